@@ -23,9 +23,13 @@ Application::Application(int& argc, char** argv, const QString& name)
 
 Application::~Application() = default;
 
-void Application::setDialogs(Dialogs* dialogs) { m_dialogs = dialogs ? dialogs : m_ownDialogs.get(); }
+void Application::setDialogs(Dialogs* dialogs) {
+    m_dialogs = dialogs ? dialogs : m_ownDialogs.get();
+}
 
-Dialogs& Application::dialogs() { return *m_dialogs; }
+Dialogs& Application::dialogs() {
+    return *m_dialogs;
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
@@ -38,6 +42,8 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
-void Application::reportError(const QString& message) { m_dialogs->error(nullptr, message); }
+void Application::reportError(const QString& message) {
+    m_dialogs->error(nullptr, message);
+}
 
 } // namespace sorvan

@@ -23,7 +23,8 @@ public:
 
     // A message or question box. `parent` may be null (a box "without owner").
     QMessageBox::StandardButton message(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                        const QString& text, QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                        const QString& text,
+                                        QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
         return showMessage(parent, icon, title, text, buttons, defaultButton);
     }
@@ -52,15 +53,18 @@ public:
     }
 
     // Shorthands for the boxes the programs use most.
-    void error(QWidget* parent, const QString& text) { message(parent, QMessageBox::Critical, QStringLiteral("Erro"), text); }
+    void error(QWidget* parent, const QString& text) {
+        message(parent, QMessageBox::Critical, QStringLiteral("Erro"), text);
+    }
     bool ask(QWidget* parent, const QString& title, const QString& text) {
         return message(parent, QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
     }
 
 protected:
-    virtual QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                                    const QString& text, QMessageBox::StandardButtons buttons,
+    virtual QMessageBox::StandardButton showMessage(QWidget* parent, QMessageBox::Icon icon,
+                                                    const QString& title, const QString& text,
+                                                    QMessageBox::StandardButtons buttons,
                                                     QMessageBox::StandardButton defaultButton) = 0;
 };
 

@@ -8,9 +8,10 @@
 
 namespace sorvan {
 
-QMessageBox::StandardButton QtDialogs::showMessage(QWidget* parent, QMessageBox::Icon icon, const QString& title,
-                                               const QString& text, QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton QtDialogs::showMessage(QWidget* parent, QMessageBox::Icon icon,
+                                                   const QString& title, const QString& text,
+                                                   QMessageBox::StandardButtons buttons,
+                                                   QMessageBox::StandardButton defaultButton) {
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
@@ -58,6 +59,8 @@ QString QtDialogs::chooseFolder(QWidget* parent, const QString& title, const QSt
     return QFileDialog::getExistingDirectory(parent, title, startFolder);
 }
 
-int QtDialogs::exec(QDialog& dialog) { return dialog.exec(); }
+int QtDialogs::exec(QDialog& dialog) {
+    return dialog.exec();
+}
 
 } // namespace sorvan

@@ -20,9 +20,10 @@ QVariant ScriptedDialogs::takeAnswer() {
     return answer;
 }
 
-QMessageBox::StandardButton ScriptedDialogs::showMessage(QWidget*, QMessageBox::Icon icon, const QString& title,
-                                                     const QString& text, QMessageBox::StandardButtons buttons,
-                                                     QMessageBox::StandardButton defaultButton) {
+QMessageBox::StandardButton ScriptedDialogs::showMessage(QWidget*, QMessageBox::Icon icon,
+                                                         const QString& title, const QString& text,
+                                                         QMessageBox::StandardButtons buttons,
+                                                         QMessageBox::StandardButton defaultButton) {
     m_prompts.push_back({Kind::Message, icon, title, text, buttons, {}});
     const QVariant answer = takeAnswer();
     if (answer.typeId() == QMetaType::Int)
@@ -79,7 +80,8 @@ QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title, const QStr
 }
 
 int ScriptedDialogs::exec(QDialog& dialog) {
-    m_prompts.push_back({Kind::Dialog, QMessageBox::NoIcon, dialog.windowTitle(), dialog.objectName(), {}, {}});
+    m_prompts.push_back(
+        {Kind::Dialog, QMessageBox::NoIcon, dialog.windowTitle(), dialog.objectName(), {}, {}});
     if (m_dialogScripts.empty())
         return QDialog::Rejected;
     DialogScript script = std::move(m_dialogScripts.front());

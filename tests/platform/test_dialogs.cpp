@@ -36,7 +36,8 @@ private slots:
     }
 
     void standardButtonsArePortuguese() {
-        QMessageBox box(QMessageBox::Question, "Pergunta", "?", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QMessageBox box(QMessageBox::Question, "Pergunta", "?",
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), QStringLiteral("Sim"));
         QCOMPARE(box.button(QMessageBox::No)->text().remove('&'), QStringLiteral("Não"));
         QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), QStringLiteral("Cancelar"));
@@ -44,7 +45,8 @@ private slots:
 
     void unscriptedPromptsAreDismissed() {
         ScriptedDialogs dialogs;
-        QCOMPARE(dialogs.message(nullptr, QMessageBox::Question, "Pergunta", "?", QMessageBox::Yes | QMessageBox::No),
+        QCOMPARE(dialogs.message(nullptr, QMessageBox::Question, "Pergunta", "?",
+                                 QMessageBox::Yes | QMessageBox::No),
                  QMessageBox::No);
         QCOMPARE(dialogs.inputBox(nullptr, "Stamp Text", "Texto", "padrão"), QStringLiteral("padrão"));
         dialogs.answer(QMessageBox::Yes);

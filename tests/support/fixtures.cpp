@@ -10,7 +10,9 @@ QString fixturesDir() {
     return fromEnv.isEmpty() ? QStringLiteral(SORVAN_SOURCE_DIR "/tests/fixtures") : fromEnv;
 }
 
-QString fixturePath(const QString& name) { return QDir(fixturesDir()).filePath(name); }
+QString fixturePath(const QString& name) {
+    return QDir(fixturesDir()).filePath(name);
+}
 
 QImage patternImage(int width, int height, QImage::Format format) {
     QImage image(width, height, QImage::Format_RGB32);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace sorvan {
+
+enum class ChromaSubsampling { S444, S422, S420 };
+
+// How a picture is written as JPEG. Luminance and chrominance carry their own quality, because the
+// laboratory's capture and filing settings name them separately; libjpeg-turbo lets us scale the two
+// standard quantisation tables apart.
+struct JpegSettings {
+    int luminanceQuality = 75;   // 1..100, as libjpeg's quality scale
+    int chrominanceQuality = 75; // 1..100
+    ChromaSubsampling subsampling = ChromaSubsampling::S420;
+    bool progressive = false;
+    bool grayscale = false;
+
+    // One quality for both tables, 4:2:0: what the platform's plain JPEG class offered.
+    static JpegSettings withQuality(int quality);
+
+    // The imaging controls describe JPEG output with compression factors (0 best, larger smaller
+    // files) and a subsampling setting. Mapping used here: quality = 100 - factor, held to 1..100
+    // (factor 10 -> quality 90, 32 -> 68); subsampling setting 0 -> 4:4:4, 1 -> 4:2:2, 2 or more ->
+    // 4:2:0 (the kit's "4:1:1" means half resolution both ways, which is libjpeg's 4:2:0).
+    static JpegSettings fromFactors(int luminanceFactor, int chrominanceFactor, int subsamplingSetting,
+                                    bool progressive, bool grayscale);
+
+    bool operator==(const JpegSettings&) const = default;
+};
+
+// Encodes `image` as a JPEG stream. Throws sorvan::Error on failure.
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings);
+
+// Writes `image` as JPEG to `path`, replacing any file there only once the new one is complete.
+// Throws sorvan::Error (with the file name and the reason) on failure.
+void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings);
+
+} // namespace sorvan
