@@ -1,0 +1,78 @@
+#pragma once
+
+#include "data/db/firebird.h"
+#include "data/db/statements.h"
+#include "data/settings/velmosettings.h"
+
+#include <QObject>
+#include <memory>
+#include <optional>
+
+namespace sorvan {
+class Dialogs;
+}
+
+namespace sorvan::data {
+
+// Length of Velmo's exam numbers (EXAMES.NUMEXAME).
+inline constexpr int kExamNumberLength = 14;
+
+// The row of the exam header query: the open exam of a program.
+struct ExamHeader {
+    QString numExame;
+    QString nome;
+    int qtdPecas = 0; // 0 when the request gives none
+    QString estado;
+};
+
+// The data module of each program: the connection to the laboratory database, the main transaction
+// that holds the open exam's header row, the general-purpose transaction for each count, listing and
+// write, and ExecutaSQL, through which every write goes.
+class TdmVelmoImage : public QObject {
+    Q_OBJECT
+public:
+    // Creating the module connects (reading Velmo.ini first) and starts the main transaction.
+    // Throws DatabaseError when the database cannot be reached.
+    TdmVelmoImage(VelmoSettings settings, Dialogs& dialogs, QObject* parent = nullptr);
+    ~TdmVelmoImage() override;
+
+    bool conectado() const { return m_connection != nullptr; }
+    // Reads "CaminhoBanco" (and the credentials) afresh and attaches; does nothing when connected.
+    void conectar();
+    void desconectar();
+
+    // quDadosGerais: closes the header, runs ConsultaCabecalhoExame for `exam` under the main
+    // transaction and holds its row (none when the exam has no request or patient).
+    void abrirCabecalho(const QString& exam);
+    void fecharCabecalho();
+    const std::optional<ExamHeader>& quDadosGerais() const { return m_header; }
+    // NUMEXAME of the header row; empty when it holds none.
+    QString numExame() const { return m_header ? m_header->numExame : QString(); }
+
+    // Queries under the main transaction (exam list, barcode), which stays open with the exam.
+    ResultSet consultaPrincipal(const Statement& statement);
+    // Ends the main transaction, as when an exam is closed; the next query starts it again.
+    void commitPrincipal();
+
+    // A count or listing on the general-purpose transaction, committed at once. Several statements
+    // given together run in one transaction, in their order.
+    ResultSet consultaMultiUso(const Statement& statement);
+    std::vector<ResultSet> consultaMultiUso(const std::vector<Statement>& statements);
+
+    // Runs one writing statement in a transaction of its own. On failure: rollback, the "Erro" box
+    // with the statement and the database's message, false.
+    bool ExecutaSQL(const Statement& statement);
+
+signals:
+    void cabecalhoAlterado();
+
+private:
+    VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    std::unique_ptr<fb::Connection> m_connection;
+    std::unique_ptr<fb::Transaction> m_trVelmo;
+    std::unique_ptr<fb::Transaction> m_trMultiUso;
+    std::optional<ExamHeader> m_header;
+};
+
+} // namespace sorvan::data

@@ -1,0 +1,360 @@
+#include "data/db/firebird.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+
+#include <firebird/Interface.h>
+
+namespace sorvan::data {
+
+using namespace Firebird;
+
+QVariant ResultSet::value(size_t row, const QString& name) const {
+    const int c = column(name);
+    if (c < 0 || row >= rows.size())
+        return {};
+    return rows[row][c];
+}
+
+void prepareFirebirdEnvironment(const QString& programFolder) {
+    if (!qEnvironmentVariableIsEmpty("FIREBIRD"))
+        return;
+    const QString root = QDir(programFolder).filePath(QStringLiteral("firebird"));
+    if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
+        qputenv("FIREBIRD", QFile::encodeName(root));
+}
+
+namespace fb {
+namespace {
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+// Character set id of UTF-8 in Firebird, for the text values we send.
+constexpr unsigned kUtf8 = 4;
+
+QString scrub(QString text, const QString& secret) {
+    if (secret.size() >= 3)
+        text.replace(secret, QStringLiteral("****"));
+    return text;
+}
+
+QString describe(IStatus* status, const QString& secret) {
+    char buffer[2048];
+    master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
+    return scrub(QString::fromUtf8(buffer).trimmed(), secret);
+}
+
+// Runs one call of the client API and turns its failure into a DatabaseError.
+template <typename F> auto guarded(const QString& secret, F&& f) {
+    try {
+        return f();
+    } catch (const FbException& e) {
+        throw DatabaseError(describe(e.getStatus(), secret));
+    }
+}
+
+struct StatusHolder {
+    IStatus* status = master()->getStatus();
+    ThrowStatusWrapper wrapper{status};
+    ~StatusHolder() { status->dispose(); }
+};
+
+// Releases a reference-counted interface when leaving scope.
+template <typename T> struct Released {
+    T* p = nullptr;
+    ~Released() {
+        if (p)
+            p->release();
+    }
+};
+
+QByteArray buildTpb(ThrowStatusWrapper* st) {
+    IXpbBuilder* tpb = master()->getUtilInterface()->getXpbBuilder(st, IXpbBuilder::TPB, nullptr, 0);
+    tpb->insertTag(st, isc_tpb_read_committed);
+    tpb->insertTag(st, isc_tpb_rec_version);
+    tpb->insertTag(st, isc_tpb_nowait);
+    tpb->insertTag(st, isc_tpb_write);
+    QByteArray result(reinterpret_cast<const char*>(tpb->getBuffer(st)), int(tpb->getBufferLength(st)));
+    tpb->dispose();
+    return result;
+}
+
+ISC_QUAD writeBlob(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, const QByteArray& data) {
+    ISC_QUAD id{};
+    IBlob* blob = att->createBlob(st, tra, &id, 0, nullptr);
+    for (qsizetype at = 0; at < data.size(); at += 32000) {
+        const auto n = unsigned(std::min<qsizetype>(32000, data.size() - at));
+        blob->putSegment(st, n, data.constData() + at);
+    }
+    blob->close(st);
+    return id;
+}
+
+QByteArray readBlob(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISC_QUAD id) {
+    QByteArray data;
+    IBlob* blob = att->openBlob(st, tra, &id, 0, nullptr);
+    char chunk[16384];
+    for (;;) {
+        unsigned got = 0;
+        const int rc = blob->getSegment(st, sizeof chunk, chunk, &got);
+        if (rc != IStatus::RESULT_OK && rc != IStatus::RESULT_SEGMENT)
+            break;
+        data.append(chunk, got);
+    }
+    blob->close(st);
+    return data;
+}
+
+// The input message of one statement, laid out by us from the values' own types: text as UTF-8
+// varchar of its real length, integers as 64-bit, null as a null varchar; blob parameters get a
+// blob written first.
+struct InputMessage {
+    Released<IMessageMetadata> metadata;
+    std::vector<unsigned char> buffer;
+};
+
+void buildInput(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IStatement* stmt,
+                const QVariantList& values, InputMessage& msg) {
+    Released<IMessageMetadata> declared{stmt->getInputMetadata(st)};
+    const unsigned count = declared.p->getCount(st);
+    if (count != unsigned(values.size()))
+        throw DatabaseError(QStringLiteral("O comando espera %1 valores e recebeu %2.").arg(count).arg(values.size()));
+    if (count == 0)
+        return;
+    Released<IMetadataBuilder> builder{declared.p->getBuilder(st)};
+    std::vector<QByteArray> texts(count);
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        const bool blobParam = (declared.p->getType(st, i) & ~1u) == SQL_BLOB;
+        if (blobParam) {
+            builder.p->setType(st, i, SQL_BLOB + 1);
+            builder.p->setLength(st, i, sizeof(ISC_QUAD));
+            texts[i] = v.toString().toUtf8();
+        } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong ||
+                   v.typeId() == QMetaType::UInt || v.typeId() == QMetaType::Short) {
+            builder.p->setType(st, i, SQL_INT64 + 1);
+            builder.p->setLength(st, i, sizeof(ISC_INT64));
+            builder.p->setScale(st, i, 0);
+        } else {
+            texts[i] = v.toString().toUtf8();
+            builder.p->setType(st, i, SQL_VARYING + 1);
+            builder.p->setLength(st, i, unsigned(std::max<qsizetype>(1, texts[i].size())));
+            builder.p->setCharSet(st, i, kUtf8);
+        }
+    }
+    msg.metadata.p = builder.p->getMetadata(st);
+    msg.buffer.assign(msg.metadata.p->getMessageLength(st), 0);
+    unsigned char* base = msg.buffer.data();
+    for (unsigned i = 0; i < count; ++i) {
+        const QVariant& v = values[int(i)];
+        auto* nullFlag = reinterpret_cast<ISC_SHORT*>(base + msg.metadata.p->getNullOffset(st, i));
+        unsigned char* field = base + msg.metadata.p->getOffset(st, i);
+        *nullFlag = v.isNull() ? -1 : 0;
+        if (v.isNull())
+            continue;
+        const unsigned type = msg.metadata.p->getType(st, i) & ~1u;
+        if (type == SQL_BLOB) {
+            const ISC_QUAD id = writeBlob(st, att, tra, texts[i]);
+            std::memcpy(field, &id, sizeof id);
+        } else if (type == SQL_INT64) {
+            const ISC_INT64 n = v.toLongLong();
+            std::memcpy(field, &n, sizeof n);
+        } else {
+            const auto len = ISC_USHORT(texts[i].size());
+            std::memcpy(field, &len, sizeof len);
+            std::memcpy(field + sizeof len, texts[i].constData(), size_t(texts[i].size()));
+        }
+    }
+}
+
+} // namespace
+
+Connection::Connection(const QString& database, const QString& user, const QString& password) : m_secret(password) {
+    StatusHolder s;
+    guarded(m_secret, [&] {
+        IUtil* util = master()->getUtilInterface();
+        IXpbBuilder* dpb = util->getXpbBuilder(&s.wrapper, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertInt(&s.wrapper, isc_dpb_sql_dialect, 3);
+        dpb->insertString(&s.wrapper, isc_dpb_lc_ctype, "UTF8");
+        if (!user.isEmpty())
+            dpb->insertString(&s.wrapper, isc_dpb_user_name, user.toUtf8().constData());
+        if (!password.isEmpty())
+            dpb->insertString(&s.wrapper, isc_dpb_password, password.toUtf8().constData());
+        Released<IProvider> provider{master()->getDispatcher()};
+        try {
+            m_attachment = provider.p->attachDatabase(&s.wrapper, database.toUtf8().constData(),
+                                                      dpb->getBufferLength(&s.wrapper), dpb->getBuffer(&s.wrapper));
+        } catch (...) {
+            dpb->dispose();
+            throw;
+        }
+        dpb->dispose();
+    });
+}
+
+Connection::~Connection() {
+    if (!m_attachment)
+        return;
+    StatusHolder s;
+    try {
+        m_attachment->detach(&s.wrapper);
+    } catch (const FbException&) {
+        m_attachment->release();
+    }
+}
+
+Transaction::Transaction(Connection& connection) : m_connection(connection) {}
+
+Transaction::~Transaction() { rollback(); }
+
+void Transaction::start() {
+    if (m_transaction)
+        return;
+    StatusHolder s;
+    guarded(m_connection.secret(), [&] {
+        const QByteArray tpb = buildTpb(&s.wrapper);
+        m_transaction = m_connection.handle()->startTransaction(&s.wrapper, unsigned(tpb.size()),
+                                                                 reinterpret_cast<const unsigned char*>(tpb.constData()));
+    });
+}
+
+void Transaction::commit() {
+    if (!m_transaction)
+        return;
+    StatusHolder s;
+    guarded(m_connection.secret(), [&] {
+        m_transaction->commit(&s.wrapper);
+        m_transaction = nullptr;
+    });
+}
+
+void Transaction::rollback() {
+    if (!m_transaction)
+        return;
+    StatusHolder s;
+    try {
+        m_transaction->rollback(&s.wrapper);
+    } catch (const FbException&) {
+        m_transaction->release();
+    }
+    m_transaction = nullptr;
+}
+
+void Transaction::execute(const Statement& statement) {
+    start();
+    StatusHolder s;
+    guarded(m_connection.secret(), [&] {
+        IAttachment* att = m_connection.handle();
+        Released<IStatement> stmt{att->prepare(&s.wrapper, m_transaction, 0, statement.text.toUtf8().constData(), 3,
+                                               IStatement::PREPARE_PREFETCH_METADATA)};
+        InputMessage in;
+        buildInput(&s.wrapper, att, m_transaction, stmt.p, statement.values, in);
+        stmt.p->execute(&s.wrapper, m_transaction, in.metadata.p, in.buffer.empty() ? nullptr : in.buffer.data(),
+                        nullptr, nullptr);
+    });
+}
+
+ResultSet Transaction::query(const Statement& statement) {
+    start();
+    StatusHolder s;
+    return guarded(m_connection.secret(), [&] {
+        ThrowStatusWrapper* st = &s.wrapper;
+        IAttachment* att = m_connection.handle();
+        Released<IStatement> stmt{att->prepare(st, m_transaction, 0, statement.text.toUtf8().constData(), 3,
+                                               IStatement::PREPARE_PREFETCH_METADATA)};
+        InputMessage in;
+        buildInput(st, att, m_transaction, stmt.p, statement.values, in);
+
+        // Output laid out by us: integers as 64-bit, scaled and floating numbers as double,
+        // text as UTF-8, dates and times as text; blobs are read whole.
+        Released<IMessageMetadata> declared{stmt.p->getOutputMetadata(st)};
+        const unsigned count = declared.p->getCount(st);
+        Released<IMetadataBuilder> builder{declared.p->getBuilder(st)};
+        ResultSet result;
+        for (unsigned i = 0; i < count; ++i) {
+            result.columns << QString::fromUtf8(declared.p->getAlias(st, i)).toUpper();
+            const unsigned type = declared.p->getType(st, i) & ~1u;
+            const int scale = declared.p->getScale(st, i);
+            if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale == 0) {
+                builder.p->setType(st, i, SQL_INT64 + 1);
+                builder.p->setLength(st, i, sizeof(ISC_INT64));
+            } else if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT ||
+                       type == SQL_DOUBLE || type == SQL_D_FLOAT) {
+                builder.p->setType(st, i, SQL_DOUBLE + 1);
+                builder.p->setLength(st, i, sizeof(double));
+                builder.p->setScale(st, i, 0);
+            } else if (type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME) {
+                builder.p->setType(st, i, SQL_VARYING + 1);
+                builder.p->setLength(st, i, 64);
+                builder.p->setCharSet(st, i, kUtf8);
+            } else if (type != SQL_BLOB && type != SQL_BOOLEAN && type != SQL_TEXT && type != SQL_VARYING) {
+                builder.p->setType(st, i, SQL_VARYING + 1);
+                builder.p->setLength(st, i, 256);
+                builder.p->setCharSet(st, i, kUtf8);
+            }
+        }
+        Released<IMessageMetadata> out{builder.p->getMetadata(st)};
+        std::vector<unsigned char> row(out.p->getMessageLength(st));
+        Released<IResultSet> cursor{stmt.p->openCursor(st, m_transaction, in.metadata.p,
+                                                       in.buffer.empty() ? nullptr : in.buffer.data(), out.p, 0)};
+        while (cursor.p->fetchNext(st, row.data()) == IStatus::RESULT_OK) {
+            QVariantList values;
+            for (unsigned i = 0; i < count; ++i) {
+                const unsigned char* field = row.data() + out.p->getOffset(st, i);
+                if (*reinterpret_cast<const ISC_SHORT*>(row.data() + out.p->getNullOffset(st, i))) {
+                    values << QVariant();
+                    continue;
+                }
+                switch (out.p->getType(st, i) & ~1u) {
+                case SQL_INT64: {
+                    ISC_INT64 n;
+                    std::memcpy(&n, field, sizeof n);
+                    values << QVariant(qlonglong(n));
+                    break;
+                }
+                case SQL_DOUBLE: {
+                    double d;
+                    std::memcpy(&d, field, sizeof d);
+                    values << QVariant(d);
+                    break;
+                }
+                case SQL_BOOLEAN:
+                    values << QVariant(*field != 0);
+                    break;
+                case SQL_TEXT: { // fixed length: the database pads with blanks
+                    QString text = QString::fromUtf8(reinterpret_cast<const char*>(field), int(out.p->getLength(st, i)));
+                    while (text.endsWith(' '))
+                        text.chop(1);
+                    values << text;
+                    break;
+                }
+                case SQL_VARYING: {
+                    ISC_USHORT len;
+                    std::memcpy(&len, field, sizeof len);
+                    values << QString::fromUtf8(reinterpret_cast<const char*>(field + sizeof len), len);
+                    break;
+                }
+                case SQL_BLOB: {
+                    ISC_QUAD id;
+                    std::memcpy(&id, field, sizeof id);
+                    values << QString::fromUtf8(readBlob(st, att, m_transaction, id));
+                    break;
+                }
+                default:
+                    values << QVariant();
+                }
+            }
+            result.rows.push_back(std::move(values));
+        }
+        cursor.p->close(st);
+        cursor.p = nullptr;
+        return result;
+    });
+}
+
+} // namespace fb
+} // namespace sorvan::data

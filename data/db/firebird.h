@@ -1,0 +1,85 @@
+#pragma once
+
+#include "data/db/statements.h"
+#include "platform/error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+class ITransaction;
+} // namespace Firebird
+
+namespace sorvan::data {
+
+// An error of the laboratory database, with the database's own message (the password never in it).
+class DatabaseError : public Error {
+public:
+    using Error::Error;
+};
+
+// Points the Firebird client at the programs' own Firebird root beside the executables (the embedded
+// engine in its shared mode), unless the environment names a root already. Must run before the first
+// use of the client in the process; later calls do nothing.
+void prepareFirebirdEnvironment(const QString& programFolder);
+
+// The rows of one query, with the column names (aliases) as the database gives them, in upper case.
+struct ResultSet {
+    QStringList columns;
+    std::vector<QVariantList> rows;
+
+    int column(const QString& name) const { return int(columns.indexOf(name.toUpper())); }
+    QVariant value(size_t row, const QString& name) const;
+    bool empty() const { return rows.empty(); }
+};
+
+namespace fb {
+
+class Transaction;
+
+// One attachment to a Firebird database, dialect 3, text exchanged as UTF-8.
+class Connection {
+public:
+    // `user` and `password` empty: the client's own ISC_USER / ISC_PASSWORD apply.
+    Connection(const QString& database, const QString& user, const QString& password);
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    Firebird::IAttachment* handle() const { return m_attachment; }
+    // The password to keep out of every message of this connection.
+    const QString& secret() const { return m_secret; }
+
+private:
+    Firebird::IAttachment* m_attachment = nullptr;
+    QString m_secret;
+};
+
+// A read-committed, record-version, no-wait transaction that may be started and ended many times.
+class Transaction {
+public:
+    explicit Transaction(Connection& connection);
+    ~Transaction(); // rolls back what is still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return m_transaction != nullptr; }
+    void start();
+    void commit();
+    void rollback(); // never throws; does nothing when inactive
+
+    ResultSet query(const Statement& statement);
+    void execute(const Statement& statement);
+
+private:
+    Connection& m_connection;
+    Firebird::ITransaction* m_transaction = nullptr;
+};
+
+} // namespace fb
+} // namespace sorvan::data

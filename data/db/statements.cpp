@@ -1,0 +1,92 @@
+#include "data/db/statements.h"
+
+#include "data/db/stages.h"
+
+namespace sorvan::data {
+
+QString Statement::display() const {
+    QString out;
+    qsizetype next = 0;
+    for (const QChar c : text) {
+        if (c != '?' || next >= values.size()) {
+            out += c;
+            continue;
+        }
+        const QVariant& v = values[next++];
+        if (v.isNull())
+            out += QStringLiteral("null");
+        else if (v.typeId() == QMetaType::QString)
+            out += '\'' + v.toString() + '\'';
+        else
+            out += v.toString();
+    }
+    return out;
+}
+
+namespace sql {
+
+Statement consultaCabecalhoExame(const QString& exam) {
+    return {QStringLiteral("select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
+                           "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
+                           "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME=?"),
+            {exam}};
+}
+
+Statement listaExamesAbertos() {
+    return {QStringLiteral("SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\n"
+                           "FROM Pacientes RIGHT JOIN (Exames LEFT JOIN Requisicoes ON Exames.NumExame = "
+                           "Requisicoes.NumExame) ON Pacientes.PACI_NR_PACIENTE = Requisicoes.PacienteID\r\n"
+                           "where estado in ('A','I','C') and (EXAM_IN_BLOQUEADO <>'T' or EXAM_IN_BLOQUEADO is null)\r\n"
+                           "ORDER BY Exames.NumExame"),
+            {}};
+}
+
+Statement consultaCodigoBarra(const QString& barcode) {
+    return {QStringLiteral("SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = ?"), {barcode.trimmed()}};
+}
+
+Statement qtdImagens(const QString& stageLetter, const QString& exam, int piece) {
+    const Stage& stage = stageForLetter(stageLetter);
+    return {QStringLiteral("select count(*) Qtd from ") + stage.table + QStringLiteral(" where NUMEXAME=? and PECA=?"),
+            {exam, piece}};
+}
+
+std::vector<Statement> listagemImagens(const QString& exam) {
+    std::vector<Statement> result;
+    for (const char* letter : {"A", "I", "C", "R"}) {
+        const Stage& s = stageForLetter(QString::fromLatin1(letter));
+        result.push_back({QStringLiteral("select NUMEXAME, PECA, %1, DESCRICAO, IMAGEM from %2 where NUMEXAME=? "
+                                         "order by PECA, %1")
+                              .arg(s.orderColumn, s.table),
+                          {exam}});
+    }
+    return result;
+}
+
+Statement insereImagem(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
+                       int orderNumber) {
+    const Stage& stage = stageForLetter(stageLetter);
+    if (stage.letter == QLatin1String("R"))
+        return {QStringLiteral("insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values(?,?,?)"),
+                {exam, stage.letter, storedName}};
+    return {QStringLiteral("insert into %1 (NUMEXAME,PECA,IMAGEM,%2) values(?,?,?,?)").arg(stage.table, stage.orderColumn),
+            {exam, piece, storedName, orderNumber}};
+}
+
+Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
+                          const QVariant& piece, const QVariant& orderNumber) {
+    const Stage& stage = stageForLetter(stageLetter);
+    return {QStringLiteral("update %1 set DESCRICAO = ? where NUMEXAME=? and PECA =? and %2 = ?")
+                .arg(stage.table, stage.orderColumn),
+            {legend, exam, piece, orderNumber}};
+}
+
+Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
+                       const QVariant& orderNumber) {
+    const Stage& stage = stageForLetter(stageLetter);
+    return {QStringLiteral("delete from %1 where NUMEXAME=? and PECA =? and %2 = ?").arg(stage.table, stage.orderColumn),
+            {exam, piece, orderNumber}};
+}
+
+} // namespace sql
+} // namespace sorvan::data

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <vector>
+
+namespace sorvan::data {
+
+// One statement to the laboratory database: its text, with "?" where a value goes, and the values.
+// Values always travel as statement parameters, so a quote in an exam number or a legend cannot
+// change or break a statement; table and column names come only from the stage table.
+struct Statement {
+    QString text;
+    QVariantList values;
+
+    // The statement as the laboratory reads it, each value written in place (text between single
+    // quotes, numbers in decimal). For messages only; it is never sent to the database.
+    QString display() const;
+
+    bool operator==(const Statement&) const = default;
+};
+
+// Every statement the two programs send, built in this one place.
+namespace sql {
+
+// The exam header: one row with NUMEXAME, NOME, QTDPECAS, ESTADO, or none.
+Statement consultaCabecalhoExame(const QString& exam);
+// The exams that can be opened: NUMEXAME, ESTADO, NOME, by exam number.
+Statement listaExamesAbertos();
+// The exam of a barcode (the barcode is trimmed).
+Statement consultaCodigoBarra(const QString& barcode);
+// The number of images of one stage and piece (column Qtd).
+Statement qtdImagens(const QString& stageLetter, const QString& exam, int piece);
+// The four listings in the order they are always run: macroscopy, microscopy, conclusion, reception.
+// Columns: NUMEXAME, PECA, order column, DESCRICAO, IMAGEM.
+std::vector<Statement> listagemImagens(const QString& exam);
+// The row of a newly filed image: reception rows get their id and piece from the database; every
+// other stage writes piece and order number.
+Statement insereImagem(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
+                       int orderNumber);
+// The legend of one image; `piece` and `orderNumber` as the listing read them.
+Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
+                          const QVariant& piece, const QVariant& orderNumber);
+// Removal of one image row.
+Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
+                       const QVariant& orderNumber);
+
+} // namespace sql
+} // namespace sorvan::data

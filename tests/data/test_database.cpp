@@ -1,0 +1,167 @@
+#include "data/db/dmvelmoimage.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/laboratory.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+using namespace sorvan;
+using namespace sorvan::data;
+
+namespace {
+int countRows(TdmVelmoImage& dm, const QString& table) {
+    return dm.consultaMultiUso(Statement{"select count(*) from " + table, {}}).rows.at(0).at(0).toInt();
+}
+} // namespace
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    void headerOfAnExam_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<int>("pecas");
+        QTest::addColumn<QString>("estado");
+        QTest::newRow("accented patient, two pieces") << "000123" << true << "José da Conceição" << 2 << "A";
+        QTest::newRow("slash in the number") << "2024/0042" << true << "Maria Antônia Gonçalves" << 3 << "I";
+        QTest::newRow("exam without request") << "001000" << false << "" << 0 << "";
+        QTest::newRow("unknown exam") << "31337" << false << "" << 0 << "";
+        QTest::newRow("quote in the number changes nothing") << "1' or '1'='1" << false << "" << 0 << "";
+    }
+    void headerOfAnExam() {
+        QFETCH(QString, exam);
+        QFETCH(bool, found);
+        test::Laboratory lab;
+        QVERIFY(lab.valid());
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        dm.abrirCabecalho(exam);
+        QCOMPARE(dm.quDadosGerais().has_value(), found);
+        if (found) {
+            QCOMPARE(dm.numExame(), exam);
+            QTEST(dm.quDadosGerais()->nome, "nome");
+            QTEST(dm.quDadosGerais()->qtdPecas, "pecas");
+            QTEST(dm.quDadosGerais()->estado, "estado");
+        } else {
+            QVERIFY(dm.numExame().isEmpty());
+        }
+        QVERIFY(dialogs.prompts().empty());
+    }
+
+    void executaSqlWritesAndCommits() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        const QString legend = QStringLiteral("Margem livre d'água, 5 mm — ação");
+        QVERIFY(dm.ExecutaSQL(sql::insereImagem("I", "000123", 2, "2024\\06\\000123I21.jpg", 1)));
+        QVERIFY(dm.ExecutaSQL(sql::atualizaLegenda("I", legend, "000123", 2, 1)));
+        QVERIFY(dialogs.prompts().empty());
+        // Another attachment sees both writes: nothing was left uncommitted.
+        TdmVelmoImage other(VelmoSettings(lab.programFolder()), dialogs);
+        const ResultSet rows = other.consultaMultiUso(sql::listagemImagens("000123")[1]);
+        QCOMPARE(rows.rows.size(), size_t(1));
+        QCOMPARE(rows.value(0, "DESCRICAO").toString(), legend);
+        QCOMPARE(rows.value(0, "IMAGEM").toString(), QStringLiteral("2024\\06\\000123I21.jpg"));
+        // Reception rows take their id and piece from the database.
+        QVERIFY(dm.ExecutaSQL(sql::insereImagem("R", "000123", 1, "2024\\06\\000123R2.jpg", 0)));
+        const ResultSet reception = dm.consultaMultiUso(sql::listagemImagens("000123")[3]);
+        QCOMPARE(reception.rows.size(), size_t(2));
+        QCOMPARE(reception.value(1, "PECA").toInt(), 1);
+        QVERIFY(reception.value(1, "IMAGENS_ID").toInt() > reception.value(0, "IMAGENS_ID").toInt());
+        QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("R", "000123", 1)).value(0, "QTD").toInt(), 2);
+    }
+
+    void executaSqlFailureIsReportedAndRolledBack() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        const int before = countRows(dm, "IMAGENSMACRO");
+        // Order 1 of piece 1 exists already: the primary key refuses the row.
+        const Statement duplicate = sql::insereImagem("A", "000123", 1, "2024\\05\\x.jpg", 1);
+        QCOMPARE(dm.ExecutaSQL(duplicate), false);
+        QCOMPARE(dialogs.prompts().size(), size_t(1));
+        const auto& box = dialogs.prompts()[0];
+        QCOMPARE(box.title, QStringLiteral("Erro"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        const QString expectedStart =
+            "Não foi possível executar o script:\rinsert into IMAGENSMACRO (NUMEXAME,PECA,IMAGEM,IMMA_NR_IMAGEM) "
+            "values('000123',1,'2024\\05\\x.jpg',1)\rMensagem: ";
+        QVERIFY2(box.text.startsWith(expectedStart), qPrintable(box.text));
+        QVERIFY(box.text.contains("PRIMARY"));
+        QCOMPARE(countRows(dm, "IMAGENSMACRO"), before);
+        // The next write runs in a transaction of its own and succeeds.
+        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "2024\\05\\y.jpg", 3)));
+        QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
+    }
+
+    void unreachableDatabaseKeepsThePasswordSecret_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::newRow("missing file") << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nUsuario=sysdba\nSenha=tulipbook\n";
+        QTest::newRow("empty database name") << "[Geral]\nUsuario=sysdba\nSenha=tulipbook\n";
+        QTest::newRow("password in the path") << "[Geral]\nCaminhoBanco=/tulipbook/v.fdb\nSenha=tulipbook\n";
+    }
+    void unreachableDatabaseKeepsThePasswordSecret() {
+        QFETCH(QString, ini);
+        test::Laboratory lab;
+        lab.writeIni(ini);
+        ScriptedDialogs dialogs;
+        try {
+            TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+            QFAIL("connected to an unreachable database");
+        } catch (const DatabaseError& e) {
+            QVERIFY(!e.message().isEmpty());
+            QVERIFY2(!e.message().contains("tulipbook"), qPrintable(e.message()));
+        }
+    }
+
+    void databaseNameIsReadBeforeEveryConnect() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        dm.desconectar();
+        lab.writeIni("[Geral]\nCaminhoBanco=/nao/existe.fdb\n");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.conectar());
+        QVERIFY(!dm.conectado());
+        lab.writeIni(lab.defaultIni());
+        dm.conectar();
+        dm.abrirCabecalho("000123");
+        QVERIFY(dm.quDadosGerais().has_value());
+    }
+
+    // The workstation keeps its attachment while the camera program (another process) files into
+    // the same database file: the embedded engine must share the file.
+    void twoProcessesShareOneDatabaseFile() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        dm.abrirCabecalho("000123");
+        const QString out = lab.isql("INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, 'x.jpg', NULL);\nCOMMIT;\n"
+                                     "SELECT 'rows=' || COUNT(*) FROM IMAGENSCONC;\n");
+        QVERIFY2(out.contains("rows=1"), qPrintable(out));
+        // What the other process committed is visible here at the next read.
+        QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
+    }
+
+    void closingTheExamCommitsTheMainTransaction() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        dm.abrirCabecalho("000123");
+        dm.fecharCabecalho();
+        dm.commitPrincipal();
+        // The list of open exams starts the main transaction again.
+        const ResultSet open = dm.consultaPrincipal(sql::listaExamesAbertos());
+        QStringList numbers;
+        for (const auto& row : open.rows)
+            numbers << row[open.column("NUMEXAME")].toString();
+        QCOMPARE(numbers, QStringList({"000123", "000888", "001000", "2024.0043", "2024/0042"}));
+        QCOMPARE(dm.consultaPrincipal(sql::consultaCodigoBarra(" 7891234567895 ")).value(0, "NUMEXAME").toString(),
+                 QStringLiteral("000888"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDatabase)
+#include "test_database.moc"

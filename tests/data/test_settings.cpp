@@ -1,0 +1,148 @@
+#include "data/settings/inifile.h"
+#include "data/settings/velmosettings.h"
+#include "platform/error.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sorvan;
+using namespace sorvan::data;
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+class TestSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void reading_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+        const QByteArray ini = "; comentário\r\n[Geral]\r\nCaminhoBanco = D:\\Velmo\\velmo.fdb  \r\n"
+                               "CaminhoImagens=\"D:\\Imagens\\\"\r\nAspas='x'\r\nMeia=\"aberta\r\nvazio=\r\n"
+                               "[geral]\r\nCaminhoBanco=segunda\r\n[Captura]\r\nMetodo=4\r\n";
+        QTest::newRow("blanks around the value are dropped") << ini << "Geral" << "CaminhoBanco" << "D:\\Velmo\\velmo.fdb";
+        QTest::newRow("section and key in other case") << ini << "GERAL" << "caminhobanco" << "D:\\Velmo\\velmo.fdb";
+        QTest::newRow("one pair of double quotes dropped, backslash kept") << ini << "Geral" << "CaminhoImagens" << "D:\\Imagens\\";
+        QTest::newRow("single quotes dropped too") << ini << "Geral" << "Aspas" << "x";
+        QTest::newRow("unpaired quote kept") << ini << "Geral" << "Meia" << "\"aberta";
+        QTest::newRow("empty value") << ini << "Geral" << "vazio" << "";
+        QTest::newRow("missing key gives the default") << ini << "Geral" << "Senha" << "padrão";
+        QTest::newRow("missing section gives the default") << ini << "Outra" << "Metodo" << "padrão";
+        QTest::newRow("a key of another section is not seen") << ini << "Geral" << "Metodo" << "padrão";
+        QTest::newRow("LF endings") << QByteArray("[Geral]\nUsuario=sysdba\n") << "Geral" << "Usuario" << "sysdba";
+        QTest::newRow("Windows-1252 text") << QByteArray("[Geral]\nCaminhoImagens=D:\\Imagens\\Patologia\xe7\xe3o\\\n")
+                                           << "Geral" << "CaminhoImagens" << "D:\\Imagens\\Patologiação\\";
+    }
+    void reading() {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Velmo.ini"), file);
+        QTEST(IniFile(dir.filePath("Velmo.ini")).readString(section, key, "padrão"), "expected");
+    }
+
+    void integers_data() {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("number") << "4" << 4;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("blanks") << "  3 " << 3;
+        QTest::newRow("not a number") << "quatro" << 7;
+        QTest::newRow("trailing text") << "4x" << 7;
+        QTest::newRow("beyond 32 bits") << "4294967296" << 7;
+        QTest::newRow("empty") << "" << 7;
+    }
+    void integers() {
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        writeFile(dir.filePath("Velmo.ini"), "[Captura]\nMetodo=" + value.toUtf8() + "\n");
+        QTEST(IniFile(dir.filePath("Velmo.ini")).readInteger("captura", "METODO", 7), "expected");
+    }
+
+    void writingChangesOnlyItsLine_data() {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("after");
+        const QByteArray base = "; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nmetodo=1\r\n\r\n[Outra]\r\nA=1\r\n";
+        QTest::newRow("existing key, other case")
+            << base << "Captura" << "Metodo"
+            << QByteArray("; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nMetodo=3\r\n\r\n[Outra]\r\nA=1\r\n");
+        QTest::newRow("new key goes after the section's last entry")
+            << base << "Geral" << "Metodo"
+            << QByteArray("; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\nMetodo=3\r\n\r\n[Captura]\r\nmetodo=1\r\n\r\n[Outra]\r\nA=1\r\n");
+        QTest::newRow("new section at the end")
+            << base << "Nova" << "Metodo" << base + "[Nova]\r\nMetodo=3\r\n";
+        QTest::newRow("LF file stays LF, last line without ending")
+            << QByteArray("[Geral]\nA=1") << "Captura" << "Metodo" << QByteArray("[Geral]\nA=1\n[Captura]\nMetodo=3\n");
+        QTest::newRow("missing file is created") << QByteArray() << "Captura" << "Metodo"
+                                                 << QByteArray("[Captura]\r\nMetodo=3\r\n");
+    }
+    void writingChangesOnlyItsLine() {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Velmo.ini");
+        if (!before.isEmpty())
+            writeFile(path, before);
+        IniFile(path).writeInteger(section, key, 3);
+        QTEST(readFile(path), "after");
+        QCOMPARE(IniFile(path).readInteger(section, key), 3);
+    }
+
+    void unwritableFileIsAnError() {
+        IniFile file("/nonexistent-folder/Velmo.ini");
+        QVERIFY_THROWS_EXCEPTION(Error, file.writeString("Captura", "Metodo", "1"));
+        QCOMPARE(file.readInteger("Captura", "Metodo", 0), 0);
+    }
+
+    void velmoSettingsReadAfreshEachTime() {
+        QTemporaryDir dir;
+        VelmoSettings settings(dir.path());
+        QCOMPARE(settings.metodo(), 0);
+        QVERIFY(!settings.capturaExists());
+        QVERIFY(settings.caminhoBanco().isEmpty());
+        writeFile(dir.filePath("Velmo.ini"), "[GERAL]\nCaminhoBanco=a.fdb\nCaminhoImagens=D:\\Img\\\n[Captura]\nMetodo=4\n");
+        QCOMPARE(settings.caminhoBanco(), QStringLiteral("a.fdb"));
+        QCOMPARE(settings.caminhoImagens(), QStringLiteral("D:\\Img\\"));
+        QCOMPARE(settings.metodo(), 4);
+        settings.setLocalInserirArq("D:\\Fotos\\");
+        settings.setDispositivo(2);
+        settings.setCor(-1);
+        QCOMPARE(settings.localInserirArq(), QStringLiteral("D:\\Fotos\\"));
+        QCOMPARE(settings.dispositivo(), 2);
+        QCOMPARE(settings.cor(), -1);
+        QCOMPARE(settings.caminhoBanco(), QStringLiteral("a.fdb"));
+        QVERIFY(settings.capturaExists());
+    }
+
+    void userStore() {
+        QTemporaryDir dir;
+        UserStore store(dir.filePath("Sorvan.conf"));
+        QVERIFY(!store.imConfigurada());
+        QVERIFY(!store.imQtdCapSeq());
+        store.setImConfigurada("/home/lab/seta azul.png");
+        store.setImQtdCapSeq(5);
+        QCOMPARE(*UserStore(dir.filePath("Sorvan.conf")).imConfigurada(), QStringLiteral("/home/lab/seta azul.png"));
+        QCOMPARE(*UserStore(dir.filePath("Sorvan.conf")).imQtdCapSeq(), 5);
+        writeFile(dir.filePath("Sorvan.conf"), "[General]\nimQtdCapSeq=cinco\n");
+        QVERIFY_THROWS_EXCEPTION(Error, store.imQtdCapSeq());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSettings)
+#include "test_settings.moc"
