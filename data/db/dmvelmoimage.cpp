@@ -9,13 +9,16 @@ TdmVelmoImage::TdmVelmoImage(VelmoSettings settings, Dialogs& dialogs, QObject* 
     conectar();
 }
 
-TdmVelmoImage::~TdmVelmoImage() { desconectar(); }
+TdmVelmoImage::~TdmVelmoImage() {
+    desconectar();
+}
 
 void TdmVelmoImage::conectar() {
     if (m_connection)
         return;
     // The database name is whatever the settings file holds at this moment.
-    auto connection = std::make_unique<fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(), m_settings.senha());
+    auto connection =
+        std::make_unique<fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(), m_settings.senha());
     auto trVelmo = std::make_unique<fb::Transaction>(*connection);
     trVelmo->start();
     m_trMultiUso = std::make_unique<fb::Transaction>(*connection);

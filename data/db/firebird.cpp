@@ -122,7 +122,8 @@ void buildInput(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISt
     Released<IMessageMetadata> declared{stmt->getInputMetadata(st)};
     const unsigned count = declared.p->getCount(st);
     if (count != unsigned(values.size()))
-        throw DatabaseError(QStringLiteral("O comando espera %1 valores e recebeu %2.").arg(count).arg(values.size()));
+        throw DatabaseError(
+            QStringLiteral("O comando espera %1 valores e recebeu %2.").arg(count).arg(values.size()));
     if (count == 0)
         return;
     Released<IMetadataBuilder> builder{declared.p->getBuilder(st)};
@@ -173,7 +174,8 @@ void buildInput(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISt
 
 } // namespace
 
-Connection::Connection(const QString& database, const QString& user, const QString& password) : m_secret(password) {
+Connection::Connection(const QString& database, const QString& user, const QString& password)
+    : m_secret(password) {
     StatusHolder s;
     guarded(m_secret, [&] {
         IUtil* util = master()->getUtilInterface();
@@ -186,8 +188,9 @@ Connection::Connection(const QString& database, const QString& user, const QStri
             dpb->insertString(&s.wrapper, isc_dpb_password, password.toUtf8().constData());
         Released<IProvider> provider{master()->getDispatcher()};
         try {
-            m_attachment = provider.p->attachDatabase(&s.wrapper, database.toUtf8().constData(),
-                                                      dpb->getBufferLength(&s.wrapper), dpb->getBuffer(&s.wrapper));
+            m_attachment =
+                provider.p->attachDatabase(&s.wrapper, database.toUtf8().constData(),
+                                           dpb->getBufferLength(&s.wrapper), dpb->getBuffer(&s.wrapper));
         } catch (...) {
             dpb->dispose();
             throw;
@@ -209,7 +212,9 @@ Connection::~Connection() {
 
 Transaction::Transaction(Connection& connection) : m_connection(connection) {}
 
-Transaction::~Transaction() { rollback(); }
+Transaction::~Transaction() {
+    rollback();
+}
 
 void Transaction::start() {
     if (m_transaction)
@@ -217,8 +222,8 @@ void Transaction::start() {
     StatusHolder s;
     guarded(m_connection.secret(), [&] {
         const QByteArray tpb = buildTpb(&s.wrapper);
-        m_transaction = m_connection.handle()->startTransaction(&s.wrapper, unsigned(tpb.size()),
-                                                                 reinterpret_cast<const unsigned char*>(tpb.constData()));
+        m_transaction = m_connection.handle()->startTransaction(
+            &s.wrapper, unsigned(tpb.size()), reinterpret_cast<const unsigned char*>(tpb.constData()));
     });
 }
 
@@ -249,12 +254,13 @@ void Transaction::execute(const Statement& statement) {
     StatusHolder s;
     guarded(m_connection.secret(), [&] {
         IAttachment* att = m_connection.handle();
-        Released<IStatement> stmt{att->prepare(&s.wrapper, m_transaction, 0, statement.text.toUtf8().constData(), 3,
+        Released<IStatement> stmt{att->prepare(&s.wrapper, m_transaction, 0,
+                                               statement.text.toUtf8().constData(), 3,
                                                IStatement::PREPARE_PREFETCH_METADATA)};
         InputMessage in;
         buildInput(&s.wrapper, att, m_transaction, stmt.p, statement.values, in);
-        stmt.p->execute(&s.wrapper, m_transaction, in.metadata.p, in.buffer.empty() ? nullptr : in.buffer.data(),
-                        nullptr, nullptr);
+        stmt.p->execute(&s.wrapper, m_transaction, in.metadata.p,
+                        in.buffer.empty() ? nullptr : in.buffer.data(), nullptr, nullptr);
     });
 }
 
@@ -299,8 +305,8 @@ ResultSet Transaction::query(const Statement& statement) {
         }
         Released<IMessageMetadata> out{builder.p->getMetadata(st)};
         std::vector<unsigned char> row(out.p->getMessageLength(st));
-        Released<IResultSet> cursor{stmt.p->openCursor(st, m_transaction, in.metadata.p,
-                                                       in.buffer.empty() ? nullptr : in.buffer.data(), out.p, 0)};
+        Released<IResultSet> cursor{stmt.p->openCursor(
+            st, m_transaction, in.metadata.p, in.buffer.empty() ? nullptr : in.buffer.data(), out.p, 0)};
         while (cursor.p->fetchNext(st, row.data()) == IStatus::RESULT_OK) {
             QVariantList values;
             for (unsigned i = 0; i < count; ++i) {
@@ -326,7 +332,8 @@ ResultSet Transaction::query(const Statement& statement) {
                     values << QVariant(*field != 0);
                     break;
                 case SQL_TEXT: { // fixed length: the database pads with blanks
-                    QString text = QString::fromUtf8(reinterpret_cast<const char*>(field), int(out.p->getLength(st, i)));
+                    QString text =
+                        QString::fromUtf8(reinterpret_cast<const char*>(field), int(out.p->getLength(st, i)));
                     while (text.endsWith(' '))
                         text.chop(1);
                     values << text;

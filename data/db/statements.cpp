@@ -26,28 +26,32 @@ QString Statement::display() const {
 namespace sql {
 
 Statement consultaCabecalhoExame(const QString& exam) {
-    return {QStringLiteral("select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
-                           "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
-                           "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME=?"),
+    return {QStringLiteral(
+                "select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
+                "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
+                "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME=?"),
             {exam}};
 }
 
 Statement listaExamesAbertos() {
-    return {QStringLiteral("SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\n"
-                           "FROM Pacientes RIGHT JOIN (Exames LEFT JOIN Requisicoes ON Exames.NumExame = "
-                           "Requisicoes.NumExame) ON Pacientes.PACI_NR_PACIENTE = Requisicoes.PacienteID\r\n"
-                           "where estado in ('A','I','C') and (EXAM_IN_BLOQUEADO <>'T' or EXAM_IN_BLOQUEADO is null)\r\n"
-                           "ORDER BY Exames.NumExame"),
+    return {QStringLiteral(
+                "SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\n"
+                "FROM Pacientes RIGHT JOIN (Exames LEFT JOIN Requisicoes ON Exames.NumExame = "
+                "Requisicoes.NumExame) ON Pacientes.PACI_NR_PACIENTE = Requisicoes.PacienteID\r\n"
+                "where estado in ('A','I','C') and (EXAM_IN_BLOQUEADO <>'T' or EXAM_IN_BLOQUEADO is null)\r\n"
+                "ORDER BY Exames.NumExame"),
             {}};
 }
 
 Statement consultaCodigoBarra(const QString& barcode) {
-    return {QStringLiteral("SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = ?"), {barcode.trimmed()}};
+    return {QStringLiteral("SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = ?"),
+            {barcode.trimmed()}};
 }
 
 Statement qtdImagens(const QString& stageLetter, const QString& exam, int piece) {
     const Stage& stage = stageForLetter(stageLetter);
-    return {QStringLiteral("select count(*) Qtd from ") + stage.table + QStringLiteral(" where NUMEXAME=? and PECA=?"),
+    return {QStringLiteral("select count(*) Qtd from ") + stage.table +
+                QStringLiteral(" where NUMEXAME=? and PECA=?"),
             {exam, piece}};
 }
 
@@ -55,10 +59,11 @@ std::vector<Statement> listagemImagens(const QString& exam) {
     std::vector<Statement> result;
     for (const char* letter : {"A", "I", "C", "R"}) {
         const Stage& s = stageForLetter(QString::fromLatin1(letter));
-        result.push_back({QStringLiteral("select NUMEXAME, PECA, %1, DESCRICAO, IMAGEM from %2 where NUMEXAME=? "
-                                         "order by PECA, %1")
-                              .arg(s.orderColumn, s.table),
-                          {exam}});
+        result.push_back(
+            {QStringLiteral("select NUMEXAME, PECA, %1, DESCRICAO, IMAGEM from %2 where NUMEXAME=? "
+                            "order by PECA, %1")
+                 .arg(s.orderColumn, s.table),
+             {exam}});
     }
     return result;
 }
@@ -69,7 +74,8 @@ Statement insereImagem(const QString& stageLetter, const QString& exam, int piec
     if (stage.letter == QLatin1String("R"))
         return {QStringLiteral("insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values(?,?,?)"),
                 {exam, stage.letter, storedName}};
-    return {QStringLiteral("insert into %1 (NUMEXAME,PECA,IMAGEM,%2) values(?,?,?,?)").arg(stage.table, stage.orderColumn),
+    return {QStringLiteral("insert into %1 (NUMEXAME,PECA,IMAGEM,%2) values(?,?,?,?)")
+                .arg(stage.table, stage.orderColumn),
             {exam, piece, storedName, orderNumber}};
 }
 
@@ -84,7 +90,8 @@ Statement atualizaLegenda(const QString& stageLetter, const QString& legend, con
 Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
                        const QVariant& orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
-    return {QStringLiteral("delete from %1 where NUMEXAME=? and PECA =? and %2 = ?").arg(stage.table, stage.orderColumn),
+    return {QStringLiteral("delete from %1 where NUMEXAME=? and PECA =? and %2 = ?")
+                .arg(stage.table, stage.orderColumn),
             {exam, piece, orderNumber}};
 }
 

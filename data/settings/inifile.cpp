@@ -72,7 +72,7 @@ QByteArray encode(const QString& text, bool utf8) {
 // "[name]" -> name, trimmed; anything else -> nothing.
 std::optional<QString> sectionName(const QString& line) {
     const QString t = line.trimmed();
-    if (t.size() < 2 || !t.startsWith('[') )
+    if (t.size() < 2 || !t.startsWith('['))
         return std::nullopt;
     const qsizetype close = t.indexOf(']');
     if (close < 0)
@@ -98,7 +98,9 @@ QString valueOf(const QString& line) {
     return v;
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
 // Where a section lives: the index of its header line and one past its last line.
 struct SectionSpan {
@@ -119,7 +121,8 @@ std::optional<SectionSpan> findSection(const std::vector<QString>& lines, const 
     return std::nullopt;
 }
 
-std::optional<size_t> findKey(const std::vector<QString>& lines, const SectionSpan& span, const QString& key) {
+std::optional<size_t> findKey(const std::vector<QString>& lines, const SectionSpan& span,
+                              const QString& key) {
     for (size_t i = span.header + 1; i < span.end; ++i) {
         const auto name = keyName(lines[i]);
         if (name && same(*name, key))

@@ -13,28 +13,61 @@ const QString kGeral = QStringLiteral("Geral");
 const QString kCaptura = QStringLiteral("Captura");
 } // namespace
 
-VelmoSettings::VelmoSettings(const QString& programFolder) : m_file(QDir(programFolder).filePath(fileName())) {}
+VelmoSettings::VelmoSettings(const QString& programFolder)
+    : m_file(QDir(programFolder).filePath(fileName())) {}
 
-QString VelmoSettings::caminhoBanco() const { return m_file.readString(kGeral, QStringLiteral("CaminhoBanco")); }
-QString VelmoSettings::caminhoImagens() const { return m_file.readString(kGeral, QStringLiteral("CaminhoImagens")); }
-QString VelmoSettings::usuario() const { return m_file.readString(kGeral, QStringLiteral("Usuario")); }
-QString VelmoSettings::senha() const { return m_file.readString(kGeral, QStringLiteral("Senha")); }
+QString VelmoSettings::caminhoBanco() const {
+    return m_file.readString(kGeral, QStringLiteral("CaminhoBanco"));
+}
+QString VelmoSettings::caminhoImagens() const {
+    return m_file.readString(kGeral, QStringLiteral("CaminhoImagens"));
+}
+QString VelmoSettings::usuario() const {
+    return m_file.readString(kGeral, QStringLiteral("Usuario"));
+}
+QString VelmoSettings::senha() const {
+    return m_file.readString(kGeral, QStringLiteral("Senha"));
+}
 
-int VelmoSettings::metodo() const { return m_file.readInteger(kCaptura, QStringLiteral("Metodo"), 0); }
-void VelmoSettings::setMetodo(int index) { m_file.writeInteger(kCaptura, QStringLiteral("Metodo"), index); }
-QString VelmoSettings::localInserirArq() const { return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq")); }
+int VelmoSettings::metodo() const {
+    return m_file.readInteger(kCaptura, QStringLiteral("Metodo"), 0);
+}
+void VelmoSettings::setMetodo(int index) {
+    m_file.writeInteger(kCaptura, QStringLiteral("Metodo"), index);
+}
+QString VelmoSettings::localInserirArq() const {
+    return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq"));
+}
 void VelmoSettings::setLocalInserirArq(const QString& folder) {
     m_file.writeString(kCaptura, QStringLiteral("LocalInserirArq"), folder);
 }
-bool VelmoSettings::capturaExists() const { return m_file.sectionExists(kCaptura); }
-int VelmoSettings::dispositivo() const { return m_file.readInteger(kCaptura, QStringLiteral("Dispositivo"), 0); }
-void VelmoSettings::setDispositivo(int index) { m_file.writeInteger(kCaptura, QStringLiteral("Dispositivo"), index); }
-int VelmoSettings::resolucao() const { return m_file.readInteger(kCaptura, QStringLiteral("Resolucao"), 0); }
-void VelmoSettings::setResolucao(int index) { m_file.writeInteger(kCaptura, QStringLiteral("Resolucao"), index); }
-int VelmoSettings::entrada() const { return m_file.readInteger(kCaptura, QStringLiteral("Entrada"), 0); }
-void VelmoSettings::setEntrada(int index) { m_file.writeInteger(kCaptura, QStringLiteral("Entrada"), index); }
-int VelmoSettings::cor() const { return m_file.readInteger(kCaptura, QStringLiteral("Cor"), 0); }
-void VelmoSettings::setCor(int index) { m_file.writeInteger(kCaptura, QStringLiteral("Cor"), index); }
+bool VelmoSettings::capturaExists() const {
+    return m_file.sectionExists(kCaptura);
+}
+int VelmoSettings::dispositivo() const {
+    return m_file.readInteger(kCaptura, QStringLiteral("Dispositivo"), 0);
+}
+void VelmoSettings::setDispositivo(int index) {
+    m_file.writeInteger(kCaptura, QStringLiteral("Dispositivo"), index);
+}
+int VelmoSettings::resolucao() const {
+    return m_file.readInteger(kCaptura, QStringLiteral("Resolucao"), 0);
+}
+void VelmoSettings::setResolucao(int index) {
+    m_file.writeInteger(kCaptura, QStringLiteral("Resolucao"), index);
+}
+int VelmoSettings::entrada() const {
+    return m_file.readInteger(kCaptura, QStringLiteral("Entrada"), 0);
+}
+void VelmoSettings::setEntrada(int index) {
+    m_file.writeInteger(kCaptura, QStringLiteral("Entrada"), index);
+}
+int VelmoSettings::cor() const {
+    return m_file.readInteger(kCaptura, QStringLiteral("Cor"), 0);
+}
+void VelmoSettings::setCor(int index) {
+    m_file.writeInteger(kCaptura, QStringLiteral("Cor"), index);
+}
 
 namespace {
 const QString kImConfigurada = QStringLiteral("imConfigurada");
@@ -42,8 +75,8 @@ const QString kImQtdCapSeq = QStringLiteral("imQtdCapSeq");
 
 std::unique_ptr<QSettings> open(const QString& filePath) {
     if (filePath.isEmpty())
-        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Brask"),
-                                           QStringLiteral("Sorvan"));
+        return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                           QStringLiteral("Brask"), QStringLiteral("Sorvan"));
     return std::make_unique<QSettings>(filePath, QSettings::IniFormat);
 }
 
@@ -66,7 +99,9 @@ std::optional<QString> UserStore::imConfigurada() const {
     return store->value(kImConfigurada).toString();
 }
 
-void UserStore::setImConfigurada(const QString& path) { write(m_filePath, kImConfigurada, path); }
+void UserStore::setImConfigurada(const QString& path) {
+    write(m_filePath, kImConfigurada, path);
+}
 
 std::optional<qint32> UserStore::imQtdCapSeq() const {
     auto store = open(m_filePath);
@@ -75,10 +110,13 @@ std::optional<qint32> UserStore::imQtdCapSeq() const {
     bool ok = false;
     const qint32 value = store->value(kImQtdCapSeq).toString().toInt(&ok);
     if (!ok)
-        throw Error(QStringLiteral("O valor \"imQtdCapSeq\" das preferências do usuário não é um número inteiro."));
+        throw Error(
+            QStringLiteral("O valor \"imQtdCapSeq\" das preferências do usuário não é um número inteiro."));
     return value;
 }
 
-void UserStore::setImQtdCapSeq(qint32 count) { write(m_filePath, kImQtdCapSeq, count); }
+void UserStore::setImQtdCapSeq(qint32 count) {
+    write(m_filePath, kImQtdCapSeq, count);
+}
 
 } // namespace sorvan::data

@@ -86,9 +86,9 @@ private slots:
         const auto& box = dialogs.prompts()[0];
         QCOMPARE(box.title, QStringLiteral("Erro"));
         QCOMPARE(box.icon, QMessageBox::Critical);
-        const QString expectedStart =
-            "Não foi possível executar o script:\rinsert into IMAGENSMACRO (NUMEXAME,PECA,IMAGEM,IMMA_NR_IMAGEM) "
-            "values('000123',1,'2024\\05\\x.jpg',1)\rMensagem: ";
+        const QString expectedStart = "Não foi possível executar o script:\rinsert into IMAGENSMACRO "
+                                      "(NUMEXAME,PECA,IMAGEM,IMMA_NR_IMAGEM) "
+                                      "values('000123',1,'2024\\05\\x.jpg',1)\rMensagem: ";
         QVERIFY2(box.text.startsWith(expectedStart), qPrintable(box.text));
         QVERIFY(box.text.contains("PRIMARY"));
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before);
@@ -99,7 +99,8 @@ private slots:
 
     void unreachableDatabaseKeepsThePasswordSecret_data() {
         QTest::addColumn<QString>("ini");
-        QTest::newRow("missing file") << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nUsuario=sysdba\nSenha=tulipbook\n";
+        QTest::newRow("missing file")
+            << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nUsuario=sysdba\nSenha=tulipbook\n";
         QTest::newRow("empty database name") << "[Geral]\nUsuario=sysdba\nSenha=tulipbook\n";
         QTest::newRow("password in the path") << "[Geral]\nCaminhoBanco=/tulipbook/v.fdb\nSenha=tulipbook\n";
     }
@@ -138,8 +139,9 @@ private slots:
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
         dm.abrirCabecalho("000123");
-        const QString out = lab.isql("INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, 'x.jpg', NULL);\nCOMMIT;\n"
-                                     "SELECT 'rows=' || COUNT(*) FROM IMAGENSCONC;\n");
+        const QString out =
+            lab.isql("INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, 'x.jpg', NULL);\nCOMMIT;\n"
+                     "SELECT 'rows=' || COUNT(*) FROM IMAGENSCONC;\n");
         QVERIFY2(out.contains("rows=1"), qPrintable(out));
         // What the other process committed is visible here at the next read.
         QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
@@ -158,8 +160,9 @@ private slots:
         for (const auto& row : open.rows)
             numbers << row[open.column("NUMEXAME")].toString();
         QCOMPARE(numbers, QStringList({"000123", "000888", "001000", "2024.0043", "2024/0042"}));
-        QCOMPARE(dm.consultaPrincipal(sql::consultaCodigoBarra(" 7891234567895 ")).value(0, "NUMEXAME").toString(),
-                 QStringLiteral("000888"));
+        QCOMPARE(
+            dm.consultaPrincipal(sql::consultaCodigoBarra(" 7891234567895 ")).value(0, "NUMEXAME").toString(),
+            QStringLiteral("000888"));
     }
 };
 

@@ -32,18 +32,40 @@ private slots:
         const QByteArray ini = "; comentário\r\n[Geral]\r\nCaminhoBanco = D:\\Velmo\\velmo.fdb  \r\n"
                                "CaminhoImagens=\"D:\\Imagens\\\"\r\nAspas='x'\r\nMeia=\"aberta\r\nvazio=\r\n"
                                "[geral]\r\nCaminhoBanco=segunda\r\n[Captura]\r\nMetodo=4\r\n";
-        QTest::newRow("blanks around the value are dropped") << ini << "Geral" << "CaminhoBanco" << "D:\\Velmo\\velmo.fdb";
-        QTest::newRow("section and key in other case") << ini << "GERAL" << "caminhobanco" << "D:\\Velmo\\velmo.fdb";
-        QTest::newRow("one pair of double quotes dropped, backslash kept") << ini << "Geral" << "CaminhoImagens" << "D:\\Imagens\\";
-        QTest::newRow("single quotes dropped too") << ini << "Geral" << "Aspas" << "x";
-        QTest::newRow("unpaired quote kept") << ini << "Geral" << "Meia" << "\"aberta";
-        QTest::newRow("empty value") << ini << "Geral" << "vazio" << "";
-        QTest::newRow("missing key gives the default") << ini << "Geral" << "Senha" << "padrão";
-        QTest::newRow("missing section gives the default") << ini << "Outra" << "Metodo" << "padrão";
-        QTest::newRow("a key of another section is not seen") << ini << "Geral" << "Metodo" << "padrão";
-        QTest::newRow("LF endings") << QByteArray("[Geral]\nUsuario=sysdba\n") << "Geral" << "Usuario" << "sysdba";
-        QTest::newRow("Windows-1252 text") << QByteArray("[Geral]\nCaminhoImagens=D:\\Imagens\\Patologia\xe7\xe3o\\\n")
-                                           << "Geral" << "CaminhoImagens" << "D:\\Imagens\\Patologiação\\";
+        QTest::newRow("blanks around the value are dropped") << ini << "Geral"
+                                                             << "CaminhoBanco"
+                                                             << "D:\\Velmo\\velmo.fdb";
+        QTest::newRow("section and key in other case") << ini << "GERAL"
+                                                       << "caminhobanco"
+                                                       << "D:\\Velmo\\velmo.fdb";
+        QTest::newRow("one pair of double quotes dropped, backslash kept") << ini << "Geral"
+                                                                           << "CaminhoImagens"
+                                                                           << "D:\\Imagens\\";
+        QTest::newRow("single quotes dropped too") << ini << "Geral"
+                                                   << "Aspas"
+                                                   << "x";
+        QTest::newRow("unpaired quote kept") << ini << "Geral"
+                                             << "Meia"
+                                             << "\"aberta";
+        QTest::newRow("empty value") << ini << "Geral"
+                                     << "vazio"
+                                     << "";
+        QTest::newRow("missing key gives the default") << ini << "Geral"
+                                                       << "Senha"
+                                                       << "padrão";
+        QTest::newRow("missing section gives the default") << ini << "Outra"
+                                                           << "Metodo"
+                                                           << "padrão";
+        QTest::newRow("a key of another section is not seen") << ini << "Geral"
+                                                              << "Metodo"
+                                                              << "padrão";
+        QTest::newRow("LF endings") << QByteArray("[Geral]\nUsuario=sysdba\n") << "Geral"
+                                    << "Usuario"
+                                    << "sysdba";
+        QTest::newRow("Windows-1252 text")
+            << QByteArray("[Geral]\nCaminhoImagens=D:\\Imagens\\Patologia\xe7\xe3o\\\n") << "Geral"
+            << "CaminhoImagens"
+            << "D:\\Imagens\\Patologiação\\";
     }
     void reading() {
         QFETCH(QByteArray, file);
@@ -77,19 +99,27 @@ private slots:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QByteArray>("after");
-        const QByteArray base = "; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nmetodo=1\r\n\r\n[Outra]\r\nA=1\r\n";
+        const QByteArray base =
+            "; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nmetodo=1\r\n\r\n[Outra]\r\nA=1\r\n";
         QTest::newRow("existing key, other case")
-            << base << "Captura" << "Metodo"
-            << QByteArray("; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nMetodo=3\r\n\r\n[Outra]\r\nA=1\r\n");
+            << base << "Captura"
+            << "Metodo"
+            << QByteArray("; "
+                          "Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\n\r\n[Captura]\r\nMetodo=3\r\n\r\n[Outra]"
+                          "\r\nA=1\r\n");
         QTest::newRow("new key goes after the section's last entry")
-            << base << "Geral" << "Metodo"
-            << QByteArray("; Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\nMetodo=3\r\n\r\n[Captura]\r\nmetodo=1\r\n\r\n[Outra]\r\nA=1\r\n");
-        QTest::newRow("new section at the end")
-            << base << "Nova" << "Metodo" << base + "[Nova]\r\nMetodo=3\r\n";
+            << base << "Geral"
+            << "Metodo"
+            << QByteArray("; "
+                          "Velmo\r\n[Geral]\r\nCaminhoBanco=x.fdb\r\nMetodo=3\r\n\r\n[Captura]\r\nmetodo="
+                          "1\r\n\r\n[Outra]\r\nA=1\r\n");
+        QTest::newRow("new section at the end") << base << "Nova"
+                                                << "Metodo" << base + "[Nova]\r\nMetodo=3\r\n";
         QTest::newRow("LF file stays LF, last line without ending")
-            << QByteArray("[Geral]\nA=1") << "Captura" << "Metodo" << QByteArray("[Geral]\nA=1\n[Captura]\nMetodo=3\n");
-        QTest::newRow("missing file is created") << QByteArray() << "Captura" << "Metodo"
-                                                 << QByteArray("[Captura]\r\nMetodo=3\r\n");
+            << QByteArray("[Geral]\nA=1") << "Captura"
+            << "Metodo" << QByteArray("[Geral]\nA=1\n[Captura]\nMetodo=3\n");
+        QTest::newRow("missing file is created") << QByteArray() << "Captura"
+                                                 << "Metodo" << QByteArray("[Captura]\r\nMetodo=3\r\n");
     }
     void writingChangesOnlyItsLine() {
         QFETCH(QByteArray, before);
@@ -116,7 +146,8 @@ private slots:
         QCOMPARE(settings.metodo(), 0);
         QVERIFY(!settings.capturaExists());
         QVERIFY(settings.caminhoBanco().isEmpty());
-        writeFile(dir.filePath("Velmo.ini"), "[GERAL]\nCaminhoBanco=a.fdb\nCaminhoImagens=D:\\Img\\\n[Captura]\nMetodo=4\n");
+        writeFile(dir.filePath("Velmo.ini"),
+                  "[GERAL]\nCaminhoBanco=a.fdb\nCaminhoImagens=D:\\Img\\\n[Captura]\nMetodo=4\n");
         QCOMPARE(settings.caminhoBanco(), QStringLiteral("a.fdb"));
         QCOMPARE(settings.caminhoImagens(), QStringLiteral("D:\\Img\\"));
         QCOMPARE(settings.metodo(), 4);
@@ -137,7 +168,8 @@ private slots:
         QVERIFY(!store.imQtdCapSeq());
         store.setImConfigurada("/home/lab/seta azul.png");
         store.setImQtdCapSeq(5);
-        QCOMPARE(*UserStore(dir.filePath("Sorvan.conf")).imConfigurada(), QStringLiteral("/home/lab/seta azul.png"));
+        QCOMPARE(*UserStore(dir.filePath("Sorvan.conf")).imConfigurada(),
+                 QStringLiteral("/home/lab/seta azul.png"));
         QCOMPARE(*UserStore(dir.filePath("Sorvan.conf")).imQtdCapSeq(), 5);
         writeFile(dir.filePath("Sorvan.conf"), "[General]\nimQtdCapSeq=cinco\n");
         QVERIFY_THROWS_EXCEPTION(Error, store.imQtdCapSeq());

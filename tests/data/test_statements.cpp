@@ -15,14 +15,38 @@ private slots:
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("name");
-        QTest::newRow("R") << "R" << "IMAGENS" << "IMAGENS_ID" << "Recepção";
-        QTest::newRow("C") << "C" << "IMAGENSCONC" << "IMCO_NR_IMAGEM" << "Conclusão";
-        QTest::newRow("I") << "I" << "IMAGENSMICRO" << "IMMI_NR_IMAGEM" << "Microscopia";
-        QTest::newRow("A") << "A" << "IMAGENSMACRO" << "IMMA_NR_IMAGEM" << "Macroscopia";
-        QTest::newRow("empty") << "" << "IMAGENSMACRO" << "IMMA_NR_IMAGEM" << "Macroscopia";
-        QTest::newRow("lower case r") << "r" << "IMAGENSMACRO" << "IMMA_NR_IMAGEM" << "Macroscopia";
-        QTest::newRow("other state") << "L" << "IMAGENSMACRO" << "IMMA_NR_IMAGEM" << "Macroscopia";
-        QTest::newRow("two letters") << "RI" << "IMAGENSMACRO" << "IMMA_NR_IMAGEM" << "Macroscopia";
+        QTest::newRow("R") << "R"
+                           << "IMAGENS"
+                           << "IMAGENS_ID"
+                           << "Recepção";
+        QTest::newRow("C") << "C"
+                           << "IMAGENSCONC"
+                           << "IMCO_NR_IMAGEM"
+                           << "Conclusão";
+        QTest::newRow("I") << "I"
+                           << "IMAGENSMICRO"
+                           << "IMMI_NR_IMAGEM"
+                           << "Microscopia";
+        QTest::newRow("A") << "A"
+                           << "IMAGENSMACRO"
+                           << "IMMA_NR_IMAGEM"
+                           << "Macroscopia";
+        QTest::newRow("empty") << ""
+                               << "IMAGENSMACRO"
+                               << "IMMA_NR_IMAGEM"
+                               << "Macroscopia";
+        QTest::newRow("lower case r") << "r"
+                                      << "IMAGENSMACRO"
+                                      << "IMMA_NR_IMAGEM"
+                                      << "Macroscopia";
+        QTest::newRow("other state") << "L"
+                                     << "IMAGENSMACRO"
+                                     << "IMMA_NR_IMAGEM"
+                                     << "Macroscopia";
+        QTest::newRow("two letters") << "RI"
+                                     << "IMAGENSMACRO"
+                                     << "IMMA_NR_IMAGEM"
+                                     << "Macroscopia";
     }
     void letterToTable() {
         QFETCH(QString, letter);
@@ -42,37 +66,47 @@ private slots:
     void texts_data() {
         QTest::addColumn<Statement>("statement");
         QTest::addColumn<QString>("text");
-        QTest::newRow("header") << sql::consultaCabecalhoExame("000123")
-                                << "select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
-                                   "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
-                                   "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME='000123'";
+        QTest::newRow("header")
+            << sql::consultaCabecalhoExame("000123")
+            << "select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
+               "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
+               "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME='000123'";
         QTest::newRow("open exams")
             << sql::listaExamesAbertos()
-            << "SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\nFROM Pacientes RIGHT JOIN (Exames LEFT JOIN "
+            << "SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\nFROM Pacientes RIGHT JOIN (Exames "
+               "LEFT JOIN "
                "Requisicoes ON Exames.NumExame = Requisicoes.NumExame) ON Pacientes.PACI_NR_PACIENTE = "
                "Requisicoes.PacienteID\r\nwhere estado in ('A','I','C') and (EXAM_IN_BLOQUEADO <>'T' or "
                "EXAM_IN_BLOQUEADO is null)\r\nORDER BY Exames.NumExame";
-        QTest::newRow("barcode, trimmed") << sql::consultaCodigoBarra("  789 ")
-                                          << "SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = '789'";
-        QTest::newRow("count") << sql::qtdImagens("I", "2024/0042", 2)
-                               << "select count(*) Qtd from IMAGENSMICRO where NUMEXAME='2024/0042' and PECA=2";
-        QTest::newRow("reception insert") << sql::insereImagem("R", "000123", 2, "2024\\05\\000123R3.jpg", 3)
-                                          << "insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values('000123','R',"
-                                             "'2024\\05\\000123R3.jpg')";
+        QTest::newRow("barcode, trimmed")
+            << sql::consultaCodigoBarra("  789 ")
+            << "SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = '789'";
+        QTest::newRow("count")
+            << sql::qtdImagens("I", "2024/0042", 2)
+            << "select count(*) Qtd from IMAGENSMICRO where NUMEXAME='2024/0042' and PECA=2";
+        QTest::newRow("reception insert")
+            << sql::insereImagem("R", "000123", 2, "2024\\05\\000123R3.jpg", 3)
+            << "insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values('000123','R',"
+               "'2024\\05\\000123R3.jpg')";
         QTest::newRow("stage insert") << sql::insereImagem("C", "000123", 2, "2024\\05\\000123C23.jpg", 3)
                                       << "insert into IMAGENSCONC (NUMEXAME,PECA,IMAGEM,IMCO_NR_IMAGEM) "
                                          "values('000123',2,'2024\\05\\000123C23.jpg',3)";
-        QTest::newRow("legend") << sql::atualizaLegenda("R", "Frasco", "000123", 1, 17)
-                                << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA =1 and "
-                                   "IMAGENS_ID = 17";
-        QTest::newRow("removal") << sql::removeImagem("A", "000123", 2, 1)
-                                 << "delete from IMAGENSMACRO where NUMEXAME='000123' and PECA =2 and IMMA_NR_IMAGEM = 1";
+        QTest::newRow("legend")
+            << sql::atualizaLegenda("R", "Frasco", "000123", 1, 17)
+            << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA =1 and "
+               "IMAGENS_ID = 17";
+        QTest::newRow("removal")
+            << sql::removeImagem("A", "000123", 2, 1)
+            << "delete from IMAGENSMACRO where NUMEXAME='000123' and PECA =2 and IMMA_NR_IMAGEM = 1";
         const auto listing = sql::listagemImagens("7");
-        const char* expected[] = {
-            "select NUMEXAME, PECA, IMMA_NR_IMAGEM, DESCRICAO, IMAGEM from IMAGENSMACRO where NUMEXAME='7' order by PECA, IMMA_NR_IMAGEM",
-            "select NUMEXAME, PECA, IMMI_NR_IMAGEM, DESCRICAO, IMAGEM from IMAGENSMICRO where NUMEXAME='7' order by PECA, IMMI_NR_IMAGEM",
-            "select NUMEXAME, PECA, IMCO_NR_IMAGEM, DESCRICAO, IMAGEM from IMAGENSCONC where NUMEXAME='7' order by PECA, IMCO_NR_IMAGEM",
-            "select NUMEXAME, PECA, IMAGENS_ID, DESCRICAO, IMAGEM from IMAGENS where NUMEXAME='7' order by PECA, IMAGENS_ID"};
+        const char* expected[] = {"select NUMEXAME, PECA, IMMA_NR_IMAGEM, DESCRICAO, IMAGEM from "
+                                  "IMAGENSMACRO where NUMEXAME='7' order by PECA, IMMA_NR_IMAGEM",
+                                  "select NUMEXAME, PECA, IMMI_NR_IMAGEM, DESCRICAO, IMAGEM from "
+                                  "IMAGENSMICRO where NUMEXAME='7' order by PECA, IMMI_NR_IMAGEM",
+                                  "select NUMEXAME, PECA, IMCO_NR_IMAGEM, DESCRICAO, IMAGEM from IMAGENSCONC "
+                                  "where NUMEXAME='7' order by PECA, IMCO_NR_IMAGEM",
+                                  "select NUMEXAME, PECA, IMAGENS_ID, DESCRICAO, IMAGEM from IMAGENS where "
+                                  "NUMEXAME='7' order by PECA, IMAGENS_ID"};
         for (int i = 0; i < 4; ++i)
             QTest::addRow("listing %d", i + 1) << listing.at(size_t(i)) << expected[i];
     }

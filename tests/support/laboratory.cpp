@@ -73,7 +73,8 @@ Laboratory::Laboratory(Data data) {
 }
 
 QString Laboratory::defaultIni() const {
-    return QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\nUsuario=sysdba\r\nSenha=tulipbook\r\n")
+    return QStringLiteral(
+               "[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\nUsuario=sysdba\r\nSenha=tulipbook\r\n")
         .arg(databasePath(), imageRoot());
 }
 
