@@ -1,6 +1,7 @@
 #include "platform/camera/testpatterncamerasource.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace sorvan {
@@ -74,13 +75,19 @@ QImage TestPatternCameraSource::frame(int device, const QSize& size, int counter
 
     const QRect band(0, h / 3, w, h / 3);
     p.fillRect(band, QColor(0, 0, 0, 190));
+    const QString text =
+        QStringLiteral("Câmera %1 · quadro %2").arg(device + 1).arg(counter, 5, 10, QLatin1Char('0'));
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setStyleHint(QFont::Monospace);
-    font.setPixelSize(std::max(8, band.height() * 2 / 5));
+    font.setPixelSize(std::max(6, band.height() / 3));
+    // Shrunk until the whole text fits the width of the frame.
+    const int room = w * 9 / 10;
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > room)
+        font.setPixelSize(std::max(6, font.pixelSize() * room / wide));
     p.setFont(font);
     p.setPen(Qt::white);
-    p.drawText(band, Qt::AlignCenter,
-               QStringLiteral("Câmera %1 · quadro %2").arg(device + 1).arg(counter, 5, 10, QLatin1Char('0')));
+    p.drawText(band, Qt::AlignCenter, text);
     p.end();
     return image;
 }
