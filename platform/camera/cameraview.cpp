@@ -244,6 +244,9 @@ void CameraView::paintEvent(QPaintEvent*) {
         p.drawImage(target, m_frame);
         return;
     }
+    QFont big = font();
+    big.setPointSizeF(font().pointSizeF() * 1.4);
+    p.setFont(big);
     p.setPen(QColor(230, 230, 230));
     p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, stateText());
 }

@@ -158,9 +158,10 @@ void QtCameraSource::onFrame(const QVideoFrame& frame) {
 }
 
 void QtCameraSource::onCameraError(const QString& detail) {
-    const bool busy =
-        isVideoDeviceBusy(m_openId) || detail.contains(QLatin1String("busy"), Qt::CaseInsensitive);
+    // Our own camera is released first, so that only another program can still hold the device.
+    const QByteArray id = m_openId;
     close();
+    const bool busy = isVideoDeviceBusy(id) || detail.contains(QLatin1String("busy"), Qt::CaseInsensitive);
     emit failed(busy ? Failure::Busy : Failure::Other, detail);
 }
 
