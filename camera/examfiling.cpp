@@ -1,6 +1,9 @@
 #include "camera/examfiling.h"
 
+#include "camera/handback.h"
 #include "platform/error.h"
+
+#include <QDir>
 
 namespace sorvan::camera {
 
@@ -10,7 +13,7 @@ FilingResult ExamFilingUnavailable::fileCapture(const QString& examNumber, const
                                                 bool) {
     throw Error(QStringLiteral("Esta versão do SorvanCamera ainda não salva imagens no exame %1.\r"
                                "A captura ficou apenas em %2.")
-                    .arg(examNumber, capturedJpeg));
+                    .arg(examNumber, QDir::toNativeSeparators(fileSystemPath(capturedJpeg))));
 }
 
 } // namespace sorvan::camera
