@@ -345,6 +345,19 @@ private slots:
         QVERIFY(!h.window->isVisible());
     }
 
+    void handBackFolderThatCannotBeMadeStopsTheCapture() {
+        Harness h(QStringLiteral("SorvanCamera 777"));
+        writeText(h.path("Capturadas"), "um arquivo no lugar da pasta");
+        h.camera->show(flatFrame(Qt::red));
+        h.click("bbCapturar");
+        QCOMPARE(h.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(h.dialogs.prompts()[0].title, QStringLiteral("Erro"));
+        QVERIFY(h.dialogs.prompts()[0].text.startsWith(QStringLiteral("Não foi possível criar a pasta")));
+        QVERIFY(h.recording.calls.empty());
+        QVERIFY(h.window->isVisible());
+        QCOMPARE(h.view().state(), CameraView::State::Live);
+    }
+
     void programWithoutExamFilingNeverClaimsSuccess() {
         ExamFilingUnavailable unavailable;
         Harness h(QStringLiteral("SorvanCamera 777 VELMO SORVAN"), 1, &unavailable);

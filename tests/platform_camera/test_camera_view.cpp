@@ -201,6 +201,24 @@ private slots:
         qunsetenv("SORVAN_TEST_CAMERA");
     }
 
+    // Runs only where a camera is attached: the real back end opens it and shows its frames, or
+    // says that another program holds it.
+    void machineCameraShowsItsPicture() {
+        if (QMediaDevices::videoInputs().isEmpty())
+            QSKIP("this machine has no camera");
+        CameraView view(std::make_unique<QtCameraSource>());
+        view.play();
+        QTRY_VERIFY_WITH_TIMEOUT(view.state() != CameraView::State::Starting, 15000);
+        if (view.state() == CameraView::State::Busy)
+            QSKIP("the camera is held by another program");
+        QCOMPARE(view.state(), CameraView::State::Live);
+        QVERIFY(view.capture());
+        const QList<QSize> offered = view.source().resolutions(0);
+        QVERIFY(offered.isEmpty() || offered.contains(view.capturedBitmap().size()));
+        view.stop();
+        QVERIFY(!view.source().isOpen());
+    }
+
     void machineWithoutCameraSaysSo() {
         if (!QMediaDevices::videoInputs().isEmpty())
             QSKIP("this machine has a camera");
