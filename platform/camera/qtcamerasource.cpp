@@ -1,13 +1,13 @@
 #include "platform/camera/qtcamerasource.h"
 
 #include <QCamera>
-#include <QCollator>
 #include <QMediaCaptureSession>
 #include <QMediaDevices>
 #include <QTimer>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <algorithm>
+#include <cctype>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -76,16 +76,61 @@ QtCameraSource::~QtCameraSource() {
     close();
 }
 
+namespace {
+
+// Runs of digits compare by their value, everything else byte by byte. (QCollator's numeric mode
+// is not available on every build of Qt, so it is done here.)
+bool naturalLess(const QByteArray& a, const QByteArray& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (std::isdigit(uchar(a[i])) && std::isdigit(uchar(b[j]))) {
+            qsizetype endA = i, endB = j;
+            while (endA < a.size() && std::isdigit(uchar(a[endA])))
+                ++endA;
+            while (endB < b.size() && std::isdigit(uchar(b[endB])))
+                ++endB;
+            // Leading zeros do not count; then the longer run is the larger number.
+            QByteArray numberA = a.mid(i, endA - i), numberB = b.mid(j, endB - j);
+            while (numberA.size() > 1 && numberA.startsWith('0'))
+                numberA.remove(0, 1);
+            while (numberB.size() > 1 && numberB.startsWith('0'))
+                numberB.remove(0, 1);
+            if (numberA.size() != numberB.size())
+                return numberA.size() < numberB.size();
+            if (numberA != numberB)
+                return numberA < numberB;
+            i = endA;
+            j = endB;
+            continue;
+        }
+        if (a[i] != b[j])
+            return uchar(a[i]) < uchar(b[j]);
+        ++i;
+        ++j;
+    }
+    return a.size() - i < b.size() - j;
+}
+
+} // namespace
+
+void sortDeviceIds(QList<QByteArray>& ids) {
+    std::stable_sort(ids.begin(), ids.end(), naturalLess);
+}
+
 // The system's enumeration order is not guaranteed to be the same at every run, so the devices are
-// put in the natural order of their ids ("/dev/video0" before "/dev/video2" before "/dev/video10"):
-// index 0 is the machine's first camera, as the laboratory knows it.
+// put in the natural order of their ids: index 0 is the machine's first camera, as the laboratory
+// knows it, at every start.
 QList<QCameraDevice> QtCameraSource::orderedDevices() const {
-    QList<QCameraDevice> list = QMediaDevices::videoInputs();
-    QCollator collator;
-    collator.setNumericMode(true);
-    std::stable_sort(list.begin(), list.end(), [&](const QCameraDevice& a, const QCameraDevice& b) {
-        return collator.compare(QString::fromUtf8(a.id()), QString::fromUtf8(b.id())) < 0;
-    });
+    const QList<QCameraDevice> found = QMediaDevices::videoInputs();
+    QList<QByteArray> ids;
+    for (const QCameraDevice& d : found)
+        ids.append(d.id());
+    sortDeviceIds(ids);
+    QList<QCameraDevice> list;
+    for (const QByteArray& id : ids)
+        for (const QCameraDevice& d : found)
+            if (d.id() == id && !list.contains(d))
+                list.append(d);
     return list;
 }
 

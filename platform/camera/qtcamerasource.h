@@ -41,6 +41,10 @@ private:
     int m_generation = 0; // a failure queued for an earlier opening is dropped
 };
 
+// Puts device ids in their natural order ("/dev/video2" before "/dev/video10"), the order in which
+// the camera view numbers the machine's cameras.
+void sortDeviceIds(QList<QByteArray>& ids);
+
 // Whether another program holds the V4L2 device `id` (a device node such as "/dev/video0") for
 // streaming. Ids that are not device nodes, and devices that cannot be asked, count as not busy.
 bool isVideoDeviceBusy(const QByteArray& id);

@@ -219,6 +219,12 @@ private slots:
         QVERIFY(!view.source().isOpen());
     }
 
+    void machineCamerasAreNumberedInNaturalOrder() {
+        QList<QByteArray> ids{"/dev/video10", "/dev/video2", "/dev/video0", "/dev/video1"};
+        sortDeviceIds(ids);
+        QCOMPARE(ids, (QList<QByteArray>{"/dev/video0", "/dev/video1", "/dev/video2", "/dev/video10"}));
+    }
+
     void machineWithoutCameraSaysSo() {
         if (!QMediaDevices::videoInputs().isEmpty())
             QSKIP("this machine has a camera");
