@@ -133,10 +133,12 @@ void CameraView::restart() {
 }
 
 void CameraView::setDeviceIndex(int index) {
-    if (index == m_deviceIndex)
+    // Choosing the same device again retries it when it is busy or failed.
+    if (index == m_deviceIndex && (isActive() || m_state == State::Stopped))
         return;
+    if (index != m_deviceIndex)
+        m_resolution = QSize();
     m_deviceIndex = index;
-    m_resolution = QSize();
     restart();
 }
 

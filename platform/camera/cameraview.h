@@ -56,7 +56,8 @@ public:
     int deviceCount() const;
     int deviceIndex() const { return m_deviceIndex; }
     // Selects a device by its index in the source's list; while the view is active it is stopped
-    // and started again on the new device. The resolution returns to the device's default.
+    // and started again on the new device. The resolution returns to the device's default. The same
+    // index again tries the device anew when it could not be started.
     void setDeviceIndex(int index);
     // The chosen resolution; an invalid size is the device's own default.
     QSize resolution() const { return m_resolution; }

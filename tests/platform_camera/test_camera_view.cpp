@@ -138,6 +138,11 @@ private slots:
         QCOMPARE(rig.view->state(), CameraView::State::Starting);
         QVERIFY(!rig.view->hasPicture()); // no frame of the other camera is left on screen
 
+        rig.camera->fail(CameraSource::Failure::Busy);
+        rig.view->setDeviceIndex(0); // the same camera again: tried anew
+        QCOMPARE(rig.view->state(), CameraView::State::Starting);
+        QCOMPARE(rig.camera->openDevice(), 0);
+
         rig.view->setDeviceIndex(5);
         QCOMPARE(rig.view->state(), CameraView::State::NoCamera);
         QCOMPARE(rig.view->stateText(), QStringLiteral("Câmera 6 não encontrada"));
