@@ -1,0 +1,179 @@
+#include "catalogue/filing/arquivamento.h"
+
+#include "catalogue/filing/nomes.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/db/stages.h"
+#include "platform/dialogs/dialogs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace sorvan::catalogue {
+
+namespace {
+
+using data::Statement;
+
+// A guard against a runaway search for a free number (a corrupt table, a folder full of leftovers).
+constexpr int kMaximoTentativas = 10000;
+
+Statement consultaOrdem(const QString& etapa, const QString& exame, int peca, int ordem) {
+    const data::Stage& s = data::stageForLetter(etapa);
+    return {QStringLiteral("select count(*) Qtd from %1 where NUMEXAME=? and PECA=? and %2=?")
+                .arg(s.table, s.orderColumn),
+            {exame, peca, ordem}};
+}
+
+// Stored names are compared across the four tables: exam numbers that differ only in a reserved
+// character ("2024/0042" and "2024.0042") share their file names.
+Statement consultaNome(const QString& nomeArmazenado) {
+    return {QStringLiteral("select (select count(*) from IMAGENSMACRO where IMAGEM=?) + "
+                           "(select count(*) from IMAGENSMICRO where IMAGEM=?) + "
+                           "(select count(*) from IMAGENSCONC where IMAGEM=?) + "
+                           "(select count(*) from IMAGENS where IMAGEM=?) Qtd from RDB$DATABASE"),
+            {nomeArmazenado, nomeArmazenado, nomeArmazenado, nomeArmazenado}};
+}
+
+enum class Criacao { Criado, Existe, Falhou };
+
+// Creates the file only if nothing is there yet, and writes it whole; a partial file is removed.
+Criacao criarExclusivo(const QString& caminho, const QByteArray& conteudo, QString* erro) {
+    QFile f(caminho);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(caminho))
+            return Criacao::Existe;
+        *erro = f.errorString();
+        return Criacao::Falhou;
+    }
+    if (f.write(conteudo) != conteudo.size() || !f.flush()) {
+        *erro = f.errorString();
+        f.close();
+        f.remove();
+        return Criacao::Falhou;
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError) {
+        *erro = f.errorString();
+        f.remove();
+        return Criacao::Falhou;
+    }
+    return Criacao::Criado;
+}
+
+} // namespace
+
+ArquivamentoImagem::ArquivamentoImagem(data::TdmVelmoImage& dm, data::VelmoSettings settings,
+                                       Dialogs& dialogs, Hoje hoje)
+    : m_dm(dm), m_settings(std::move(settings)), m_dialogs(dialogs), m_hoje(std::move(hoje)) {}
+
+QDate ArquivamentoImagem::hoje() const {
+    return m_hoje ? m_hoje() : QDate::currentDate();
+}
+
+QString ArquivamentoImagem::DiretorioImagens() const {
+    return m_settings.caminhoImagens();
+}
+
+int ArquivamentoImagem::QtdImagens(const QString& etapa, int peca) const {
+    return m_dm.consultaMultiUso(data::sql::qtdImagens(etapa, m_dm.numExame(), peca))
+        .value(0, QStringLiteral("QTD"))
+        .toInt();
+}
+
+QString ArquivamentoImagem::NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const {
+    const QString nome = nomeArquivoImagem(m_dm.numExame(), etapa, peca, ordem);
+    if (!boMes)
+        return nome;
+    const QString mes = pastaDoMes(hoje());
+    QDir().mkpath(caminhoNoDisco(DiretorioImagens() + mes));
+    return mes + nome;
+}
+
+std::optional<data::EscolhaEtapa> ArquivamentoImagem::escolherEtapa(bool bogUsaVelmo, QWidget* parent) const {
+    if (!bogUsaVelmo)
+        return data::EscolhaEtapa{QStringLiteral("R"), 1};
+    const auto& header = m_dm.quDadosGerais();
+    data::EscolhaEtapa escolha =
+        data::escolherEtapaPeca(m_dialogs, header ? *header : data::ExamHeader{}, parent);
+    if (escolha.etapa.isEmpty())
+        return std::nullopt;
+    return escolha;
+}
+
+bool ArquivamentoImagem::ordemOcupada(const QString& exame, const QString& etapa, int peca, int ordem) const {
+    // Reception images are identified by the database's own id; their file number is only a name.
+    if (data::stageForLetter(etapa).letter == QLatin1String("R"))
+        return false;
+    return m_dm.consultaMultiUso(consultaOrdem(etapa, exame, peca, ordem))
+               .value(0, QStringLiteral("QTD"))
+               .toInt() > 0;
+}
+
+bool ArquivamentoImagem::nomeRegistrado(const QString& nomeArmazenado) const {
+    return m_dm.consultaMultiUso(consultaNome(nomeArmazenado)).value(0, QStringLiteral("QTD")).toInt() > 0;
+}
+
+ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEtapa& escolha,
+                                                           const QByteArray& conteudo, QWidget* parent) {
+    using Estado = Resultado::Estado;
+    Resultado r;
+    if (!m_dm.quDadosGerais()) {
+        r.estado = Estado::SemExame;
+        return r;
+    }
+    const QString exame = m_dm.numExame();
+    const QString raiz = DiretorioImagens();
+    QDir().mkpath(caminhoNoDisco(raiz));
+
+    r.ordem = QtdImagens(escolha.etapa, escolha.peca) + 1;
+    // After a clash with a file being created elsewhere at this moment, files found in the way belong
+    // to other filings in progress: they are passed over without asking.
+    bool houveColisao = false;
+    for (int tentativa = 0;; ++tentativa, ++r.ordem) {
+        if (tentativa == kMaximoTentativas) {
+            r.estado = Estado::FalhaGravacao;
+            r.erro = QStringLiteral("Nenhum número livre para a imagem.");
+            return r;
+        }
+        if (ordemOcupada(exame, escolha.etapa, escolha.peca, r.ordem))
+            continue;
+        r.nomeArmazenado = NomeImagem(escolha.etapa, escolha.peca, r.ordem, true);
+        if (nomeRegistrado(r.nomeArmazenado))
+            continue;
+        r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
+        if (QFileInfo::exists(r.caminho)) {
+            if (houveColisao)
+                continue;
+            if (!m_dialogs.ask(parent, QStringLiteral("Substituir"),
+                               QStringLiteral("Arquivo já existe. Deseja substituir?"))) {
+                r.estado = Estado::Desistiu;
+                return r;
+            }
+            if (!QFile::remove(r.caminho)) {
+                r.estado = Estado::FalhaGravacao;
+                r.erro = QStringLiteral("O arquivo %1 não pôde ser substituído.").arg(r.caminho);
+                return r;
+            }
+        }
+        const Criacao criacao = criarExclusivo(r.caminho, conteudo, &r.erro);
+        if (criacao == Criacao::Criado)
+            break;
+        if (criacao == Criacao::Falhou) {
+            r.estado = Estado::FalhaGravacao;
+            return r;
+        }
+        houveColisao = true;
+    }
+
+    if (!m_dm.ExecutaSQL(
+            data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.nomeArmazenado, r.ordem))) {
+        QFile::remove(r.caminho);
+        r.estado = Estado::FalhaRegistro;
+        return r;
+    }
+    r.estado = Estado::Arquivado;
+    return r;
+}
+
+} // namespace sorvan::catalogue

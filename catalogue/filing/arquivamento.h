@@ -1,0 +1,84 @@
+#pragma once
+
+#include "data/chooser/mensagemescolher.h"
+#include "data/settings/velmosettings.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace sorvan {
+class Dialogs;
+namespace data {
+class TdmVelmoImage;
+}
+} // namespace sorvan
+
+namespace sorvan::catalogue {
+
+// Today's date; tests give a fixed one.
+using Hoje = std::function<QDate()>;
+
+// The filing rules both programs share: counting, naming, storing and registering an image of the
+// open exam (the exam whose row the data module's header query holds). The workstation converts
+// any picture to JPEG before handing it here (InsercaoImagem); the camera program hands its capture
+// over unchanged and shows messages of its own.
+class ArquivamentoImagem {
+public:
+    ArquivamentoImagem(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs,
+                       Hoje hoje = {});
+
+    // The image root, "CaminhoImagens" of Velmo.ini, read afresh: a plain prefix, empty when missing.
+    QString DiretorioImagens() const;
+    // Images of one stage and piece of the open exam.
+    int QtdImagens(const QString& etapa, int peca) const;
+    // Stored name of an image of the open exam. `boMes`: prefixed with this month's folder
+    // "yyyy\MM\", which is then created under the image root.
+    QString NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const;
+
+    // Stage and piece of the next filing: the chooser in the first product variant, reception and
+    // piece 1 in the second. Nothing when the user closed the chooser without a choice.
+    std::optional<data::EscolhaEtapa> escolherEtapa(bool bogUsaVelmo, QWidget* parent = nullptr) const;
+
+    struct Resultado {
+        enum class Estado {
+            Arquivado,     // file written and row registered
+            Desistiu,      // the user kept an existing file; nothing was written
+            FalhaGravacao, // the file could not be written; no row
+            FalhaRegistro, // the row was refused (ExecutaSQL told the user); the new file was removed
+            SemExame,      // the header query holds no exam row; nothing was written
+        };
+        Estado estado = Estado::Desistiu;
+        QString nomeArmazenado; // as registered in IMAGEM
+        QString caminho;        // of the file on disk
+        int ordem = 0;
+        QString erro; // why the file could not be written
+    };
+
+    // Files `conteudo` (a complete JPEG file) into the open exam under `escolha`.
+    //
+    // Numbering starts at the count plus one and moves on while that order number is held by a row
+    // of the same exam, stage and piece, or the stored name is already registered by another row
+    // (piece 1 order 13 and piece 11 order 3 share a name). A file that no row references is a
+    // leftover: the user is asked whether to replace it. The file is created exclusively, so a file
+    // another workstation creates at the same moment is never replaced: on a clash the next number is
+    // taken. When the row cannot be registered the new file is removed, so no file is left without row.
+    Resultado arquivar(const data::EscolhaEtapa& escolha, const QByteArray& conteudo,
+                       QWidget* parent = nullptr);
+
+private:
+    QDate hoje() const;
+    bool ordemOcupada(const QString& exame, const QString& etapa, int peca, int ordem) const;
+    bool nomeRegistrado(const QString& nomeArmazenado) const;
+
+    data::TdmVelmoImage& m_dm;
+    data::VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    Hoje m_hoje;
+};
+
+} // namespace sorvan::catalogue

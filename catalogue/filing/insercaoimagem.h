@@ -1,0 +1,54 @@
+#pragma once
+
+#include "catalogue/filing/arquivamento.h"
+
+#include <QObject>
+
+namespace sorvan {
+struct JpegSettings;
+}
+
+namespace sorvan::catalogue {
+
+// Where the workstation's pieces find the data module; the main window creates it on first need.
+using ProvedorModulo = std::function<data::TdmVelmoImage&()>;
+
+// How the workstation stores a filed picture: JPEG with luminance and chrominance factor 10 and
+// subsampling setting 2 of the imaging kit, not progressive, colour. See JpegSettings::fromFactors
+// for how the factors map onto libjpeg-turbo (quality 90 for both tables, 4:2:0).
+sorvan::JpegSettings configuracaoJpegArquivamento();
+
+// Reads any picture Qt can decode, by its content rather than its name (a bitmap named ".jpg" is
+// read as the bitmap it is), and encodes it as the workstation files it. Throws sorvan::Error.
+QByteArray converterParaJpeg(const QString& origem);
+
+// InserirImagemEmExame of the workstation: every way a picture enters the open exam (captures,
+// scanner, file import, templates) ends here.
+class InsercaoImagem : public QObject {
+    Q_OBJECT
+public:
+    // `bogUsaVelmo`: first product variant (the chooser is shown). `parent` owns the messages.
+    InsercaoImagem(ProvedorModulo modulo, data::VelmoSettings settings, Dialogs& dialogs, bool bogUsaVelmo,
+                   QWidget* parent = nullptr, Hoje hoje = {});
+
+    // Files the picture at `origem` into the open exam; tells the user itself why it did not.
+    // Returns whether the image was filed.
+    bool InserirImagemEmExame(const QString& origem);
+
+signals:
+    // An image was filed: the catalogue is rebuilt (AtualizarCatalogo).
+    void imagemInserida(const QString& nomeArmazenado);
+
+private:
+    ProvedorModulo m_modulo;
+    data::VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    bool m_bogUsaVelmo;
+    QWidget* m_parent;
+    Hoje m_hoje;
+};
+
+// Text shown when a filing is attempted without an open exam.
+QString textoSemExame();
+
+} // namespace sorvan::catalogue

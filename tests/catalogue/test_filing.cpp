@@ -1,0 +1,337 @@
+#include "catalogue/filing/arquivamento.h"
+#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/nomes.h"
+#include "tests/catalogue/bancada.h"
+#include "tests/support/fixtures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace sorvan;
+using namespace sorvan::catalogue;
+using Estado = ArquivamentoImagem::Resultado::Estado;
+
+namespace {
+
+const QDate kMaio2024(2024, 5, 17);
+Hoje maio() {
+    return [] { return kMaio2024; };
+}
+
+// A picture file in `dir` written by Qt in the format of its suffix (or `formato`).
+QString gravarFoto(const QTemporaryDir& dir, const QString& nome, const char* formato = nullptr,
+                   QSize tamanho = {64, 48}) {
+    const QString path = dir.filePath(nome);
+    if (!test::patternImage(tamanho.width(), tamanho.height()).save(path, formato))
+        qFatal("could not write %s", qPrintable(path));
+    return path;
+}
+
+QString linha(test::Bancada& b, const QString& sqlText, const QVariantList& valores) {
+    const auto rs = b.dm->consultaMultiUso(data::Statement{sqlText, valores});
+    if (rs.empty())
+        return QStringLiteral("<none>");
+    QStringList partes;
+    for (const QVariant& v : rs.rows.front())
+        partes << v.toString();
+    return partes.join('|');
+}
+
+} // namespace
+
+class TestFiling : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    void fileNames_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<int>("peca");
+        QTest::addColumn<int>("ordem");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("macroscopy piece 2 first image") << "777"
+                                                        << "A" << 2 << 1 << "777A21.jpg";
+        QTest::newRow("reception leaves the piece out") << "777"
+                                                        << "R" << 1 << 3 << "777R3.jpg";
+        QTest::newRow("microscopy") << "000123"
+                                    << "I" << 3 << 12 << "000123I312.jpg";
+        QTest::newRow("conclusion") << "000123"
+                                    << "C" << 1 << 1 << "000123C11.jpg";
+        QTest::newRow("slash and full stop") << "2024/00.42"
+                                             << "A" << 1 << 1 << "2024_00_42A11.jpg";
+        QTest::newRow("every reserved character") << ".\"/\\[]|<>+:=;,"
+                                                  << "I" << 1 << 2 << "______________I12.jpg";
+        QTest::newRow("piece 1 order 13 meets piece 11 order 3 (a)") << "9"
+                                                                     << "A" << 1 << 13 << "9A113.jpg";
+        QTest::newRow("piece 1 order 13 meets piece 11 order 3 (b)") << "9"
+                                                                     << "A" << 11 << 3 << "9A113.jpg";
+    }
+    void fileNames() {
+        QFETCH(QString, exame);
+        QFETCH(QString, etapa);
+        QFETCH(int, peca);
+        QFETCH(int, ordem);
+        QTEST(nomeArquivoImagem(exame, etapa, peca, ordem), "nome");
+    }
+
+    void pathsKeepBackslashesUntilTheDisk() {
+        QCOMPARE(pastaDoMes(QDate(2024, 5, 3)), QStringLiteral("2024\\05\\"));
+        QCOMPARE(caminhoNoDisco("/lab/imagens/2024\\05\\777A21.jpg"),
+                 QStringLiteral("/lab/imagens/2024/05/777A21.jpg"));
+        QCOMPARE(nomeDoArquivo("C:\\img\\2024\\05\\777A21.jpg"), QStringLiteral("777A21.jpg"));
+        QCOMPARE(arquivoAnotacao("2024\\05\\f.jpg"), QStringLiteral("2024\\05\\f.jpg.tif"));
+    }
+
+    // A root without its final separator is used as it stands: the year joins the folder's name.
+    void nomeImagemCreatesTheMonthFolder() {
+        test::Bancada b("2024/0042");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        QCOMPARE(a.NomeImagem("I", 1, 2, false), QStringLiteral("2024_0042I12.jpg"));
+        QCOMPARE(a.NomeImagem("I", 1, 2, true), QStringLiteral("2024\\05\\2024_0042I12.jpg"));
+        QVERIFY(QFileInfo(b.lab.imageRoot() + "2024/05").isDir());
+        const QString semBarra = b.lab.imageRoot().chopped(1);
+        b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), semBarra));
+        a.NomeImagem("I", 1, 2, true);
+        QVERIFY(QFileInfo(semBarra + "2024/05").isDir());
+    }
+
+    void filingIntoEachTable_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<int>("peca");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("row");
+        const QString macro = "select PECA, IMMA_NR_IMAGEM, NUMEXAME from IMAGENSMACRO where IMAGEM=?";
+        QTest::newRow("macroscopy piece 2 after one image")
+            << "000123"
+            << "A" << 2 << "2024\\05\\000123A22.jpg" << macro + "|2|2|000123";
+        QTest::newRow("microscopy, slash in the exam number")
+            << "2024/0042"
+            << "I" << 3 << "2024\\05\\2024_0042I31.jpg"
+            << "select PECA, IMMI_NR_IMAGEM, NUMEXAME from IMAGENSMICRO where IMAGEM=?|3|1|2024/0042";
+        QTest::newRow("conclusion, full stop in the exam number")
+            << "2024.0043"
+            << "C" << 1 << "2024\\05\\2024_0043C11.jpg"
+            << "select PECA, IMCO_NR_IMAGEM, NUMEXAME from IMAGENSCONC where IMAGEM=?|1|1|2024.0043";
+        QTest::newRow("second reception image")
+            << "000123"
+            << "R" << 1 << "2024\\05\\000123R2.jpg"
+            << "select PECA, TIPO, NUMEXAME from IMAGENS where IMAGEM=?|1|R|000123";
+    }
+    void filingIntoEachTable() {
+        QFETCH(QString, exame);
+        QFETCH(QString, etapa);
+        QFETCH(int, peca);
+        QFETCH(QString, nome);
+        QFETCH(QString, row);
+        test::Bancada b(exame);
+        QTemporaryDir fontes;
+        const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
+        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
+                                true, nullptr, maio());
+        QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
+        b.escolher(etapa, peca);
+        QVERIFY(insercao.InserirImagemEmExame(origem));
+        QCOMPARE(inserida.size(), 1);
+        QCOMPARE(inserida.at(0).at(0).toString(), nome);
+        QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the chooser only
+
+        const QStringList esperado = row.split('|');
+        QCOMPARE(linha(b, esperado.first(), {nome}), esperado.mid(1).join('|'));
+        QImageReader jpeg(caminhoNoDisco(b.lab.imageRoot() + nome));
+        QCOMPARE(jpeg.format(), QByteArray("jpeg"));
+        QCOMPARE(jpeg.read().size(), QSize(80, 60));
+    }
+
+    // Whatever the picture and whatever its name says, the stored file is a JPEG named ".jpg".
+    void anyPictureBecomesJpeg_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("formato");
+        QTest::newRow("bitmap") << "lamina.bmp"
+                                << "BMP";
+        QTest::newRow("bitmap named .jpg") << "falso.jpg"
+                                           << "BMP";
+        QTest::newRow("tiff") << "lamina.tif"
+                              << "TIFF";
+    }
+    void anyPictureBecomesJpeg() {
+        QFETCH(QString, arquivo);
+        QFETCH(QString, formato);
+        test::Bancada b("000777");
+        QTemporaryDir fontes;
+        const QString origem = gravarFoto(fontes, arquivo, qPrintable(formato));
+        // The second product variant files as reception, piece 1, without asking.
+        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
+                                false, nullptr, maio());
+        QVERIFY(insercao.InserirImagemEmExame(origem));
+        QVERIFY(b.dialogs.prompts().empty());
+        QImageReader jpeg(b.lab.imageRoot() + "2024/05/000777R1.jpg");
+        QCOMPARE(jpeg.format(), QByteArray("jpeg"));
+        QCOMPARE(jpeg.read().size(), QSize(64, 48));
+        QCOMPARE(b.contar("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
+    }
+
+    // Each refusal leaves the laboratory exactly as it was: no file and no row.
+    void refusedFilingWritesNothing_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<bool>("abandona");
+        QTest::addColumn<bool>("origemLegivel");
+        QTest::addColumn<QString>("mensagem");
+        QTest::newRow("no exam open") << "" << false << true << "Atenção|" + textoSemExame();
+        QTest::newRow("exam without request row")
+            << "001000" << false << true << "Atenção|" + textoSemExame();
+        QTest::newRow("chooser closed without a choice") << "000123" << true << true << "";
+        QTest::newRow("unreadable source")
+            << "000123" << false << false << "Erro|Não foi possível fazer inserir a imagem selecionada.\r";
+    }
+    void refusedFilingWritesNothing() {
+        QFETCH(QString, exame);
+        QFETCH(bool, abandona);
+        QFETCH(bool, origemLegivel);
+        QFETCH(QString, mensagem);
+        test::Bancada b(exame);
+        QTemporaryDir fontes;
+        QString origem = gravarFoto(fontes, "foto.png");
+        if (!origemLegivel) {
+            QFile f(origem);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("not a picture");
+        }
+        const int linhas = b.contar("select count(*) from IMAGENSMACRO");
+        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
+                                true);
+        if (abandona)
+            b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+        else
+            b.escolher("A", 1);
+        QVERIFY(!insercao.InserirImagemEmExame(origem));
+
+        const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        if (mensagem.isEmpty()) {
+            QVERIFY(mensagens.empty());
+        } else {
+            QCOMPARE(mensagens.size(), size_t(1));
+            QCOMPARE(mensagens[0].title, mensagem.section('|', 0, 0));
+            QVERIFY2(mensagens[0].text.startsWith(mensagem.section('|', 1)), qPrintable(mensagens[0].text));
+        }
+        QCOMPARE(b.contar("select count(*) from IMAGENSMACRO"), linhas);
+        QDir raiz(b.lab.imageRoot());
+        QVERIFY(raiz.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+        QVERIFY(!QFileInfo::exists(b.lab.imageRoot() + "2024/05/000123A13.jpg"));
+        QVERIFY(!QFileInfo::exists(QDate::currentDate().toString("yyyy/MM/") + "000123A13.jpg"));
+    }
+
+    // Numbers in use are passed over: after image 2 of 3 was removed, the count plus one (3) is held
+    // by the remaining image 3; a name registered under another piece is never reused.
+    void numberingNeverMeetsARegisteredImage_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<int>("peca");
+        QTest::addColumn<int>("ordem");
+        QTest::newRow("after removing image 2 of 3")
+            << "000123"
+            << "A"
+            << "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);"
+               "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND IMMA_NR_IMAGEM=2;"
+            << 1 << 4;
+        QTest::newRow("piece 11 order 3 meets piece 1 order 13")
+            << "000123"
+            << "A"
+            << "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 13, '2024\\05\\000123A113.jpg', NULL);"
+               "INSERT INTO IMAGENSMACRO VALUES ('000123', 11, 1, '2024\\05\\000123A111.jpg', NULL);"
+               "INSERT INTO IMAGENSMACRO VALUES ('000123', 11, 2, '2024\\05\\000123A112.jpg', NULL);"
+            << 11 << 4;
+        QTest::newRow("2024.0042 holds the name 2024/0042 would get")
+            << "2024/0042"
+            << "I"
+            << "INSERT INTO IMAGENSMICRO VALUES ('2024.0042', 1, 2, '2024\\05\\2024_0042I12.jpg', NULL);" << 1
+            << 3;
+    }
+    void numberingNeverMeetsARegisteredImage() {
+        QFETCH(QString, exame);
+        QFETCH(QString, etapa);
+        QFETCH(QString, preparo);
+        QFETCH(int, peca);
+        QFETCH(int, ordem);
+        test::Bancada b(exame);
+        b.lab.isql(preparo + "COMMIT;\n");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        const auto r = a.arquivar({etapa, peca}, QByteArray("jpeg bytes"));
+        QCOMPARE(r.estado, Estado::Arquivado);
+        QCOMPARE(r.ordem, ordem);
+        QVERIFY(b.dialogs.prompts().empty());
+        const data::Stage& s = data::stageForLetter(etapa);
+        QCOMPARE(b.contar(QStringLiteral("select count(*) from %4 where NUMEXAME='%5' and PECA=%1 "
+                                         "and %6=%2 and IMAGEM='%3'")
+                              .arg(peca)
+                              .arg(ordem)
+                              .arg(r.nomeArmazenado, s.table, exame, s.orderColumn)),
+                 1);
+    }
+
+    // A file that no row references is a leftover: replacing it is the user's call.
+    void leftoverFileAsksBeforeReplacing_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("resposta");
+        QTest::newRow("yes replaces it") << QMessageBox::Yes;
+        QTest::newRow("no keeps it and files nothing") << QMessageBox::No;
+    }
+    void leftoverFileAsksBeforeReplacing() {
+        QFETCH(QMessageBox::StandardButton, resposta);
+        test::Bancada b("000123");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        const QString sobra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
+        QDir().mkpath(QFileInfo(sobra).path());
+        QFile f(sobra);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        b.dialogs.answer(resposta);
+        const auto r = a.arquivar({"A", 2}, QByteArray("new"));
+        QCOMPARE(b.dialogs.prompts().size(), size_t(1));
+        const auto& pergunta = b.dialogs.prompts()[0];
+        QCOMPARE(pergunta.title, QStringLiteral("Substituir"));
+        QCOMPARE(pergunta.text, QStringLiteral("Arquivo já existe. Deseja substituir?"));
+        QCOMPARE(pergunta.icon, QMessageBox::Question);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const int linhas = b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2");
+        if (resposta == QMessageBox::Yes) {
+            QCOMPARE(r.estado, Estado::Arquivado);
+            QCOMPARE(f.readAll(), QByteArray("new"));
+            QCOMPARE(linhas, 2);
+        } else {
+            QCOMPARE(r.estado, Estado::Desistiu);
+            QCOMPARE(f.readAll(), QByteArray("old"));
+            QCOMPARE(linhas, 1);
+        }
+    }
+
+    // The row is refused (here by a rule of the laboratory's database): the file goes too.
+    void refusedRowRemovesTheNewFile() {
+        test::Bancada b("000123");
+        b.lab.isql(
+            "CREATE EXCEPTION RECUSADA 'imagem recusada';\n"
+            "SET TERM ^ ;\nCREATE TRIGGER RECUSA FOR IMAGENSCONC BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; "
+            "END^\nSET TERM ; ^\nCOMMIT;\n");
+        QTemporaryDir fontes;
+        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
+                                true, nullptr, maio());
+        QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
+        b.escolher("C", 1);
+        QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));
+        const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(mensagens.size(), size_t(1));
+        QVERIFY(mensagens[0].text.startsWith("Não foi possível executar o script:\rinsert into IMAGENSCONC"));
+        QVERIFY(mensagens[0].text.contains("imagem recusada"));
+        QVERIFY(!QFileInfo::exists(b.lab.imageRoot() + "2024/05/000123C11.jpg"));
+        QCOMPARE(inserida.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestFiling)
+#include "test_filing.moc"
