@@ -48,12 +48,4 @@ public:
                                      bool chooseStage) = 0;
 };
 
-// Filing into the exam while the program has no access to the laboratory database: every filing
-// ends in a clear error and nothing is ever reported as saved.
-class ExamFilingUnavailable final : public ExamFiling {
-public:
-    FilingResult fileCapture(const QString& examNumber, const QString& capturedJpeg,
-                             bool chooseStage) override;
-};
-
 } // namespace sorvan::camera

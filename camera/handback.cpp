@@ -1,5 +1,7 @@
 #include "camera/handback.h"
 
+#include "catalogue/filing/nomes.h"
+
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
@@ -27,8 +29,7 @@ void removeIfPresent(const QString& path) {
 } // namespace
 
 QString fileSystemPath(const QString& path) {
-    QString result = path;
-    return result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return catalogue::caminhoNoDisco(path);
 }
 
 QString fileNamePart(const QString& path) {

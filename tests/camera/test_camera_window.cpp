@@ -2,12 +2,14 @@
 #include "camera/handback.h"
 #include "camera/previewbox.h"
 #include "camera/principal.h"
+#include "camera/velmofiling.h"
 #include "platform/app/application.h"
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "tests/platform_camera/fakecamerasource.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/laboratory.h"
 
 #include <QDir>
 #include <QFile>
@@ -358,17 +360,48 @@ private slots:
         QCOMPARE(h.view().state(), CameraView::State::Live);
     }
 
-    void programWithoutExamFilingNeverClaimsSuccess() {
-        ExamFilingUnavailable unavailable;
-        Harness h(QStringLiteral("SorvanCamera 777 VELMO SORVAN"), 1, &unavailable);
+    // The program's own filing against the laboratory database, end to end: capture, hand-back
+    // files, numbering, the file in the month folder, the row, and the message the user reads.
+    void capturesAreFiledIntoTheExam() {
+        sorvan::test::Laboratory lab;
+        QVERIFY(lab.valid());
+        ScriptedDialogs filingDialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), filingDialogs,
+                               [] { return QDate(2026, 12, 13); });
+        Harness h(QStringLiteral("SorvanCamera 2024/0042 TAVO SORVAN"), 1, &filing);
+        h.camera->show(flatFrame(Qt::red));
+        h.click("bbSalvar");
+        h.click("bbSalvar");
+        QCOMPARE(h.prompts(), (QStringList{appTitle() + "|Imagem 2024_0042R1.jpg salvo com sucesso.",
+                                           appTitle() + "|Imagem 2024_0042R2.jpg salvo com sucesso."}));
+        const QImage filed(lab.imageRoot() + "2026/12/2024_0042R2.jpg");
+        QVERIFY(near(filed.pixelColor(5, 5), Qt::red));
+        QVERIFY(lab.isql("SELECT 'n=' || COUNT(*) FROM IMAGENS WHERE NUMEXAME = '2024/0042' AND "
+                         "IMAGEM = '2026\\12\\2024_0042R2.jpg';")
+                    .contains("n=1"));
+        QVERIFY(filingDialogs.prompts().empty());
+        QVERIFY(h.window->isVisible());
+    }
+
+    // The database out of reach: an "Erro" box, the program stays open, the next capture tries again.
+    void unreachableDatabaseKeepsTheProgramOpen() {
+        sorvan::test::Laboratory lab;
+        lab.writeIni("[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nSenha=tulipbook\n");
+        ScriptedDialogs dialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs);
+        Harness h(QStringLiteral("SorvanCamera 000123 TAVO SORVAN"), 1, &filing);
         h.camera->show(flatFrame(Qt::red));
         h.click("bbCapturar");
         QCOMPARE(h.dialogs.prompts().size(), size_t(1));
         QCOMPARE(h.dialogs.prompts()[0].title, QStringLiteral("Erro"));
-        QCOMPARE(h.dialogs.prompts()[0].icon, QMessageBox::Critical);
-        QVERIFY2(h.dialogs.prompts()[0].text.contains(QStringLiteral("não salva imagens no exame 777")),
-                 qPrintable(h.dialogs.prompts()[0].text));
+        QVERIFY(!h.dialogs.prompts()[0].text.contains("tulipbook"));
         QVERIFY(h.window->isVisible());
+        lab.writeIni(lab.defaultIni());
+        h.click("bbCapturar");
+        QCOMPARE(h.dialogs.prompts().size(), size_t(2));
+        QVERIFY2(h.dialogs.prompts()[1].text.endsWith("salvo com sucesso."),
+                 qPrintable(h.dialogs.prompts()[1].text));
+        QVERIFY(!h.window->isVisible()); // "Capturar e sair" ends the program after a filing
     }
 
     void captureWithoutPictureIsRefused_data() {
