@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/imaging/imagedocument.h"
+#include "platform/imaging/viewtoolwindow.h"
 
 #include <QGraphicsView>
 #include <QPointer>
@@ -8,7 +9,6 @@
 namespace sorvan {
 
 class PictureItem;
-class ViewToolWindow;
 
 // The image view of the editing page: shows one picture (its ImageDocument) with scroll bars on a
 // silver background, smoothly scaled, in one of the display modes below. Its scene is the picture's
