@@ -409,7 +409,7 @@ void AnnotationLayer::placeEditor() {
         return;
     }
     const QRect box = m_view->mapToView(edited->frame()).toAlignedRect();
-    m_editor->setGeometry(box.adjusted(0, 0, 0, 0).united(QRect(box.topLeft(), QSize(60, 24))));
+    m_editor->setGeometry(QRect(box.topLeft(), box.size().expandedTo(QSize(60, 24))));
     QFont font = edited->data().style.font;
     font.setPixelSize(
         std::max(6, int(std::lround(font.pixelSize() > 0 ? font.pixelSize() * zoom() : 12 * zoom()))));

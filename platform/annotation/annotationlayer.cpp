@@ -118,6 +118,8 @@ void AnnotationLayer::AttachToView(ImageView* view) {
     view->installEventFilter(this);
     connect(view->scene(), &QGraphicsScene::selectionChanged, this, &AnnotationLayer::onSelectionChanged);
     connect(view, &ImageView::displayChanged, this, &AnnotationLayer::placeEditor);
+    // The layer's items outlive the view: they leave its scene before it goes.
+    connect(view, &ImageView::destroying, this, [this] { detach(); });
     attachRoot();
 }
 
@@ -468,7 +470,7 @@ void AnnotationLayer::onSelectionChanged() {
 }
 
 void AnnotationLayer::refreshOverlay() {
-    if (m_overlay)
+    if (m_root && m_overlay) // the overlay lives as long as its root
         m_overlay->update();
 }
 

@@ -40,6 +40,7 @@ ImageView::ImageView(QWidget* parent) : QGraphicsView(parent) {
 }
 
 ImageView::~ImageView() {
+    emit destroying();
     delete m_toolWindow;
 }
 

@@ -103,6 +103,8 @@ signals:
     void imageChanged();
     // The scale or the visible part changed.
     void displayChanged();
+    // Sent first thing when the view is destroyed, while its scene still holds whatever was bound to it.
+    void destroying();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -590,6 +590,25 @@ private slots:
         ed.drag({60, 50}, {160, 120});
         QCOMPARE(ed.layer.items().size(), size_t(1));
     }
+
+    void layerOutlivesItsView() {
+        ScriptedDialogs dialogs;
+        AnnotationLayer layer(dialogs);
+        {
+            ImageView view;
+            view.setImage(test::patternImage(100, 100));
+            layer.AttachToView(&view);
+            layer.PrepareLayer();
+            const int e = layer.NewElement();
+            layer.SetElementType(e, tool::Ellipse);
+            layer.SetElementRect(e, 10, 10, 50, 50);
+            layer.SelectItem(layer.CurrentLayer(), layer.AppendElement(e));
+        }
+        QVERIFY(!layer.view());
+        QCOMPARE(layer.items().size(), size_t(1));
+        layer.DeleteSelected();
+        QVERIFY(layer.items().empty());
+    }
 };
 
 QTEST_MAIN(TestAnnotation)
