@@ -310,14 +310,17 @@ void writeCompanionFile(const QString& path, const std::vector<ItemData>& items,
     if (imageSize.isEmpty())
         throw failure(QStringLiteral("não há imagem aberta."));
 
-    QImage page(imageSize, QImage::Format_RGBA8888);
-    if (page.isNull())
+    // Drawn premultiplied (Qt's fast path), stored straight: TIFF's unassociated alpha.
+    QImage drawing(imageSize, QImage::Format_ARGB32_Premultiplied);
+    if (drawing.isNull())
         throw failure(QStringLiteral("memória insuficiente."));
-    page.fill(Qt::transparent);
+    drawing.fill(Qt::transparent);
     {
-        QPainter painter(&page);
+        QPainter painter(&drawing);
         renderItems(painter, items);
     }
+    const QImage page = drawing.convertToFormat(QImage::Format_RGBA8888);
+    drawing = QImage();
     const QByteArray description = itemsToXml(items, imageSize);
 
     QByteArray bytes;
@@ -338,11 +341,12 @@ void writeCompanionFile(const QString& path, const std::vector<ItemData>& items,
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
         TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1); // mostly empty rows: the fastest level packs them as well
         TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
         TIFFSetField(t, TIFFTAG_SOFTWARE, "Sorvan");
         TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, description.constData());
         for (int y = 0; y < page.height(); ++y)
-            if (TIFFWriteScanline(t, page.scanLine(y), uint32_t(y), 0) < 0)
+            if (TIFFWriteScanline(t, const_cast<uchar*>(page.constScanLine(y)), uint32_t(y), 0) < 0)
                 throw failure(file.error);
         if (!TIFFWriteDirectory(t))
             throw failure(file.error);

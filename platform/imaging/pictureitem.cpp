@@ -32,8 +32,8 @@ const QImage& PictureItem::level(int index) {
 }
 
 void PictureItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*) {
-    const QImage& full = m_levels.front();
-    if (full.isNull())
+    const QSize full = m_levels.front().size(); // level() may grow m_levels: keep no reference into it
+    if (full.isEmpty())
         return;
     const QRectF exposed = option->exposedRect.intersected(boundingRect());
     if (exposed.isEmpty())

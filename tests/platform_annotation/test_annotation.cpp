@@ -91,7 +91,9 @@ void writeTiff(const QString& path, const QByteArray& description) {
     TIFFClose(t);
 }
 
-enum Gesture { Drag, Click, ClicksThenDoubleClick, Path };
+// ClicksThenDoubleClick sends the double click as QTest does (no press before it); ClicksThenRealDoubleClick
+// as a window system does (press and release, then the double click).
+enum Gesture { Drag, Click, ClicksThenDoubleClick, ClicksThenRealDoubleClick, Path };
 
 // Every kind with attributes unlike the defaults, for the companion round trip.
 ItemData sample(int kind, int seed) {
@@ -158,6 +160,9 @@ private slots:
         QTest::newRow("polyline ends on double click")
             << tool::Polyline << int(ClicksThenDoubleClick)
             << QList<QPointF>{{60, 50}, {120, 150}, {200, 60}, {260, 150}} << QRectF(60, 50, 200, 100) << 4;
+        QTest::newRow("polygon, double click as the window system sends it")
+            << tool::Polygon << int(ClicksThenRealDoubleClick)
+            << QList<QPointF>{{60, 50}, {260, 50}, {160, 150}} << QRectF(60, 50, 200, 100) << 3;
         QTest::newRow("stamp, one click")
             << tool::Stamp << int(Click) << QList<QPointF>{{60, 50}} << QRectF() << 0;
     }
@@ -187,10 +192,13 @@ private slots:
             QTest::mouseRelease(ed.port(), Qt::LeftButton, {}, ed.at(points.back()));
             break;
         case ClicksThenDoubleClick:
+        case ClicksThenRealDoubleClick:
             for (qsizetype i = 0; i + 1 < points.size(); ++i) {
                 ed.click(points[i]);
                 QTest::mouseMove(ed.port(), ed.at(points[i + 1]));
             }
+            if (gesture == ClicksThenRealDoubleClick)
+                ed.click(points.back());
             QTest::mouseDClick(ed.port(), Qt::LeftButton, {}, ed.at(points.back()));
             break;
         }

@@ -153,6 +153,31 @@ private slots:
         QCOMPARE(view.zoomFactor(), 2.0);
     }
 
+    void showsThePictureWhereTheMappingSays_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("reduced copy at 20 %") << 0.2;
+        QTest::newRow("full picture at 100 %") << 1.0;
+        QTest::newRow("enlarged at 300 %") << 3.0;
+    }
+    void showsThePictureWhereTheMappingSays() {
+        QFETCH(double, zoom);
+        ImageView view;
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setImage(test::patternImage(2000, 1200)); // red, green, blue, yellow bands across
+        view.ZoomTo(zoom);
+        view.centerOn(QPointF(1000, 900));
+        const QImage shown = view.viewport()->grab().toImage();
+        // Either side of the border between the green and the blue band, near the middle of the window.
+        for (const auto& [x, colour] :
+             {std::pair{950.0, QColor(Qt::green)}, std::pair{1050.0, QColor(Qt::blue)}}) {
+            const QPoint p = view.mapToView(QPointF(x, 900)).toPoint();
+            QVERIFY(shown.rect().contains(p));
+            QVERIFY2(near(shown.pixel(p), colour, 8), qPrintable(QColor(shown.pixel(p)).name()));
+        }
+    }
+
     void savesByTypeAndExtension_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("type");
