@@ -3,6 +3,7 @@
 // a baseline from the same run (Qt's own decoder; a naive whole-picture rescale per paint).
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageview.h"
 #include "platform/jpeg/jpeg.h"
@@ -81,6 +82,17 @@ int main(int argc, char** argv) {
                 },
                 1));
     }
+
+    const double copy = millis([&] {
+        QImage c = picture;
+        c.detach();
+    });
+    row("brightness (lookup table)", millis([&] { colourops::adjustedBrightness(picture, 10); }),
+        "plain copy of the picture", copy);
+    row("gamma (lookup table)", millis([&] { colourops::adjustedGamma(picture, 1.2); }),
+        "plain copy of the picture", copy);
+    row("hue, saturation, lightness", millis([&] { colourops::adjustedHsl(picture, 10, 10, 10); }, 1),
+        "plain copy of the picture", copy);
 
     ScriptedDialogs dialogs;
     AnnotationLayer layer(dialogs);

@@ -1,6 +1,7 @@
 #include "platform/imaging/imagedocument.h"
 
 #include "platform/error.h"
+#include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 
@@ -73,6 +74,30 @@ void ImageDocument::Resize(int width, int height) {
                         .arg(width)
                         .arg(height));
     setImage(imageops::resized(m_image, width, height));
+}
+
+void ImageDocument::AdjustBrightness(qint16 value) {
+    requireImage();
+    if (value != 0)
+        setImage(colourops::adjustedBrightness(m_image, value));
+}
+
+void ImageDocument::AdjustContrast(qint16 value) {
+    requireImage();
+    if (value != 0)
+        setImage(colourops::adjustedContrast(m_image, value));
+}
+
+void ImageDocument::AdjustGamma(float gamma) {
+    requireImage();
+    if (gamma != 1.0f)
+        setImage(colourops::adjustedGamma(m_image, gamma));
+}
+
+void ImageDocument::AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness) {
+    requireImage();
+    if (hue != 0 || saturation != 0 || lightness != 0)
+        setImage(colourops::adjustedHsl(m_image, hue, saturation, lightness));
 }
 
 void ImageDocument::SaveFile() const {

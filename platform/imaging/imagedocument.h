@@ -48,6 +48,13 @@ public:
     void Crop(int x, int y, int width, int height);
     void Resize(int width, int height);
 
+    // Colour corrections of the picture as it is now (see colourops.h). The values arrive as the
+    // editor passes them: 16-bit signed for brightness, contrast and HSL, a factor for gamma.
+    void AdjustBrightness(qint16 value);
+    void AdjustContrast(qint16 value);
+    void AdjustGamma(float gamma);
+    void AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness);
+
     // Saving: SaveFile writes the picture to SaveFileName in SaveFileType (0: by the name's
     // extension; 8: JPEG with jpegSettings()).
     const QString& SaveFileName() const { return m_saveFileName; }

@@ -53,6 +53,12 @@ public:
     void Mirror() { m_document.Mirror(); }
     void Crop(int x, int y, int width, int height) { m_document.Crop(x, y, width, height); }
     void Resize(int width, int height) { m_document.Resize(width, height); }
+    void AdjustBrightness(qint16 value) { m_document.AdjustBrightness(value); }
+    void AdjustContrast(qint16 value) { m_document.AdjustContrast(value); }
+    void AdjustGamma(float gamma) { m_document.AdjustGamma(gamma); }
+    void AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness) {
+        m_document.AdjustHSL(hue, saturation, lightness);
+    }
 
     // Saving (see ImageDocument).
     const QString& SaveFileName() const { return m_document.SaveFileName(); }

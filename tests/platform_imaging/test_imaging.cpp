@@ -269,6 +269,59 @@ private slots:
         QVERIFY(near(view.image().pixel(view.ImageWidth() - 3, 3), Qt::green));
     }
 
+    void colourCorrections_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QColor>("before");
+        QTest::addColumn<QColor>("after");
+        const QColor mid(100, 150, 200);
+        QTest::newRow("brightness 0 changes nothing") << "brightness" << 0.0 << mid << mid;
+        QTest::newRow("brightness +20 adds a fifth of full scale")
+            << "brightness" << 20.0 << mid << QColor(151, 201, 251);
+        QTest::newRow("brightness beyond 100 acts as 100")
+            << "brightness" << 300.0 << mid << QColor(255, 255, 255);
+        QTest::newRow("contrast -100 is flat grey") << "contrast" << -100.0 << mid << QColor(128, 128, 128);
+        QTest::newRow("contrast +50 spreads from the middle")
+            << "contrast" << 50.0 << mid << QColor(86, 161, 236);
+        QTest::newRow("gamma 1 changes nothing") << "gamma" << 1.0 << mid << mid;
+        QTest::newRow("gamma 2 lightens") << "gamma" << 2.0 << QColor(64, 128, 255) << QColor(128, 181, 255);
+        QTest::newRow("gamma 0 acts as the smallest gamma")
+            << "gamma" << 0.0 << QColor(200, 200, 255) << QColor(0, 0, 255);
+        QTest::newRow("hue +100 turns half the wheel")
+            << "hue" << 100.0 << QColor(255, 0, 0) << QColor(0, 255, 255);
+        QTest::newRow("saturation -100 is grey")
+            << "saturation" << -100.0 << QColor(255, 0, 0) << QColor(128, 128, 128);
+        QTest::newRow("lightness +100 is white")
+            << "lightness" << 100.0 << QColor(255, 0, 0) << QColor(255, 255, 255);
+        QTest::newRow("lightness -50 darkens")
+            << "lightness" << -50.0 << QColor(255, 0, 0) << QColor(128, 0, 0);
+    }
+    void colourCorrections() {
+        QFETCH(QString, operation);
+        QFETCH(double, value);
+        QFETCH(QColor, before);
+        QFETCH(QColor, after);
+        QImage picture(300, 200, QImage::Format_RGB32); // more rows than one band, to cross bands
+        picture.fill(before);
+        ImageView view;
+        view.setImage(picture);
+        const qint16 v = qint16(value);
+        if (operation == "brightness")
+            view.AdjustBrightness(v);
+        else if (operation == "contrast")
+            view.AdjustContrast(v);
+        else if (operation == "gamma")
+            view.AdjustGamma(float(value));
+        else if (operation == "hue")
+            view.AdjustHSL(v, 0, 0);
+        else if (operation == "saturation")
+            view.AdjustHSL(0, v, 0);
+        else
+            view.AdjustHSL(0, 0, v);
+        for (QPoint p : {QPoint(0, 0), QPoint(299, 199), QPoint(150, 130)})
+            QVERIFY2(near(view.image().pixel(p), after, 1), qPrintable(QColor(view.image().pixel(p)).name()));
+    }
+
     void copyBitmapIsIndependent() {
         ImageView view;
         view.setImage(markedImage(40, 40));
