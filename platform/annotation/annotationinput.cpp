@@ -49,10 +49,12 @@ bool AnnotationLayer::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (watched == m_view) {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
-            m_gesture != Gesture::None)
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && m_gesture != Gesture::None)
             cancelGesture(); // the key still reaches the page, which returns to the selection tool
-        return false;
+        return m_interactive && m_gesture == Gesture::None && nudgeSelection(key);
     }
     if (watched != m_view->viewport() || !m_interactive || !m_visible || m_view->ownsMouse() ||
         !m_view->hasImage())
@@ -71,6 +73,39 @@ bool AnnotationLayer::eventFilter(QObject* watched, QEvent* event) {
     default:
         return false;
     }
+}
+
+bool AnnotationLayer::nudgeSelection(const QKeyEvent* key) {
+    // Arrow keys move the selected items by one image pixel, ten with Shift.
+    const double step = key->modifiers() & Qt::ShiftModifier ? 10 : 1;
+    QPointF offset;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        offset = {-step, 0};
+        break;
+    case Qt::Key_Right:
+        offset = {step, 0};
+        break;
+    case Qt::Key_Up:
+        offset = {0, -step};
+        break;
+    case Qt::Key_Down:
+        offset = {0, step};
+        break;
+    default:
+        return false;
+    }
+    bool moved = false;
+    for (AnnotationItem* i : selectedItems())
+        if (i->userMovable()) {
+            i->translate(offset);
+            moved = true;
+        }
+    if (moved) {
+        refreshOverlay();
+        emit itemsChanged();
+    }
+    return moved;
 }
 
 AnnotationItem* AnnotationLayer::itemAt(const QPointF& imagePos) const {

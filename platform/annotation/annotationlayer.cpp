@@ -410,6 +410,19 @@ void AnnotationLayer::CopySelected() {
     m_pasteCount = 0;
     auto* mime = new QMimeData;
     mime->setData(kMimeType, m_copied);
+    QRectF bounds;
+    for (const AnnotationItem* i : selectedItems())
+        bounds |= i->boundingRect();
+    const QRect area = bounds.toAlignedRect();
+    if (!area.isEmpty() && qint64(area.width()) * area.height() <= 64LL * 1024 * 1024) {
+        QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        painter.translate(-area.topLeft());
+        renderItems(painter, copied);
+        painter.end();
+        mime->setImageData(picture);
+    }
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QKeyEvent;
 class QMouseEvent;
 
 namespace sorvan {
@@ -102,7 +103,8 @@ public:
     bool SelectItem(LayerHandle layer, int id);
     std::optional<ItemRect> GetItemRect(LayerHandle layer, int id) const;
     void DeleteSelected();
-    // Copies the selected items to the system clipboard (and keeps them for PasteItems).
+    // Copies the selected items to the system clipboard, as items for any Sorvan and as a picture for
+    // other programs (and keeps them for PasteItems).
     void CopySelected();
     // Pastes the clipboard's annotation items (or the last copied ones), a little offset, selected.
     void PasteItems();
@@ -181,6 +183,7 @@ private:
     void finishDrawing();
     void finishPolyline(const QPointF* finalCorner = nullptr);
     void cancelGesture();
+    bool nudgeSelection(const QKeyEvent* key);
     void editText(AnnotationItem* item, bool isNew);
     void placeEditor();
     void closeEditor(bool keep);

@@ -10,7 +10,9 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyle>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace sorvan {
 
@@ -203,6 +205,23 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
         return;
     }
     QGraphicsView::mousePressEvent(event);
+}
+
+void ImageView::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QGraphicsView::wheelEvent(event);
+        return;
+    }
+    // Ctrl + wheel zooms about the point under the mouse, which stays where it is.
+    const QPointF under = mapToImage(event->position());
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps == 0)
+        return;
+    ZoomTo(zoomFactor() * std::pow(1.25, steps));
+    const QPointF drift = mapToView(under) - event->position();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->value() + qRound(drift.x()));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + qRound(drift.y()));
+    event->accept();
 }
 
 void ImageView::keyPressEvent(QKeyEvent* event) {

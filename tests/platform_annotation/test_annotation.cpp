@@ -288,6 +288,12 @@ private slots:
         QVERIFY2(near(ed.frameOf(a), QRectF(100, 80, 100, 60)), qPrintable(describe(ed.frameOf(a))));
         QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), a), (ItemRect{100, 80, 200, 140}));
 
+        QTest::keyClick(&ed.view, Qt::Key_Left, Qt::ShiftModifier); // arrow keys nudge
+        QTest::keyClick(&ed.view, Qt::Key_Down);
+        QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), a), (ItemRect{90, 81, 190, 141}));
+        QTest::keyClick(&ed.view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(&ed.view, Qt::Key_Up);
+
         ed.drag({200, 140}, {240, 200}); // bottom-right handle
         QVERIFY2(near(ed.frameOf(a), QRectF(100, 80, 140, 120)), qPrintable(describe(ed.frameOf(a))));
 
@@ -339,6 +345,7 @@ private slots:
         ed.layer.SelectItem(ed.layer.CurrentLayer(), a);
         ed.layer.CopySelected();
         QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("application/x-sorvan-annotations"));
+        QVERIFY(!QGuiApplication::clipboard()->image().isNull()); // other programs get a picture
         ed.layer.PasteItems();
         QCOMPARE(ed.layer.items().size(), size_t(2));
         const std::vector<int> pasted = ed.layer.selectedIds();

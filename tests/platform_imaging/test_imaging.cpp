@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using namespace sorvan;
 
@@ -151,6 +152,17 @@ private slots:
         QVERIFY(qAbs(back.x() - 123.5) < 1e-6 && qAbs(back.y() - 77.25) < 1e-6);
         view.ZoomTo(0); // nonsense factors change nothing
         QCOMPARE(view.zoomFactor(), 2.0);
+
+        // Ctrl + wheel zooms about the point under the mouse.
+        const QPointF mouse(120, 90);
+        const QPointF under = view.mapToImage(mouse);
+        QWheelEvent wheel(mouse, view.viewport()->mapToGlobal(mouse), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QCOMPARE(view.zoomFactor(), 2.5);
+        const QPointF still = view.mapToView(under);
+        QVERIFY2((still - mouse).manhattanLength() <= 2,
+                 qPrintable(QString("%1 %2").arg(still.x()).arg(still.y())));
     }
 
     void showsThePictureWhereTheMappingSays_data() {
