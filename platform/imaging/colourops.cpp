@@ -57,18 +57,53 @@ uchar clampByte(double v) {
     return uchar(std::clamp(std::lround(v), 0L, 255L));
 }
 
-double hueToChannel(double p, double q, double t) {
+float hueToChannel(float p, float q, float t) {
     if (t < 0)
         t += 1;
     if (t > 1)
         t -= 1;
-    if (t < 1.0 / 6)
+    if (t < 1.0f / 6)
         return p + (q - p) * 6 * t;
-    if (t < 0.5)
+    if (t < 0.5f)
         return q;
-    if (t < 2.0 / 3)
-        return p + (q - p) * (2.0 / 3 - t) * 6;
+    if (t < 2.0f / 3)
+        return p + (q - p) * (2.0f / 3 - t) * 6;
     return p;
+}
+
+uchar toByte(float v) {
+    return uchar(std::clamp(int(v * 255.0f + 0.5f), 0, 255));
+}
+
+// One pixel through hue, saturation and lightness: `turn` in whole turns, `sat` and `light` -1..1.
+QRgb shiftHsl(QRgb p, float turn, float sat, float light) {
+    const float r = qRed(p) / 255.0f, g = qGreen(p) / 255.0f, b = qBlue(p) / 255.0f;
+    const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
+    float h = 0, s = 0, l = (mx + mn) / 2;
+    const float d = mx - mn;
+    if (d > 0) {
+        s = l > 0.5f ? d / (2 - mx - mn) : d / (mx + mn);
+        if (mx == r)
+            h = (g - b) / d + (g < b ? 6 : 0);
+        else if (mx == g)
+            h = (b - r) / d + 2;
+        else
+            h = (r - g) / d + 4;
+        h /= 6;
+    }
+    h += turn;
+    if (h < 0)
+        h += 1;
+    else if (h >= 1)
+        h -= 1;
+    s = std::clamp(sat >= 0 ? s + (1 - s) * sat : s * (1 + sat), 0.0f, 1.0f);
+    l = std::clamp(light >= 0 ? l + (1 - l) * light : l * (1 + light), 0.0f, 1.0f);
+    if (s <= 0)
+        return qRgba(toByte(l), toByte(l), toByte(l), qAlpha(p));
+    const float q = l < 0.5f ? l * (1 + s) : l + s - l * s;
+    const float pp = 2 * l - q;
+    return qRgba(toByte(hueToChannel(pp, q, h + 1.0f / 3)), toByte(hueToChannel(pp, q, h)),
+                 toByte(hueToChannel(pp, q, h - 1.0f / 3)), qAlpha(p));
 }
 
 } // namespace
@@ -100,9 +135,9 @@ QImage adjustedGamma(const QImage& image, double gamma) {
 QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness) {
     if (image.isNull() || (hue == 0 && saturation == 0 && lightness == 0))
         return image;
-    const double turn = std::clamp(hue, -100, 100) * 1.8 / 360.0;
-    const double sat = std::clamp(saturation, -100, 100) / 100.0;
-    const double light = std::clamp(lightness, -100, 100) / 100.0;
+    const float turn = float(std::clamp(hue, -100, 100)) * 1.8f / 360.0f;
+    const float sat = float(std::clamp(saturation, -100, 100)) / 100.0f;
+    const float light = float(std::clamp(lightness, -100, 100)) / 100.0f;
     QImage result = working(image);
     const int width = result.width();
     uchar* bits = result.bits();
@@ -110,35 +145,8 @@ QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness) 
     inBands(result.height(), [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             QRgb* line = row(bits, stride, y);
-            for (int x = 0; x < width; ++x) {
-                const QRgb p = line[x];
-                const double r = qRed(p) / 255.0, g = qGreen(p) / 255.0, b = qBlue(p) / 255.0;
-                const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-                double h = 0, s = 0, l = (mx + mn) / 2;
-                const double d = mx - mn;
-                if (d > 0) {
-                    s = l > 0.5 ? d / (2 - mx - mn) : d / (mx + mn);
-                    if (mx == r)
-                        h = (g - b) / d + (g < b ? 6 : 0);
-                    else if (mx == g)
-                        h = (b - r) / d + 2;
-                    else
-                        h = (r - g) / d + 4;
-                    h /= 6;
-                }
-                h = std::fmod(h + turn + 1.0, 1.0);
-                s = std::clamp(sat >= 0 ? s + (1 - s) * sat : s * (1 + sat), 0.0, 1.0);
-                l = std::clamp(light >= 0 ? l + (1 - l) * light : l * (1 + light), 0.0, 1.0);
-                double nr = l, ng = l, nb = l;
-                if (s > 0) {
-                    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s;
-                    const double pp = 2 * l - q;
-                    nr = hueToChannel(pp, q, h + 1.0 / 3);
-                    ng = hueToChannel(pp, q, h);
-                    nb = hueToChannel(pp, q, h - 1.0 / 3);
-                }
-                line[x] = qRgba(clampByte(nr * 255), clampByte(ng * 255), clampByte(nb * 255), qAlpha(p));
-            }
+            for (int x = 0; x < width; ++x)
+                line[x] = shiftHsl(line[x], turn, sat, light);
         }
     });
     return result;
