@@ -152,6 +152,7 @@ bool AnnotationLayer::mousePress(QMouseEvent* event) {
         return false;
     m_view->setFocus(Qt::MouseFocusReason);
     m_last = at;
+    m_anchor = at;
 
     if (m_tool != tool::Selection) {
         if (m_gesture == Gesture::Polyline) {
