@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -116,7 +117,7 @@ QImage loadPicture(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": %2")
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
-    const QByteArray data = file.readAll();
+    QByteArray data = file.readAll();
     file.close();
 
     if (isJpeg(data)) {
@@ -126,8 +127,10 @@ QImage loadPicture(const QString& path) {
             return *decoded;
         }
     }
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
+    // The bytes already read: the format is told by the content, whatever the name says.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     QImageReader::setAllocationLimit(1024); // megabytes: microscope cameras exceed Qt's 128 MB default
     QImage image = reader.read();
     if (image.isNull())
