@@ -66,6 +66,15 @@ int main(int argc, char** argv) {
         view.render(&p, QRectF(), view.viewport()->rect());
     };
     const QImage& picture = view.image();
+    view.ZoomTo(0.15);
+    row("first paint at 15 % (makes reduced copies)", millis(paintView, 1), "rescale whole picture to 15 %",
+        millis(
+            [&] {
+                const QImage scaled =
+                    picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                Q_UNUSED(scaled);
+            },
+            1));
     for (double zoom : {0.15, 0.5, 1.0, 2.0}) {
         view.ZoomTo(zoom);
         view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
