@@ -143,6 +143,7 @@ void ImageView::setViewTool(ViewTool tool) {
     m_viewTool = tool;
     setDragMode(tool == ViewTool::Pan ? QGraphicsView::ScrollHandDrag : QGraphicsView::NoDrag);
     updateCursor();
+    emit viewToolChanged(tool);
 }
 
 void ImageView::updateCursor() {

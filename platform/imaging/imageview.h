@@ -109,6 +109,8 @@ signals:
     void imageChanged();
     // The scale or the visible part changed.
     void displayChanged();
+    // The view's own mouse tool changed (from its tool window or from the program).
+    void viewToolChanged(ImageView::ViewTool tool);
     // Sent first thing when the view is destroyed, while its scene still holds whatever was bound to it.
     void destroying();
 

@@ -43,6 +43,7 @@ ViewToolWindow::ViewToolWindow(ImageView& view) : QWidget(&view, Qt::Tool), m_vi
     connect(actual, &QToolButton::clicked, this, [this] { m_view.ZoomTo(1.0); });
     connect(fit, &QToolButton::clicked, this, [this] { m_view.setAutoSize(ImageView::FitWindow); });
     syncChecks();
+    connect(&m_view, &ImageView::viewToolChanged, this, &ViewToolWindow::syncChecks);
 }
 
 QToolButton* ViewToolWindow::addButton(const QString& name, const QString& text, const QString& tip,

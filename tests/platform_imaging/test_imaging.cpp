@@ -359,6 +359,9 @@ private slots:
         QCOMPARE(view.zoomFactor(), 1.25);
         tools->button("tbSeta")->click();
         QVERIFY(!view.ownsMouse());
+        view.setViewTool(ImageView::ViewTool::Zoom); // the window follows the program's choice
+        QVERIFY(tools->button("tbLupa")->isChecked());
+        view.setViewTool(ImageView::ViewTool::None);
 
         // The placing pointer hands presses to whoever places the arrow, in image pixels.
         view.show();
