@@ -89,6 +89,8 @@ public:
     ElementHandle NewElement();
     void SetElementType(ElementHandle element, int tool);
     void SetElementPicture(ElementHandle element, const QImage& picture);
+    // Option A 1: the user may select, move and resize the item (0: only select). Option B 1: the item
+    // is a bare frame without fill or hatching, as the crop frame is.
     void SetElementOptionA(ElementHandle element, int value);
     void SetElementOptionB(ElementHandle element, int value);
     // The element's box in image pixels (line kinds run from the first corner to the second).
@@ -113,8 +115,9 @@ public:
     std::vector<int> selectedIds() const;
     AnnotationItem* item(int id) const;
 
-    // Burns every item into the view's picture at image resolution; the items then leave the layer,
-    // since they are part of the picture (merging twice would darken translucent fills).
+    // Burns every item into the view's picture at image resolution (24 bits per pixel: no alpha kept);
+    // the items then leave the layer, since they are part of the picture (merging twice would darken
+    // translucent fills). Throws sorvan::Error when the view has no picture.
     void MergeIntoImage(int bitsPerPixel);
     // Companion annotation file (see companionfile.h). Throw sorvan::Error; a failed load changes nothing.
     void SaveAnnotationFile(const QString& path) const;
