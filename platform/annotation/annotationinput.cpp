@@ -402,8 +402,7 @@ void AnnotationLayer::cancelGesture() {
     m_gesture = Gesture::None;
 }
 
-// --- text in place
-// -------------------------------------------------------------------------------------------
+// --- text in place -------------------------------------------------------------------------------------
 
 void AnnotationLayer::editText(AnnotationItem* target, bool isNew) {
     closeEditor(true);

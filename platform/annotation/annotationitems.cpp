@@ -186,7 +186,7 @@ QPainterPath AnnotationItem::shape() const {
     return path;
 }
 
-// --- area shapes -------------------------------------------------------------------------------------
+// --- area shapes ---------------------------------------------------------------------------------------
 
 void RectangleAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QPainterPath path = outline();
@@ -233,7 +233,7 @@ void PolylineAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem
         painter->drawPath(outline());
 }
 
-// --- text and stamp ---------------------------------------------------------------------------------
+// --- text and stamp ------------------------------------------------------------------------------------
 
 void TextAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const ItemStyle& s = m_data.style;
@@ -258,7 +258,7 @@ QRectF StampAnnotation::boxFor(const QString& text, const ItemStyle& style, cons
     return QRectF(topLeft, size + QSizeF(pad, pad));
 }
 
-// --- picture ---------------------------------------------------------------------------------------------
+// --- picture -------------------------------------------------------------------------------------------
 
 void PictureAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const QRectF box = m_data.rect;
@@ -281,7 +281,7 @@ void PictureAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*
     }
 }
 
-// --- button ------------------------------------------------------------------------------------------------
+// --- button --------------------------------------------------------------------------------------------
 
 void ButtonAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
     const ItemStyle& s = m_data.style;
@@ -300,8 +300,7 @@ void ButtonAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*,
     painter->drawText(box, Qt::AlignCenter | Qt::TextWordWrap, m_data.text);
 }
 
-// --- ruler
-// ---------------------------------------------------------------------------------------------------
+// --- ruler ---------------------------------------------------------------------------------------------
 
 QPainterPath RulerAnnotation::outline() const {
     QPainterPath path;
@@ -374,8 +373,7 @@ void RulerAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->drawText(box, Qt::AlignCenter, label());
 }
 
-// --- factory
-// -------------------------------------------------------------------------------------------------
+// --- factory -------------------------------------------------------------------------------------------
 
 std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data) {
     switch (data.kind) {

@@ -172,7 +172,7 @@ void AnnotationLayer::SetLayerSwitch(LayerHandle layer, bool on) {
         m_root->setVisible(on);
 }
 
-// --- tools -------------------------------------------------------------------------------------------------
+// --- tools ---------------------------------------------------------------------------------------------
 
 void AnnotationLayer::SelectTool(LayerHandle layer, int tool) {
     if (layer != m_layer || !isTool(tool))
@@ -239,8 +239,7 @@ void AnnotationLayer::SetToolAttribute(int tool, int attr, qint64 value) {
     }
 }
 
-// --- elements
-// ------------------------------------------------------------------------------------------------
+// --- elements ------------------------------------------------------------------------------------------
 
 AnnotationLayer::ElementHandle AnnotationLayer::NewElement() {
     const ElementHandle e = m_nextElement++;
@@ -308,8 +307,7 @@ void AnnotationLayer::FreeElement(ElementHandle e) {
     m_elements.erase(e);
 }
 
-// --- items
-// --------------------------------------------------------------------------------------------------
+// --- items ---------------------------------------------------------------------------------------------
 
 AnnotationItem* AnnotationLayer::addItem(ItemData data) {
     if (data.id <= 0 || item(data.id))
@@ -491,7 +489,7 @@ double AnnotationLayer::zoom() const {
     return m_view ? std::max(1e-6, m_view->zoomFactor()) : 1.0;
 }
 
-// --- merge and companion file ------------------------------------------------------------------------------
+// --- merge and companion file --------------------------------------------------------------------------
 
 void AnnotationLayer::MergeIntoImage(int bitsPerPixel) {
     closeEditor(true);

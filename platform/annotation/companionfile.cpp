@@ -30,7 +30,7 @@ QString colorText(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
-// --- XML writing ------------------------------------------------------------------------------------------
+// --- XML writing ---------------------------------------------------------------------------------------
 
 void writeStyle(QXmlStreamWriter& xml, const ItemStyle& s) {
     xml.writeStartElement(QStringLiteral("style"));
@@ -82,7 +82,7 @@ void writeItem(QXmlStreamWriter& xml, const ItemData& d) {
     xml.writeEndElement();
 }
 
-// --- XML reading ------------------------------------------------------------------------------------------
+// --- XML reading ---------------------------------------------------------------------------------------
 
 class Reader {
 public:
@@ -207,7 +207,7 @@ private:
     QXmlStreamReader m_xml;
 };
 
-// --- libtiff over memory ----------------------------------------------------------------------------------
+// --- libtiff over memory -------------------------------------------------------------------------------
 
 struct MemoryFile {
     QBuffer* buffer;
