@@ -15,9 +15,11 @@
 namespace sorvan {
 
 namespace {
-constexpr double kHitSlack = 4.0;      // viewport pixels around thin lines
-constexpr double kMinDrag = 3.0;       // viewport pixels: shorter drags are clicks
-constexpr double kHandleSlack = 5.0;   // viewport pixels around a handle's centre
+constexpr double kHitSlack = 4.0; // viewport pixels around thin lines
+constexpr double kMinDrag = 3.0;  // viewport pixels: shorter drags are clicks
+constexpr double kHandleSlack = 5.0;
+constexpr int kScrollStep = 40; // viewport pixels, most a drag past the edge scrolls per move   // viewport
+                                // pixels around a handle's centre
 const QSizeF kDefaultTextBox(200, 40); // image pixels, for a text placed by a click
 const QSizeF kDefaultButton(100, 32);
 
@@ -243,6 +245,8 @@ void AnnotationLayer::startDrawing(const QPointF& at) {
 }
 
 bool AnnotationLayer::mouseMove(QMouseEvent* event) {
+    if (m_gesture != Gesture::None && event->type() == QEvent::MouseMove)
+        scrollTowards(event->position());
     const QPointF at = m_view->mapToImage(event->position());
     switch (m_gesture) {
     case Gesture::Drawing: {
@@ -389,6 +393,24 @@ bool AnnotationLayer::mouseDoubleClick(QMouseEvent* event) {
         return true;
     }
     return m_tool != tool::Selection;
+}
+
+void AnnotationLayer::scrollTowards(const QPointF& viewportPos) {
+    // Dragging past the window's edge brings more of a large picture into view, a step per move.
+    const QRect port = m_view->viewport()->rect();
+    auto overshoot = [](double pos, int low, int high) {
+        if (pos < low)
+            return -std::min(kScrollStep, int(low - pos));
+        if (pos > high)
+            return std::min(kScrollStep, int(pos - high));
+        return 0;
+    };
+    const int dx = overshoot(viewportPos.x(), port.left(), port.right());
+    const int dy = overshoot(viewportPos.y(), port.top(), port.bottom());
+    if (dx)
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() + dx);
+    if (dy)
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + dy);
 }
 
 void AnnotationLayer::cancelGesture() {

@@ -187,6 +187,7 @@ private:
     void finishPolyline(const QPointF* finalCorner = nullptr);
     void cancelGesture();
     bool nudgeSelection(const QKeyEvent* key);
+    void scrollTowards(const QPointF& viewportPos);
     void editText(AnnotationItem* item, bool isNew);
     void placeEditor();
     void closeEditor(bool keep);

@@ -230,6 +230,23 @@ private slots:
         }
     }
 
+    void draggingPastTheEdgeScrollsThePicture() {
+        Editor ed;
+        ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Rectangle);
+        const int before = ed.view.horizontalScrollBar()->value();
+        const QPoint start = ed.at({100, 100});
+        const QPoint outside(ed.port()->width() + 30, start.y() + 50);
+        QTest::mousePress(ed.port(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(ed.port(), outside);
+        QTest::mouseMove(ed.port(), outside);
+        QTest::mouseRelease(ed.port(), Qt::LeftButton, {}, outside);
+        QCOMPARE(ed.view.horizontalScrollBar()->value(),
+                 before + 2 * (outside.x() - ed.port()->rect().right()));
+        // The box ends where the mouse was let go, in the scrolled picture.
+        const QRectF frame = ed.layer.items().front().frame();
+        QVERIFY2(std::abs(frame.right() - ed.view.mapToImage(outside).x()) <= 1, qPrintable(describe(frame)));
+    }
+
     void clicksAndTooFewCornersDrawNothing() {
         Editor ed;
         for (int t : {tool::Rectangle, tool::Ellipse, tool::Line, tool::Ruler}) {
