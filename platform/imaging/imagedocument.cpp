@@ -73,7 +73,11 @@ void ImageDocument::Resize(int width, int height) {
                                    "1 x 1 pixel.")
                         .arg(width)
                         .arg(height));
-    setImage(imageops::resized(m_image, width, height));
+    const QImage result = imageops::resized(m_image, width, height);
+    if (result.isNull())
+        throw Error(
+            QStringLiteral("Não há memória para a imagem no novo tamanho (%1 x %2).").arg(width).arg(height));
+    setImage(result);
 }
 
 void ImageDocument::AdjustBrightness(qint16 value) {

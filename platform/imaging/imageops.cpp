@@ -7,7 +7,7 @@
 namespace sorvan::imageops {
 
 QImage rotated(const QImage& image, double degrees, const QColor& fill) {
-    if (image.isNull())
+    if (image.isNull() || !std::isfinite(degrees))
         return image;
     double turn = std::fmod(degrees, 360.0);
     if (turn < 0)

@@ -10,7 +10,7 @@ namespace sorvan::imageops {
 
 // Turns the picture by `degrees` counter-clockwise (the imaging control's convention: 270 is a quarter
 // turn clockwise). Quarter turns are exact; other angles enlarge the canvas to hold the whole turned
-// picture and fill the uncovered corners with `fill`.
+// picture and fill the uncovered corners with `fill`. An angle that is not a number changes nothing.
 QImage rotated(const QImage& image, double degrees, const QColor& fill);
 
 // Mirror image: left and right swapped.
