@@ -49,4 +49,18 @@ QImage resized(const QImage& image, int width, int height) {
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+QImage withTransparentColour(const QImage& image, const QColor& colour) {
+    if (image.isNull())
+        return image;
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = colour.rgb() & 0x00FFFFFF;
+    for (int y = 0; y < result.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+        for (int x = 0; x < result.width(); ++x)
+            if ((line[x] & 0x00FFFFFF) == key)
+                line[x] = 0;
+    }
+    return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace sorvan::imageops

@@ -24,4 +24,9 @@ QImage cropped(const QImage& image, int x, int y, int width, int height);
 // image.
 QImage resized(const QImage& image, int width, int height);
 
+// The picture with every pixel of exactly `colour` made transparent: a black-on-white drawing (the
+// arrow bitmap) then lies over the picture without its white box. Turning the result with a
+// transparent fill keeps the uncovered corners clear too.
+QImage withTransparentColour(const QImage& image, const QColor& colour);
+
 } // namespace sorvan::imageops

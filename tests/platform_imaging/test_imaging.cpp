@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"
+#include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/viewtoolwindow.h"
 #include "platform/jpeg/jpeg.h"
@@ -265,6 +266,25 @@ private slots:
         QVERIFY(view.ImageWidth() > 169 && view.ImageHeight() > 86);
         QVERIFY(near(view.image().pixel(0, 0), Qt::white, 2));
         QVERIFY(near(view.image().pixel(view.ImageWidth() / 2, view.ImageHeight() / 2), Qt::red, 2));
+    }
+
+    void whiteBoxOfADrawingCanBeMadeClear() {
+        QImage arrow(169, 86, QImage::Format_Mono); // one bit per pixel, black on white
+        arrow.fill(1);
+        arrow.setColor(0, qRgb(0, 0, 0));
+        arrow.setColor(1, qRgb(255, 255, 255));
+        for (int y = 38; y < 49; ++y) // a thick shaft through the middle
+            for (int x = 20; x < 150; ++x)
+                arrow.setPixel(x, y, 0);
+        ImageDocument loader;
+        loader.setImage(imageops::withTransparentColour(arrow, Qt::white));
+        loader.setBackColor(Qt::transparent);
+        loader.Rotate(45);
+        const QImage turned = loader.CopyBitmap();
+        QCOMPARE(qAlpha(turned.pixel(0, 0)), 0);                                         // uncovered corner
+        QCOMPARE(qAlpha(turned.pixel(turned.width() / 2, turned.height() / 2 + 20)), 0); // former white
+        const QRgb shaft = turned.pixel(turned.width() / 2, turned.height() / 2);
+        QVERIFY(qAlpha(shaft) > 128 && qRed(shaft) < 60);
     }
 
     void geometryRefusesEmptyResults() {
