@@ -1,0 +1,135 @@
+// How the image view copes with a 24-megapixel microscope picture: decoding, painting the visible part
+// at several zooms, merging annotations and writing the companion file. Each figure is printed beside
+// a baseline from the same run (Qt's own decoder; a naive whole-picture rescale per paint).
+#include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/imaging/colourops.h"
+#include "platform/imaging/imageio.h"
+#include "platform/imaging/imageview.h"
+#include "platform/jpeg/jpeg.h"
+#include "tests/support/fixtures.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+using namespace sorvan;
+
+namespace {
+
+double millis(const std::function<void()>& work, int runs = 3) {
+    double best = 1e18;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+void row(const char* what, double ours, const char* baselineName, double baseline) {
+    std::printf("%-44s %9.1f ms   %-34s %9.1f ms\n", what, ours, baselineName, baseline);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QSize size(6000, 4000);
+    const QString path = dir.filePath(QStringLiteral("lamina.jpg"));
+    saveJpeg(test::patternImage(size.width(), size.height()), path,
+             JpegSettings::fromFactors(10, 10, 2, false, false));
+    std::printf("picture %d x %d (%.0f megapixels)\n\n", size.width(), size.height(),
+                size.width() * size.height() / 1e6);
+
+    row("decode (libjpeg-turbo, damage checked)", millis([&] { loadPicture(path); }), "Qt's JPEG reader",
+        millis([&] {
+            QImageReader r(path);
+            r.read();
+        }));
+
+    ImageView view;
+    view.resize(1200, 800);
+    view.show();
+    view.setFileName(path);
+    QImage frame(view.viewport()->size(), QImage::Format_RGB32);
+    auto paintView = [&] {
+        QPainter p(&frame);
+        view.render(&p, QRectF(), view.viewport()->rect());
+    };
+    const QImage& picture = view.image();
+    view.ZoomTo(0.15);
+    row("first paint at 15 % (makes reduced copies)", millis(paintView, 1), "rescale whole picture to 15 %",
+        millis(
+            [&] {
+                const QImage scaled =
+                    picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                Q_UNUSED(scaled);
+            },
+            1));
+    for (double zoom : {0.15, 0.5, 1.0, 2.0}) {
+        view.ZoomTo(zoom);
+        view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
+        paintView(); // first paint makes the reduced copies this zoom needs
+        char what[64];
+        std::snprintf(what, sizeof what, "paint visible part at %.0f %%", zoom * 100);
+        // Rescaling the whole picture is what a paint would cost without reduced copies and clipping.
+        row(what, millis(paintView, 5), "rescale whole picture to that zoom",
+            millis(
+                [&] {
+                    const QImage scaled = picture.scaled(int(size.width() * zoom), int(size.height() * zoom),
+                                                         Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    Q_UNUSED(scaled);
+                },
+                1));
+    }
+
+    const double copy = millis([&] {
+        QImage c = picture;
+        c.detach();
+    });
+    row("brightness (lookup table)", millis([&] { colourops::adjustedBrightness(picture, 10); }),
+        "plain copy of the picture", copy);
+    row("gamma (lookup table)", millis([&] { colourops::adjustedGamma(picture, 1.2); }),
+        "plain copy of the picture", copy);
+    row("hue, saturation, lightness", millis([&] { colourops::adjustedHsl(picture, 10, 10, 10); }, 1),
+        "plain copy of the picture", copy);
+
+    ScriptedDialogs dialogs;
+    AnnotationLayer layer(dialogs);
+    layer.AttachToView(&view);
+    layer.PrepareLayer();
+    auto addItems = [&] {
+        for (int i = 0; i < 20; ++i) {
+            const int e = layer.NewElement();
+            layer.SetElementType(e, tool::First + i % 11);
+            layer.SetElementRect(e, 100 + i * 250, 100 + i * 150, 600 + i * 250, 400 + i * 150);
+            layer.AppendElement(e);
+            layer.FreeElement(e);
+        }
+    };
+    addItems();
+    const QString companion = dir.filePath(QStringLiteral("lamina.jpg.tif"));
+    const double save = millis([&] { layer.SaveAnnotationFile(companion); }, 1);
+    const double load = millis(
+        [&] {
+            layer.PrepareLayer();
+            layer.LoadAnnotationFile(companion);
+        },
+        1);
+    const double encode =
+        millis([&] { encodeJpeg(picture, JpegSettings::fromFactors(10, 10, 2, false, false)); }, 1);
+    row("companion file, 20 items: write", save, "JPEG encode of the picture", encode);
+    row("companion file, 20 items: read", load, "JPEG encode of the picture", encode);
+    const double merge = millis([&] { layer.MergeIntoImage(24); }, 1);
+    row("merge 20 items into the picture", merge, "JPEG encode of the picture", encode);
+    return 0;
+}

@@ -1,0 +1,112 @@
+#include "platform/imaging/imagedocument.h"
+
+#include "platform/error.h"
+#include "platform/imaging/colourops.h"
+#include "platform/imaging/imageio.h"
+#include "platform/imaging/imageops.h"
+
+namespace sorvan {
+
+ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
+
+void ImageDocument::setFileName(const QString& path) {
+    QImage loaded = loadPicture(path); // throws before anything changes
+    m_image = std::move(loaded);
+    m_fileName = path;
+    emit imageChanged();
+}
+
+void ImageDocument::setImage(const QImage& image) {
+    if (image.isNull())
+        throw Error(QStringLiteral("Não há imagem para mostrar."));
+    m_image = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied
+                  ? image
+                  : image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
+    emit imageChanged();
+}
+
+void ImageDocument::clear() {
+    m_image = QImage();
+    m_fileName.clear();
+    emit imageChanged();
+}
+
+QImage ImageDocument::CopyBitmap() const {
+    requireImage();
+    QImage copy = m_image;
+    copy.detach();
+    return copy;
+}
+
+void ImageDocument::requireImage() const {
+    if (m_image.isNull())
+        throw Error(QStringLiteral("Não há imagem carregada."));
+}
+
+void ImageDocument::Rotate(double degrees) {
+    requireImage();
+    setImage(imageops::rotated(m_image, degrees, m_backColor));
+}
+
+void ImageDocument::Mirror() {
+    requireImage();
+    setImage(imageops::mirrored(m_image));
+}
+
+void ImageDocument::Crop(int x, int y, int width, int height) {
+    requireImage();
+    const QImage result = imageops::cropped(m_image, x, y, width, height);
+    if (result.isNull())
+        throw Error(QStringLiteral("A área de corte (%1, %2, %3 x %4) não tem parte dentro da imagem.")
+                        .arg(x)
+                        .arg(y)
+                        .arg(width)
+                        .arg(height));
+    setImage(result);
+}
+
+void ImageDocument::Resize(int width, int height) {
+    requireImage();
+    if (width < 1 || height < 1)
+        throw Error(QStringLiteral("O novo tamanho (%1 x %2) é pequeno demais: a imagem precisa ter ao menos "
+                                   "1 x 1 pixel.")
+                        .arg(width)
+                        .arg(height));
+    const QImage result = imageops::resized(m_image, width, height);
+    if (result.isNull())
+        throw Error(
+            QStringLiteral("Não há memória para a imagem no novo tamanho (%1 x %2).").arg(width).arg(height));
+    setImage(result);
+}
+
+void ImageDocument::AdjustBrightness(qint16 value) {
+    requireImage();
+    if (value != 0)
+        setImage(colourops::adjustedBrightness(m_image, value));
+}
+
+void ImageDocument::AdjustContrast(qint16 value) {
+    requireImage();
+    if (value != 0)
+        setImage(colourops::adjustedContrast(m_image, value));
+}
+
+void ImageDocument::AdjustGamma(float gamma) {
+    requireImage();
+    if (gamma != 1.0f)
+        setImage(colourops::adjustedGamma(m_image, gamma));
+}
+
+void ImageDocument::AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness) {
+    requireImage();
+    if (hue != 0 || saturation != 0 || lightness != 0)
+        setImage(colourops::adjustedHsl(m_image, hue, saturation, lightness));
+}
+
+void ImageDocument::SaveFile() const {
+    requireImage();
+    savePicture(m_image, m_saveFileName, m_saveFileType, m_jpeg);
+}
+
+} // namespace sorvan

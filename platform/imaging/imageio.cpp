@@ -1,0 +1,173 @@
+#include "platform/imaging/imageio.h"
+
+#include "platform/error.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace sorvan {
+
+namespace {
+
+QString damaged(const QString& path) {
+    return QStringLiteral("Não foi possível abrir a imagem \"%1\": o arquivo não é uma imagem reconhecida "
+                          "ou está danificado.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+struct DecodeErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onDecodeError(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<DecodeErrors*>(info->err)->jump, 1);
+}
+
+// libjpeg reports a truncated or corrupt stream as a warning and fills the rest with grey; for a
+// laboratory picture that is damage, not a picture.
+void onDecodeMessage(j_common_ptr info, int level) {
+    if (level < 0)
+        ++info->err->num_warnings;
+}
+
+bool isJpeg(const QByteArray& data) {
+    return data.size() >= 3 && uchar(data[0]) == 0xFF && uchar(data[1]) == 0xD8 && uchar(data[2]) == 0xFF;
+}
+
+// Returns a null image when the stream cannot be decoded cleanly, and nothing for a CMYK stream, which
+// Qt's reader converts better. Only plain data lives across the jump; the pixels become a QImage once
+// decoding has finished.
+std::optional<QImage> decodeJpeg(const QByteArray& data) {
+    jpeg_decompress_struct info{};
+    DecodeErrors errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onDecodeError;
+    errors.base.emit_message = onDecodeMessage;
+    uchar* volatile pixels = nullptr;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(pixels);
+        return QImage();
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    jpeg_read_header(&info, TRUE);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return std::nullopt;
+    }
+    // libjpeg-turbo writes Qt's RGB32 layout directly, whatever the stream's colour space.
+    info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&info);
+    const int width = int(info.output_width), height = int(info.output_height);
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    pixels = static_cast<uchar*>(std::malloc(size_t(bytesPerLine) * size_t(height)));
+    if (!pixels) {
+        jpeg_destroy_decompress(&info);
+        return QImage();
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels + bytesPerLine * qsizetype(info.output_scanline);
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    const bool clean = errors.base.num_warnings == 0;
+    const int dpm = info.density_unit == 1 && info.X_density > 0 ? qRound(info.X_density / 0.0254) : 0;
+    jpeg_destroy_decompress(&info);
+    uchar* owned = pixels;
+    if (!clean) {
+        std::free(owned);
+        return QImage();
+    }
+    QImage image(owned, width, height, bytesPerLine, QImage::Format_RGB32, std::free, owned);
+    if (dpm > 0) {
+        image.setDotsPerMeterX(dpm);
+        image.setDotsPerMeterY(dpm);
+    }
+    return image;
+}
+
+QImage to32Bit(const QImage& image) {
+    if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
+        return image;
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
+} // namespace
+
+QImage loadPicture(const QString& path) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": o arquivo não existe.")
+                        .arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray data = file.readAll();
+    file.close();
+
+    if (isJpeg(data)) {
+        if (std::optional<QImage> decoded = decodeJpeg(data)) {
+            if (decoded->isNull())
+                throw Error(damaged(path));
+            return *decoded;
+        }
+    }
+    // The bytes already read: the format is told by the content, whatever the name says.
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImageReader::setAllocationLimit(1024); // megabytes: microscope cameras exceed Qt's 128 MB default
+    QImage image = reader.read();
+    if (image.isNull())
+        throw Error(damaged(path));
+    return to32Bit(image);
+}
+
+void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg) {
+    if (image.isNull())
+        throw Error(QStringLiteral("Não há imagem para gravar."));
+    if (path.isEmpty())
+        throw Error(QStringLiteral("Não foi informado o nome do arquivo onde gravar a imagem."));
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const bool asJpeg = fileType == SaveJpeg || (fileType == SaveByExtension &&
+                                                 (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe"));
+    if (asJpeg) {
+        saveJpeg(image, path, jpeg);
+        return;
+    }
+    if (fileType != SaveByExtension)
+        throw Error(QStringLiteral("Tipo de arquivo %1 não suportado para gravar a imagem.").arg(fileType));
+
+    const QByteArray format = suffix == "tif" ? QByteArray("tiff") : suffix.toLatin1();
+    if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
+        throw Error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: o formato \"%2\" não pode ser gravado.")
+                .arg(QDir::toNativeSeparators(path), suffix));
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QImageWriter writer(&file, format);
+    if (!writer.write(image) || !file.commit())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                        .arg(QDir::toNativeSeparators(path), writer.error() != QImageWriter::UnknownError
+                                                                 ? writer.errorString()
+                                                                 : file.errorString()));
+}
+
+} // namespace sorvan

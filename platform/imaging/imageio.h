@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/jpeg/jpeg.h"
+
+#include <QImage>
+#include <QString>
+
+namespace sorvan {
+
+// File types the image view writes with SaveFile. 0 lets the file name's extension choose the format
+// (the files the editor overwrites are the exam's ".jpg" files and pictures opened from the file
+// viewer); 8 always writes JPEG.
+enum SaveFileTypes : int { SaveByExtension = 0, SaveJpeg = 8 };
+
+// Reads a picture file into a 32-bit image (RGB32, or ARGB32 premultiplied when it has alpha).
+// JPEG goes through libjpeg-turbo so that a truncated or corrupt stream is refused instead of being
+// shown half grey. Throws sorvan::Error with a message for the user when the file is missing, is not
+// a picture or is damaged.
+QImage loadPicture(const QString& path);
+
+// Writes `image` to `path` in the format `fileType` names (see SaveFileTypes), replacing an existing
+// file only once the new one is complete. JPEG output uses `jpeg`. Throws sorvan::Error on failure.
+void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg);
+
+} // namespace sorvan

@@ -1,0 +1,401 @@
+#include "platform/error.h"
+#include "platform/imaging/imageio.h"
+#include "platform/imaging/imageops.h"
+#include "platform/imaging/imageview.h"
+#include "platform/imaging/viewtoolwindow.h"
+#include "platform/jpeg/jpeg.h"
+#include "tests/support/fixtures.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+using namespace sorvan;
+
+namespace {
+
+// Pure colours survive JPEG well enough to be told apart.
+bool near(QRgb a, QColor b, int tolerance = 40) {
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+           std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+QImage markedImage(int w, int h) {
+    // Red field with a green block in the top-left corner: enough to tell every turn apart.
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < h / 4; ++y)
+        for (int x = 0; x < w / 4; ++x)
+            image.setPixel(x, y, qRgb(0, 255, 0));
+    return image;
+}
+
+} // namespace
+
+class TestImaging : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString writeJpeg(const QString& name, const QImage& image) {
+        const QString path = m_dir.filePath(name);
+        saveJpeg(image, path, JpegSettings::withQuality(95));
+        return path;
+    }
+
+private slots:
+    void loadsAJpegAndReportsItsSize() {
+        ImageView view;
+        QVERIFY(view.Initialize());
+        QSignalSpy changed(&view, &ImageView::imageChanged);
+        const QString path = writeJpeg("foto.jpg", test::patternImage(320, 200));
+        view.setFileName(path);
+        QCOMPARE(view.FileName(), path);
+        QCOMPARE(view.ImageWidth(), 320);
+        QCOMPARE(view.ImageHeight(), 200);
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(near(view.image().pixel(10, 100), Qt::red));
+        QCOMPARE(view.scene()->sceneRect(), QRectF(0, 0, 320, 200));
+    }
+
+    void unreadableFileLeavesTheViewAsItWas_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("text file named .jpg") << QByteArray("not a picture at all") << "texto.jpg";
+        QTest::newRow("truncated JPEG") << QByteArray() << "cortada.jpg";
+        QTest::newRow("missing file") << QByteArray() << "nao-existe.jpg";
+    }
+    void unreadableFileLeavesTheViewAsItWas() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, name);
+        ImageView view;
+        const QString good = writeJpeg("boa.jpg", test::patternImage(64, 48));
+        view.setFileName(good);
+        view.ZoomTo(2.0);
+
+        const QString bad = m_dir.filePath(name);
+        if (QTest::currentDataTag() == QByteArray("truncated JPEG")) {
+            const QByteArray whole = encodeJpeg(test::patternImage(400, 300), JpegSettings::withQuality(90));
+            content = whole.left(whole.size() / 2);
+        }
+        if (!content.isEmpty()) {
+            QFile f(bad);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        try {
+            view.setFileName(bad);
+            QFAIL("loading an unreadable file must fail");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+            QVERIFY(e.message().startsWith("Não foi possível abrir a imagem"));
+        }
+        QCOMPARE(view.FileName(), good);
+        QCOMPARE(view.ImageWidth(), 64);
+        QCOMPARE(view.zoomFactor(), 2.0);
+    }
+
+    void displayModesFitThePicture_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("picture");
+        QTest::newRow("4 fit window, wide picture") << 4 << QSize(1600, 400);
+        QTest::newRow("4 fit window, tall picture") << 4 << QSize(300, 1200);
+        QTest::newRow("6 fit width, short picture") << 6 << QSize(1600, 400);
+        QTest::newRow("6 fit width, tall picture scrolls down") << 6 << QSize(300, 1200);
+        QTest::newRow("7 fit height, tall picture") << 7 << QSize(300, 1200);
+        QTest::newRow("7 fit height, wide picture scrolls across") << 7 << QSize(1600, 400);
+    }
+    void displayModesFitThePicture() {
+        QFETCH(int, mode);
+        QFETCH(QSize, picture);
+        ImageView view;
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setImage(test::patternImage(picture.width(), picture.height()));
+        view.setAutoSize(mode);
+        QCOMPARE(view.AutoSize(), mode);
+        QCoreApplication::processEvents();
+
+        const QRectF shown = view.mapToView(QRectF(0, 0, picture.width(), picture.height()));
+        const QRect port = view.viewport()->rect();
+        if (mode == ImageView::FitWindow) {
+            QVERIFY(QRectF(port).adjusted(-1, -1, 1, 1).contains(shown));
+            QVERIFY(qAbs(shown.width() - port.width()) <= 1 || qAbs(shown.height() - port.height()) <= 1);
+        } else if (mode == ImageView::FitWidth) {
+            QVERIFY2(qAbs(shown.width() - port.width()) <= 1, qPrintable(QString::number(shown.width())));
+        } else {
+            QVERIFY2(qAbs(shown.height() - port.height()) <= 1, qPrintable(QString::number(shown.height())));
+        }
+        // The fit follows the window.
+        view.resize(700, 600);
+        QCoreApplication::processEvents();
+        const QRectF after = view.mapToView(QRectF(0, 0, picture.width(), picture.height()));
+        QVERIFY(after.width() > shown.width());
+    }
+
+    void zoomFactorAndMappingAgree() {
+        ImageView view;
+        view.resize(300, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setImage(test::patternImage(1000, 800));
+        view.setAutoSize(ImageView::FitWindow);
+        view.ZoomTo(2.0);
+        QCOMPARE(view.AutoSize(), int(ImageView::ZoomFactor));
+        QCOMPARE(view.zoomFactor(), 2.0);
+        const QPointF a = view.mapToView(QPointF(100, 100));
+        const QPointF b = view.mapToView(QPointF(110, 105));
+        QCOMPARE(b - a, QPointF(20, 10));
+        const QPointF back = view.mapToImage(view.mapToView(QPointF(123.5, 77.25)));
+        QVERIFY(qAbs(back.x() - 123.5) < 1e-6 && qAbs(back.y() - 77.25) < 1e-6);
+        view.ZoomTo(0); // nonsense factors change nothing
+        QCOMPARE(view.zoomFactor(), 2.0);
+
+        // Ctrl + wheel zooms about the point under the mouse.
+        const QPointF mouse(120, 90);
+        const QPointF under = view.mapToImage(mouse);
+        QWheelEvent wheel(mouse, view.viewport()->mapToGlobal(mouse), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &wheel);
+        QCOMPARE(view.zoomFactor(), 2.5);
+        const QPointF still = view.mapToView(under);
+        QVERIFY2((still - mouse).manhattanLength() <= 2,
+                 qPrintable(QString("%1 %2").arg(still.x()).arg(still.y())));
+    }
+
+    void showsThePictureWhereTheMappingSays_data() {
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("reduced copy at 20 %") << 0.2;
+        QTest::newRow("full picture at 100 %") << 1.0;
+        QTest::newRow("enlarged at 300 %") << 3.0;
+    }
+    void showsThePictureWhereTheMappingSays() {
+        QFETCH(double, zoom);
+        ImageView view;
+        view.resize(500, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setImage(test::patternImage(2000, 1200)); // red, green, blue, yellow bands across
+        view.ZoomTo(zoom);
+        view.centerOn(QPointF(1000, 900));
+        const QImage shown = view.viewport()->grab().toImage();
+        // Either side of the border between the green and the blue band, near the middle of the window.
+        for (const auto& [x, colour] :
+             {std::pair{950.0, QColor(Qt::green)}, std::pair{1050.0, QColor(Qt::blue)}}) {
+            const QPoint p = view.mapToView(QPointF(x, 900)).toPoint();
+            QVERIFY(shown.rect().contains(p));
+            QVERIFY2(near(shown.pixel(p), colour, 8), qPrintable(QColor(shown.pixel(p)).name()));
+        }
+    }
+
+    void savesByTypeAndExtension_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QByteArray>("magic");
+        QTest::newRow("type 8 writes JPEG whatever the name")
+            << "saida.png" << 8 << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("type 0 .jpg writes JPEG") << "saida.jpg" << 0 << QByteArray("\xFF\xD8\xFF");
+        QTest::newRow("type 0 .png writes PNG") << "saida.png" << 0 << QByteArray("\x89PNG");
+        QTest::newRow("type 0 .bmp writes BMP") << "saida.bmp" << 0 << QByteArray("BM");
+    }
+    void savesByTypeAndExtension() {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        QFETCH(QByteArray, magic);
+        ImageView view;
+        view.setImage(markedImage(80, 60));
+        const QString path = m_dir.filePath(QString::number(type) + name);
+        view.setSaveFileName(path);
+        view.setSaveFileType(type);
+        view.SaveFile();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().startsWith(magic));
+        const QImage back = loadPicture(path);
+        QCOMPARE(back.size(), QSize(80, 60));
+        QVERIFY(near(back.pixel(2, 2), Qt::green));
+        QVERIFY(near(back.pixel(70, 50), Qt::red));
+    }
+
+    void failedSaveIsReported_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("type");
+        QTest::newRow("unknown file type") << "x.jpg" << 3;
+        QTest::newRow("format that cannot be written") << "x.gif" << 0;
+        QTest::newRow("folder that does not exist") << "nao/existe/x.jpg" << 8;
+    }
+    void failedSaveIsReported() {
+        QFETCH(QString, name);
+        QFETCH(int, type);
+        ImageView view;
+        view.setImage(markedImage(20, 20));
+        view.setSaveFileName(m_dir.filePath(name));
+        view.setSaveFileType(type);
+        QVERIFY_THROWS_EXCEPTION(Error, view.SaveFile());
+        QVERIFY(!QFile::exists(m_dir.filePath(name)));
+    }
+
+    void rotateTurnsCounterClockwise_data() {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QPoint>("greenAt");
+        QTest::newRow("270: quarter turn clockwise") << 270.0 << QSize(480, 640) << QPoint(470, 10);
+        QTest::newRow("90: quarter turn counter-clockwise") << 90.0 << QSize(480, 640) << QPoint(10, 630);
+        QTest::newRow("180") << 180.0 << QSize(640, 480) << QPoint(630, 470);
+        QTest::newRow("-90 is 270") << -90.0 << QSize(480, 640) << QPoint(470, 10);
+    }
+    void rotateTurnsCounterClockwise() {
+        QFETCH(double, angle);
+        QFETCH(QSize, size);
+        QFETCH(QPoint, greenAt);
+        ImageView view;
+        view.setImage(markedImage(640, 480));
+        view.Rotate(angle);
+        QCOMPARE(QSize(view.ImageWidth(), view.ImageHeight()), size);
+        QVERIFY(near(view.image().pixel(greenAt), Qt::green));
+    }
+
+    void obliqueTurnFillsCornersWithBackColor() {
+        ImageView view;
+        view.setImage(markedImage(169, 86));
+        view.setBackColor(Qt::white);
+        view.Rotate(45);
+        QVERIFY(view.ImageWidth() > 169 && view.ImageHeight() > 86);
+        QVERIFY(near(view.image().pixel(0, 0), Qt::white, 2));
+        QVERIFY(near(view.image().pixel(view.ImageWidth() / 2, view.ImageHeight() / 2), Qt::red, 2));
+    }
+
+    void whiteBoxOfADrawingCanBeMadeClear() {
+        QImage arrow(169, 86, QImage::Format_Mono); // one bit per pixel, black on white
+        arrow.fill(1);
+        arrow.setColor(0, qRgb(0, 0, 0));
+        arrow.setColor(1, qRgb(255, 255, 255));
+        for (int y = 38; y < 49; ++y) // a thick shaft through the middle
+            for (int x = 20; x < 150; ++x)
+                arrow.setPixel(x, y, 0);
+        ImageDocument loader;
+        loader.setImage(imageops::withTransparentColour(arrow, Qt::white));
+        loader.setBackColor(Qt::transparent);
+        loader.Rotate(45);
+        const QImage turned = loader.CopyBitmap();
+        QCOMPARE(qAlpha(turned.pixel(0, 0)), 0);                                         // uncovered corner
+        QCOMPARE(qAlpha(turned.pixel(turned.width() / 2, turned.height() / 2 + 20)), 0); // former white
+        const QRgb shaft = turned.pixel(turned.width() / 2, turned.height() / 2);
+        QVERIFY(qAlpha(shaft) > 128 && qRed(shaft) < 60);
+    }
+
+    void geometryRefusesEmptyResults() {
+        ImageView view;
+        view.setImage(markedImage(641, 481));
+        view.Crop(1, 1, 638, 478);
+        QCOMPARE(QSize(view.ImageWidth(), view.ImageHeight()), QSize(638, 478));
+        QVERIFY_THROWS_EXCEPTION(Error, view.Crop(700, 700, 10, 10));
+        QVERIFY_THROWS_EXCEPTION(Error, view.Resize(0, 4));
+        QCOMPARE(QSize(view.ImageWidth(), view.ImageHeight()), QSize(638, 478));
+        view.Resize(319, 239);
+        QCOMPARE(QSize(view.ImageWidth(), view.ImageHeight()), QSize(319, 239));
+        view.Mirror();
+        QVERIFY(near(view.image().pixel(view.ImageWidth() - 3, 3), Qt::green));
+    }
+
+    void colourCorrections_data() {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QColor>("before");
+        QTest::addColumn<QColor>("after");
+        const QColor mid(100, 150, 200);
+        QTest::newRow("brightness 0 changes nothing") << "brightness" << 0.0 << mid << mid;
+        QTest::newRow("brightness +20 adds a fifth of full scale")
+            << "brightness" << 20.0 << mid << QColor(151, 201, 251);
+        QTest::newRow("brightness beyond 100 acts as 100")
+            << "brightness" << 300.0 << mid << QColor(255, 255, 255);
+        QTest::newRow("contrast -100 is flat grey") << "contrast" << -100.0 << mid << QColor(128, 128, 128);
+        QTest::newRow("contrast +50 spreads from the middle")
+            << "contrast" << 50.0 << mid << QColor(86, 161, 236);
+        QTest::newRow("gamma 1 changes nothing") << "gamma" << 1.0 << mid << mid;
+        QTest::newRow("gamma 2 lightens") << "gamma" << 2.0 << QColor(64, 128, 255) << QColor(128, 181, 255);
+        QTest::newRow("gamma 0 acts as the smallest gamma")
+            << "gamma" << 0.0 << QColor(200, 200, 255) << QColor(0, 0, 255);
+        QTest::newRow("hue +100 turns half the wheel")
+            << "hue" << 100.0 << QColor(255, 0, 0) << QColor(0, 255, 255);
+        QTest::newRow("saturation -100 is grey")
+            << "saturation" << -100.0 << QColor(255, 0, 0) << QColor(128, 128, 128);
+        QTest::newRow("lightness +100 is white")
+            << "lightness" << 100.0 << QColor(255, 0, 0) << QColor(255, 255, 255);
+        QTest::newRow("lightness -50 darkens")
+            << "lightness" << -50.0 << QColor(255, 0, 0) << QColor(128, 0, 0);
+    }
+    void colourCorrections() {
+        QFETCH(QString, operation);
+        QFETCH(double, value);
+        QFETCH(QColor, before);
+        QFETCH(QColor, after);
+        QImage picture(300, 200, QImage::Format_RGB32); // more rows than one band, to cross bands
+        picture.fill(before);
+        ImageView view;
+        view.setImage(picture);
+        const qint16 v = qint16(value);
+        if (operation == "brightness")
+            view.AdjustBrightness(v);
+        else if (operation == "contrast")
+            view.AdjustContrast(v);
+        else if (operation == "gamma")
+            view.AdjustGamma(float(value));
+        else if (operation == "hue")
+            view.AdjustHSL(v, 0, 0);
+        else if (operation == "saturation")
+            view.AdjustHSL(0, v, 0);
+        else
+            view.AdjustHSL(0, 0, v);
+        for (QPoint p : {QPoint(0, 0), QPoint(299, 199), QPoint(150, 130)})
+            QVERIFY2(near(view.image().pixel(p), after, 1), qPrintable(QColor(view.image().pixel(p)).name()));
+    }
+
+    void copyBitmapIsIndependent() {
+        ImageView view;
+        view.setImage(markedImage(40, 40));
+        const QImage copy = view.CopyBitmap();
+        view.Rotate(180);
+        QVERIFY(near(copy.pixel(1, 1), Qt::green));
+        QVERIFY(near(view.image().pixel(1, 1), Qt::red));
+    }
+
+    void toolWindowPansAndZooms() {
+        ImageView view;
+        view.resize(300, 300);
+        view.setImage(test::patternImage(2000, 2000));
+        view.ZoomTo(1.0);
+        view.ShowToolWindow();
+        ViewToolWindow* tools = view.toolWindow();
+        QVERIFY(tools && tools->isVisible());
+        QVERIFY(!view.ownsMouse());
+        tools->button("tbMover")->click();
+        QCOMPARE(view.viewTool(), ImageView::ViewTool::Pan);
+        QVERIFY(view.ownsMouse());
+        tools->button("tbAumentar")->click();
+        QCOMPARE(view.zoomFactor(), 1.25);
+        tools->button("tbSeta")->click();
+        QVERIFY(!view.ownsMouse());
+        view.setViewTool(ImageView::ViewTool::Zoom); // the window follows the program's choice
+        QVERIFY(tools->button("tbLupa")->isChecked());
+        view.setViewTool(ImageView::ViewTool::None);
+
+        // The placing pointer hands presses to whoever places the arrow, in image pixels.
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setMousePointer(ImageView::PlaceArrowPointer);
+        QVERIFY(view.ownsMouse());
+        QSignalSpy down(&view, &ImageView::MouseDown);
+        const QPoint at = view.mapToView(QPointF(1000, 1000)).toPoint();
+        QTest::mousePress(view.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(down.count(), 1);
+        const QPointF where = down.at(0).at(2).toPointF();
+        QVERIFY(qAbs(where.x() - 1000) <= 1 && qAbs(where.y() - 1000) <= 1);
+    }
+};
+
+QTEST_MAIN(TestImaging)
+#include "test_imaging.moc"
