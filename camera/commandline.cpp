@@ -1,0 +1,15 @@
+#include "camera/commandline.h"
+
+namespace sorvan::camera {
+
+CommandLine CommandLine::fromArguments(const QStringList& arguments) {
+    const auto word = [&](int i) { return i < arguments.size() ? arguments[i].trimmed() : QString(); };
+    CommandLine line;
+    line.stNrExame = word(1);
+    line.bogUsaVelmo = word(2) != QLatin1String("TAVO");
+    line.bogSorvan = word(3) != QLatin1String("DIARIO");
+    line.stgCaminhoImagem = word(4);
+    return line;
+}
+
+} // namespace sorvan::camera

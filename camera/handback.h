@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+namespace sorvan {
+class Dialogs;
+}
+
+namespace sorvan::camera {
+
+// Names are joined as the laboratory writes them, with backslashes ("Capturadas\captura.jpg"),
+// and turned into file-system paths only at the moment a file is touched.
+QString fileSystemPath(const QString& path);
+// The part after the last "\", "/" or ":".
+QString fileNamePart(const QString& path);
+// From the last "." after the last "\", "/" or ":" to the end, dot included; empty without one.
+QString extensionOf(const QString& path);
+
+// Writes a JPEG copy of the bitmap file `xFile` beside it, with `Quality` (1 to 100), under the same
+// name with ".jpg" in place of ".bmp"; an existing file is replaced. A name not ending in ".bmp"
+// (exactly) is refused with the message "Formato diferente de bmp" and false. Throws sorvan::Error
+// when the bitmap cannot be read or the JPEG cannot be written.
+bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs);
+
+// The hand-back files of the camera program in its folder: "Capturadas\captura.bmp", the frame as
+// captured, and "Capturadas\captura.jpg", the same frame as JPEG at quality 100. Both survive the
+// program and are replaced at every capture. "captura.jpg" and "captura.bmp" directly in the
+// program folder are the grab files of the workstation's own capture methods, which share the
+// folder; the camera program removes them at every capture so that no stale grab is filed.
+class HandBackFiles {
+public:
+    explicit HandBackFiles(const QString& programFolder);
+
+    QString bitmapPath() const { return m_folder + QStringLiteral("Capturadas\\captura.bmp"); }
+    QString jpegPath() const { return m_folder + QStringLiteral("Capturadas\\captura.jpg"); }
+
+    // Deletes the four files (a missing file is no error), creates "Capturadas\" with every
+    // missing level, writes the picture as the bitmap and converts it. Returns false when the
+    // conversion refused the name; throws sorvan::Error when a file cannot be written.
+    bool write(const QImage& picture, Dialogs& dialogs) const;
+
+private:
+    QString m_folder; // ends with a separator
+};
+
+} // namespace sorvan::camera

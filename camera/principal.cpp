@@ -1,0 +1,249 @@
+#include "camera/principal.h"
+
+#include "camera/examfiling.h"
+#include "camera/handback.h"
+#include "camera/previewbox.h"
+#include "platform/camera/cameraview.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace sorvan::camera {
+
+namespace {
+
+const QString kSavedPrefix = QStringLiteral("Imagem ");
+const QString kSavedSuffix = QStringLiteral(" salvo com sucesso.");
+const QString kNotSaved = QStringLiteral("Não foi possível salvar a imagem no Velmo.");
+
+QFrame* makePanel(const QString& name, const QString& accessibleName, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setAccessibleName(accessibleName);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    return panel;
+}
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAccessibleName(caption);
+    button->setFixedSize(117, 25);
+    return button;
+}
+
+} // namespace
+
+TfmPrincipal::TfmPrincipal(const QStringList& arguments, std::unique_ptr<CameraSource> camera,
+                           ExamFiling& filing, Dialogs& dialogs, const QString& programFolder,
+                           QWidget* parent)
+    : QWidget(parent), m_line(CommandLine::fromArguments(arguments)), m_filing(filing), m_dialogs(dialogs),
+      m_programFolder(programFolder) {
+    setObjectName(QStringLiteral("fmPrincipal"));
+    setWindowTitle(QStringLiteral("Câmera"));
+    setAccessibleName(QStringLiteral("Câmera"));
+    // Tahoma where the machine has it; otherwise a narrow face, so the captions fit their buttons.
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setPointSize(8);
+    setFont(font);
+    m_camera = new CameraView(std::move(camera), this);
+    buildControls();
+    resize(705, 351);
+
+    // Both capture buttons need the exam number, in path mode too.
+    if (m_line.stNrExame.isEmpty()) {
+        m_bbSalvar->setEnabled(false);
+        m_bbCapturar->setEnabled(false);
+    }
+}
+
+TfmPrincipal::~TfmPrincipal() = default;
+
+void TfmPrincipal::buildControls() {
+    m_panel1 = makePanel(QStringLiteral("Panel1"), QStringLiteral("Painel da câmera"), this);
+    m_camera->setObjectName(QStringLiteral("dxCameraControl1"));
+    m_camera->setParent(m_panel1);
+    auto* cameraLayout = new QVBoxLayout(m_panel1);
+    cameraLayout->setContentsMargins(0, 0, 0, 0);
+    cameraLayout->addWidget(m_camera);
+
+    m_panel2 = makePanel(QStringLiteral("Panel2"), QStringLiteral("Painel da captura"), this);
+    m_panel2->setFixedWidth(290);
+    m_preview = new PreviewBox(m_panel2);
+    m_preview->setObjectName(QStringLiteral("cxImage1"));
+    m_preview->setAccessibleName(QStringLiteral("Última captura"));
+    m_preview->setFixedSize(267, 233);
+
+    m_panel3 = makePanel(QStringLiteral("Panel3"), QStringLiteral("Painel dos botões"), m_panel2);
+    m_panel3->setFixedHeight(90);
+    m_bbCapturar = makeButton(QStringLiteral("bbCapturar"), QStringLiteral("Capturar e sair"), m_panel3);
+    m_bbSalvar = makeButton(QStringLiteral("bbSalvar"), QStringLiteral("Capturar e continuar"), m_panel3);
+    m_bbAlterarCamera =
+        makeButton(QStringLiteral("bbAlterarCamera"), QStringLiteral("Alterna câmera"), m_panel3);
+    m_bbSair = makeButton(QStringLiteral("bbSair"), QStringLiteral("Sair"), m_panel3);
+    auto* buttons = new QGridLayout(m_panel3);
+    buttons->setContentsMargins(10, 12, 10, 12);
+    buttons->setHorizontalSpacing(14);
+    buttons->addWidget(m_bbCapturar, 0, 0);
+    buttons->addWidget(m_bbSalvar, 0, 1);
+    buttons->addWidget(m_bbAlterarCamera, 1, 0);
+    buttons->addWidget(m_bbSair, 1, 1);
+    setTabOrder(m_bbCapturar, m_bbSair);
+    setTabOrder(m_bbSair, m_bbAlterarCamera);
+    setTabOrder(m_bbAlterarCamera, m_bbSalvar);
+
+    auto* right = new QVBoxLayout(m_panel2);
+    right->setContentsMargins(0, 8, 0, 0);
+    right->addWidget(m_preview, 0, Qt::AlignHCenter);
+    right->addStretch();
+    right->addWidget(m_panel3);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_panel1, 1);
+    layout->addWidget(m_panel2);
+
+    connect(m_bbCapturar, &QPushButton::clicked, this, &TfmPrincipal::bbCapturarClick);
+    connect(m_bbSalvar, &QPushButton::clicked, this, &TfmPrincipal::bbSalvarClick);
+    connect(m_bbAlterarCamera, &QPushButton::clicked, this, &TfmPrincipal::bbAlterarCameraClick);
+    connect(m_bbSair, &QPushButton::clicked, this, &TfmPrincipal::bbSairClick);
+}
+
+void TfmPrincipal::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        m_camera->play();
+    }
+}
+
+void TfmPrincipal::closeEvent(QCloseEvent* event) {
+    // A capture in progress finishes first; "Capturar e sair" ends the program by itself.
+    if (m_capturing) {
+        event->ignore();
+        return;
+    }
+    m_camera->stop();
+    event->accept();
+}
+
+void TfmPrincipal::bbSairClick() {
+    close();
+    QCoreApplication::quit();
+}
+
+void TfmPrincipal::bbCapturarClick() {
+    if (captureAndDeliver(true))
+        bbSairClick();
+}
+
+void TfmPrincipal::bbSalvarClick() {
+    captureAndDeliver(false);
+}
+
+// Switches between the first and the second camera. From a device picked through the view's own
+// settings button beyond the second, it returns to the first.
+void TfmPrincipal::bbAlterarCameraClick() {
+    if (m_camera->deviceCount() < 2) {
+        m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
+                          QStringLiteral("Não há uma segunda câmera conectada a este computador."));
+        return;
+    }
+    m_camera->setDeviceIndex(m_camera->deviceIndex() == 0 ? 1 : 0);
+}
+
+// The frozen frame and its preview stay on screen for a moment, so that the user sees what was
+// taken before the program goes on (and, for "Capturar e sair", ends). The window repaints but takes
+// no input meanwhile.
+void TfmPrincipal::holdFrozenPicture() {
+    QEventLoop loop;
+    QTimer::singleShot(m_exitPause, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
+    if (m_capturing)
+        return false;
+    QScopedValueRollback<bool> capturing(m_capturing, true);
+
+    // Without a picture on screen there is nothing to capture, and the hand-back files of the last
+    // capture must not be replaced by an empty frame.
+    if (!m_camera->capture()) {
+        m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
+                          QStringLiteral("A câmera não está mostrando imagem. Nada foi capturado."));
+        return false;
+    }
+    m_camera->pause();
+    m_preview->setPicture(m_camera->capturedBitmap());
+    if (exitAfter)
+        holdFrozenPicture();
+    m_camera->play();
+
+    try {
+        const HandBackFiles files(m_programFolder);
+        if (!files.write(m_preview->picture(), m_dialogs))
+            return false;
+        return m_line.bogSorvan ? fileIntoExam(files.jpegPath()) : deliverToPath(files.jpegPath());
+    } catch (const Error& e) {
+        m_dialogs.error(nullptr, e.message());
+        return false;
+    }
+}
+
+// Every outcome the filing reports ends "Capturar e sair", the missing exam and a failed copy
+// included: the user has seen the message. Only an error the filing throws (the database out of
+// reach) keeps the program open for another try.
+bool TfmPrincipal::fileIntoExam(const QString& capturedJpeg) {
+    const FilingResult result = m_filing.fileCapture(m_line.stNrExame, capturedJpeg, m_line.bogUsaVelmo);
+    switch (result.outcome) {
+    case FilingOutcome::Filed:
+        m_dialogs.notice(nullptr, kSavedPrefix + fileNamePart(result.target) + kSavedSuffix);
+        break;
+    case FilingOutcome::ExamNotFound:
+        m_dialogs.error(
+            nullptr,
+            QStringLiteral("O exame %1 não foi encontrado. A imagem não foi salva.").arg(m_line.stNrExame));
+        break;
+    case FilingOutcome::CopyFailed:
+        m_dialogs.error(nullptr, kNotSaved);
+        break;
+    case FilingOutcome::Declined:
+    case FilingOutcome::NotRegistered:
+        break;
+    }
+    return true;
+}
+
+// Path mode: the capture is copied to the file named on the command line, never over a file the
+// user did not agree to replace. Only a delivered capture ends "Capturar e sair".
+bool TfmPrincipal::deliverToPath(const QString& capturedJpeg) {
+    const QString& target = m_line.stgCaminhoImagem;
+    const QString targetFile = fileSystemPath(target);
+    if (!target.isEmpty() && QFileInfo::exists(targetFile)) {
+        if (m_dialogs.message(nullptr, QMessageBox::Question, QStringLiteral("Substituir"),
+                              QStringLiteral("Arquivo já existe. Deseja substituir?"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+            return false;
+        QFile::remove(targetFile);
+    }
+    if (target.isEmpty() || !QFile::copy(fileSystemPath(capturedJpeg), targetFile)) {
+        m_dialogs.error(nullptr, kNotSaved);
+        return false;
+    }
+    m_dialogs.notice(nullptr, kSavedPrefix + fileNamePart(target) + kSavedSuffix);
+    return true;
+}
+
+} // namespace sorvan::camera

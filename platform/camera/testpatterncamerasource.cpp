@@ -1,0 +1,95 @@
+#include "platform/camera/testpatterncamerasource.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace sorvan {
+
+TestPatternCameraSource::TestPatternCameraSource(QObject* parent) : CameraSource(parent) {
+    m_timer.setInterval(1000 / kFramesPerSecond);
+    connect(&m_timer, &QTimer::timeout, this, &TestPatternCameraSource::deliver);
+}
+
+QList<CameraDeviceInfo> TestPatternCameraSource::devices() const {
+    return {{QStringLiteral("teste:1"), QStringLiteral("Câmera de teste 1")},
+            {QStringLiteral("teste:2"), QStringLiteral("Câmera de teste 2")}};
+}
+
+QList<QSize> TestPatternCameraSource::resolutions(int device) const {
+    if (device < 0 || device >= devices().size())
+        return {};
+    return {QSize(1280, 720), QSize(640, 480), QSize(320, 240)};
+}
+
+void TestPatternCameraSource::open(int device, const QSize& resolution) {
+    close();
+    if (device < 0 || device >= devices().size()) {
+        QTimer::singleShot(0, this, [this] {
+            if (!isOpen())
+                emit failed(Failure::Other, QString());
+        });
+        return;
+    }
+    // A size the device does not offer leaves it at its default, as a real camera does.
+    m_device = device;
+    m_size = resolutions(device).contains(resolution) ? resolution : defaultResolution();
+    m_counter = 0;
+    m_timer.start();
+}
+
+void TestPatternCameraSource::close() {
+    m_timer.stop();
+    m_device = -1;
+}
+
+bool TestPatternCameraSource::isOpen() const {
+    return m_device >= 0;
+}
+
+void TestPatternCameraSource::deliver() {
+    emit frameArrived(frame(m_device, m_size, ++m_counter));
+}
+
+QImage TestPatternCameraSource::frame(int device, const QSize& size, int counter) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter p(&image);
+    const int w = size.width();
+    const int h = size.height();
+    if (device == 0) {
+        const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue};
+        for (int i = 0; i < 7; ++i)
+            p.fillRect(QRect(i * w / 7, 0, w / 7 + 1, h), bars[i]);
+    } else {
+        const int cell = std::max(8, w / 16);
+        for (int y = 0; y < h; y += cell)
+            for (int x = 0; x < w; x += cell) {
+                const int grey = 255 * x / std::max(1, w - 1);
+                p.fillRect(QRect(x, y, cell, cell),
+                           ((x / cell + y / cell) % 2) ? QColor(grey, grey, grey) : QColor(20, 60, 120));
+            }
+    }
+
+    // A bar that sweeps across, so a live picture is seen to move even between digit changes.
+    p.fillRect(QRect((counter * 8) % std::max(1, w), h * 3 / 4, std::max(4, w / 40), h / 8), Qt::black);
+
+    const QRect band(0, h / 3, w, h / 3);
+    p.fillRect(band, QColor(0, 0, 0, 190));
+    const QString text =
+        QStringLiteral("Câmera %1 · quadro %2").arg(device + 1).arg(counter, 5, 10, QLatin1Char('0'));
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setPixelSize(std::max(6, band.height() / 3));
+    // Shrunk until the whole text fits the width of the frame.
+    const int room = w * 9 / 10;
+    const int wide = QFontMetrics(font).horizontalAdvance(text);
+    if (wide > room)
+        font.setPixelSize(std::max(6, font.pixelSize() * room / wide));
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter, text);
+    p.end();
+    return image;
+}
+
+} // namespace sorvan

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/camera/camerasource.h"
+
+#include <QTimer>
+
+namespace sorvan {
+
+// Two synthetic cameras for machines without one: "Câmera de teste 1" shows colour bars,
+// "Câmera de teste 2" a checkerboard with a grey ramp. Every frame carries its number in large
+// digits, so a frozen picture and a captured frame can be told apart from the live one by eye.
+class TestPatternCameraSource final : public CameraSource {
+    Q_OBJECT
+public:
+    static constexpr int kFramesPerSecond = 15;
+    static QSize defaultResolution() { return {640, 480}; }
+
+    explicit TestPatternCameraSource(QObject* parent = nullptr);
+
+    QList<CameraDeviceInfo> devices() const override;
+    QList<QSize> resolutions(int device) const override;
+    void open(int device, const QSize& resolution) override;
+    void close() override;
+    bool isOpen() const override;
+
+    // The picture device `device` shows as its frame number `counter`.
+    static QImage frame(int device, const QSize& size, int counter);
+
+private:
+    void deliver();
+
+    QTimer m_timer;
+    int m_device = -1;
+    QSize m_size;
+    int m_counter = 0;
+};
+
+} // namespace sorvan

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Sets up a demo laboratory and starts Sorvan on a demo exam (as root on Debian 12). Idempotent:
+# the demo database and image tree are made once and kept; --reset makes them afresh.
+#   scripts/demo.sh [--reset] [exam number]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+reset=0
+if [ "${1:-}" = "--reset" ]; then reset=1; shift; fi
+exam="${1:-000123}"
+
+./scripts/install-deps.sh
+./scripts/build.sh
+
+bin="$PWD/build/bin"
+demo="$PWD/build/demo"
+db="$demo/velmo.fdb"
+images="$demo/imagens"
+export FIREBIRD="$bin/firebird"   # the programs' own Firebird root (shared embedded engine)
+
+if [ "$reset" = 1 ]; then rm -rf "$demo"; fi
+if [ ! -f "$db" ]; then
+  mkdir -p "$images"
+  {
+    echo "SET SQL DIALECT 3;"
+    echo "CREATE DATABASE '$db' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252;"
+    cat tests/fixtures/velmo_schema.sql tests/fixtures/velmo_demo.sql
+  } | isql-fb -q -ch UTF8 -b
+  # The pictures the demo rows name: "yyyy\MM\name.jpg" under the image root.
+  seed=1
+  for stored in $(grep -o "'20[0-9][0-9]\\\\[0-9][0-9]\\\\[^']*\.jpg'" tests/fixtures/velmo_demo.sql | tr -d "'"); do
+    path="$images/${stored//\\//}"
+    mkdir -p "$(dirname "$path")"
+    convert -seed "$seed" -size 1600x1200 plasma:pink-purple -blur 0x6 \
+      -fill none -stroke '#5a1040' -strokewidth 6 -draw "ellipse 800,600 420,300 0,360" \
+      -quality 90 "$path"
+    seed=$((seed + 1))
+  done
+fi
+
+cat > "$bin/Velmo.ini" <<INI
+; Settings of the Sorvan programs (demo laboratory)
+[Geral]
+CaminhoBanco=$db
+CaminhoImagens=$images/
+Usuario=sysdba
+Senha=tulipbook
+INI
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$bin/Sorvan" "$exam"
+fi
+
+# No display: run under a virtual one, take a picture of the window and print where it is.
+shot="$PWD/build/sorvan-demo.png"
+xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "
+  '$bin/Sorvan' '$exam' & pid=\$!
+  sleep 6
+  import -window root '$shot'
+  kill \$pid
+" || true
+echo "Sorvan ran on a virtual display; screenshot of the main window: $shot"

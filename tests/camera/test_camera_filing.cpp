@@ -1,0 +1,104 @@
+#include "camera/handback.h"
+#include "camera/velmofiling.h"
+#include "data/chooser/mensagemescolher.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/jpeg/jpeg.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/laboratory.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sorvan;
+using namespace sorvan::camera;
+
+namespace {
+const QDate kDia(2026, 12, 13);
+
+// The hand-back JPEG as the window leaves it, under a program folder of its own.
+QString captureIn(const QTemporaryDir& folder) {
+    QDir(folder.path()).mkpath("Capturadas");
+    saveJpeg(test::patternImage(64, 48), folder.filePath("Capturadas/captura.jpg"),
+             JpegSettings::withQuality(100));
+    return folder.path() + "/Capturadas\\captura.jpg";
+}
+
+// Answers the chooser with a stage (by its list item) and a piece.
+void choose(ScriptedDialogs& dialogs, int item, int piece) {
+    dialogs.answerDialog([item, piece](QDialog& d) {
+        auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
+        chooser.comboEtapa()->setCurrentIndex(item);
+        chooser.spinPeca()->setValue(piece);
+        chooser.botaoContinuar()->click();
+        return chooser.result();
+    });
+}
+
+QString rows(const test::Laboratory& lab, const QString& query) {
+    return lab.isql("SELECT 'r=' || " + query + ";").simplified();
+}
+} // namespace
+
+class TestCameraFiling : public QObject {
+    Q_OBJECT
+private slots:
+    void macroscopyPieceTwoNumbersOnward() {
+        test::Laboratory lab;
+        QTemporaryDir program;
+        const QString capture = captureIn(program);
+        ScriptedDialogs dialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        choose(dialogs, 3, 2);
+        choose(dialogs, 3, 2);
+        const FilingResult first = filing.fileCapture("000123", capture, true);
+        const FilingResult second = filing.fileCapture("000123", capture, true);
+        QCOMPARE(first.outcome, FilingOutcome::Filed);
+        QCOMPARE(second.outcome, FilingOutcome::Filed);
+        // Piece 2 of the demo exam already holds order 1 (A21): the captures take 2 and 3.
+        QCOMPARE(first.target, lab.imageRoot() + "2026\\12\\000123A22.jpg");
+        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\000123A23.jpg");
+        QCOMPARE(QFile(fileSystemPath(second.target)).size(), QFile(fileSystemPath(capture)).size());
+        QVERIFY(
+            rows(lab, "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000123' "
+                      "AND PECA=2")
+                .contains("r=1:2024\\05\\000123A21.jpg 2:2026\\12\\000123A22.jpg 3:2026\\12\\000123A23.jpg"));
+    }
+
+    void nothingIsWritten_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<bool>("chooseStage");
+        QTest::addColumn<bool>("breakTheTable");
+        QTest::addColumn<FilingOutcome>("outcome");
+        QTest::newRow("exam not found") << "31337" << false << false << FilingOutcome::ExamNotFound;
+        QTest::newRow("chooser closed without a choice")
+            << "000123" << true << false << FilingOutcome::Declined;
+        QTest::newRow("row refused: the copied file goes")
+            << "2024.0043" << false << true << FilingOutcome::NotRegistered;
+    }
+    void nothingIsWritten() {
+        QFETCH(QString, exam);
+        QFETCH(bool, chooseStage);
+        QFETCH(bool, breakTheTable);
+        test::Laboratory lab;
+        if (breakTheTable)
+            lab.isql("CREATE EXCEPTION RECUSADA 'linha recusada';\nSET TERM ^ ;\nCREATE TRIGGER RECUSA FOR "
+                     "IMAGENS "
+                     "BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; END^\nSET TERM ; ^\nCOMMIT;");
+        QTemporaryDir program;
+        ScriptedDialogs dialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        const FilingResult result = filing.fileCapture(exam, captureIn(program), chooseStage);
+        QTEST(result.outcome, "outcome");
+        QVERIFY(QDir(lab.imageRoot() + "2026/12").isEmpty());
+        QVERIFY(rows(lab, "COUNT(*) FROM IMAGENS").contains("r=1"));
+        // Only the database's own report of the refused row was shown.
+        QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(breakTheTable ? 1 : 0));
+    }
+};
+
+QTEST_MAIN(TestCameraFiling)
+#include "test_camera_filing.moc"

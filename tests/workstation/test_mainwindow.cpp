@@ -1,0 +1,227 @@
+#include "data/db/dmvelmoimage.h"
+#include "platform/app/application.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+namespace {
+QString text(const TfmVelmoSorvan& w, const char* label) {
+    return w.findChild<QLabel*>(label)->text();
+}
+bool examControlsEnabled(const TfmVelmoSorvan& w) {
+    bool all = true, any = false;
+    for (const char* name : {"buVelmoArquivo", "buVelmoModelos", "buVelmoCaptura", "cbMetodoCaptura"}) {
+        const bool enabled = w.findChild<QWidget*>(name)->isEnabled();
+        all = all && enabled;
+        any = any || enabled;
+    }
+    return all && any;
+}
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void commandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("temExame");
+        QTest::addColumn<QString>("numExame");
+        QTest::addColumn<bool>("bogUsaVelmo");
+        QTest::newRow("no words") << QStringList{} << false << "" << true;
+        QTest::newRow("exam only") << QStringList{"000123"} << true << "000123" << true;
+        QTest::newRow("TAVO: second variant") << QStringList{"000123", "TAVO"} << true << "000123" << false;
+        QTest::newRow("tavo in lower case: first variant")
+            << QStringList{"000123", "tavo"} << true << "000123" << true;
+        QTest::newRow("TAVO with a blank: first variant")
+            << QStringList{"000123", "TAVO "} << true << "000123" << true;
+        QTest::newRow("exam number kept untrimmed, third word ignored")
+            << QStringList{" 12 ", "TAVO", "x"} << true << " 12 " << false;
+    }
+    void commandLine() {
+        QFETCH(QStringList, arguments);
+        const LinhaComando linha = LinhaComando::ler(arguments);
+        QTEST(linha.temExame, "temExame");
+        QTEST(linha.numExame, "numExame");
+        QTEST(linha.bogUsaVelmo, "bogUsaVelmo");
+    }
+
+    void startWithoutArgumentsTouchesNoDatabase() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        w.ativacao();
+        QVERIFY(!w.dmVelmoImage());
+        QVERIFY(!examControlsEnabled(w));
+        QVERIFY(!w.tuAbrirFechar()->isChecked());
+        QCOMPARE(w.IndiceImagemSelecionada(), -1);
+        QVERIFY(dialogs.prompts().empty());
+        QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
+        QCOMPARE(w.pcVisualizacao()->currentWidget()->objectName(), QStringLiteral("tsVisualizaVelmo"));
+    }
+
+    void startWithAnExam_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<QString>("shownNumber");
+        QTest::addColumn<QString>("patient");
+        QTest::newRow("demo exam") << "000123"
+                                   << "000123"
+                                   << "José da Conceição";
+        QTest::newRow("exam in state R opens too") << "000777"
+                                                   << "000777"
+                                                   << "Ângela Simões";
+        QTest::newRow("unknown exam: empty header, controls enabled") << "31337"
+                                                                      << ""
+                                                                      << "";
+    }
+    void startWithAnExam() {
+        QFETCH(QString, exam);
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({exam}, lab.programFolder(), dialogs);
+        QSignalSpy loaded(&w, &TfmVelmoSorvan::exameCarregado);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ativacao(); // a second call changes nothing
+        QCOMPARE(loaded.size(), 1);
+        QTEST(text(w, "lbNumExame"), "shownNumber");
+        QTEST(text(w, "lbPaciente"), "patient");
+        QVERIFY(examControlsEnabled(w));
+        QVERIFY(w.tuAbrirFechar()->isChecked());
+        QVERIFY(dialogs.prompts().empty());
+    }
+
+    // The command-line exam is loaded at the first activation only: an exam the user opened since
+    // stays open when the window is activated again (after a dialog, say).
+    void laterActivationsKeepTheOpenExam() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        w.ativacao();
+        w.dmVelmoImage()->abrirCabecalho("2024/0042");
+        w.ativacao();
+        QCOMPARE(text(w, "lbNumExame"), QStringLiteral("2024/0042"));
+        QCOMPARE(text(w, "lbPaciente"), QStringLiteral("Maria Antônia Gonçalves"));
+    }
+
+    void unreachableDatabaseLeavesTheProgramUp_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("mentions");
+        QTest::newRow("database file missing")
+            << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nSenha=tulipbook\n"
+            << "/nao/existe/velmo.fdb";
+        QTest::newRow("CaminhoBanco empty") << "[Geral]\nCaminhoBanco=\nSenha=tulipbook\n"
+                                            << "CaminhoBanco";
+        QTest::newRow("settings file without the section") << ""
+                                                           << "CaminhoBanco";
+    }
+    void unreachableDatabaseLeavesTheProgramUp() {
+        QFETCH(QString, ini);
+        QFETCH(QString, mentions);
+        test::Laboratory lab;
+        lab.writeIni(ini);
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        w.ativacao();
+        QCOMPARE(dialogs.prompts().size(), size_t(1));
+        const auto& box = dialogs.prompts()[0];
+        QCOMPARE(box.title, QStringLiteral("Erro"));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QVERIFY2(box.text.contains(mentions), qPrintable(box.text));
+        QVERIFY(!box.text.contains("tulipbook"));
+        QVERIFY(!examControlsEnabled(w));
+        QVERIFY(!w.tuAbrirFechar()->isChecked());
+        QVERIFY(text(w, "lbNumExame").isEmpty());
+    }
+
+    void rememberedCaptureMethod_data() {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<int>("index");
+        QTest::newRow("Metodo 4: Método 5") << "[Captura]\nMetodo=4\n" << 4;
+        QTest::newRow("Metodo 7: none") << "[Captura]\nMetodo=7\n" << -1;
+        QTest::newRow("Metodo -1: none") << "[Captura]\nMetodo=-1\n" << -1;
+        QTest::newRow("only Geral: Método 1") << "[Geral]\nCaminhoBanco=x\n" << 0;
+        QTest::newRow("not a number: Método 1") << "[Captura]\nMetodo=cinco\n" << 0;
+    }
+    void rememberedCaptureMethod() {
+        QFETCH(QString, ini);
+        test::Laboratory lab;
+        lab.writeIni(ini);
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        QTEST(w.cbMetodoCaptura()->currentIndex(), "index");
+    }
+
+    void keyboard() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QSignalSpy deleteSpy(&w, &TfmVelmoSorvan::excluirAnotacoes);
+        QSignalSpy escapeSpy(&w, &TfmVelmoSorvan::escapePressionado);
+
+        // In the legend memo Delete edits the text and leaves the annotations alone.
+        auto* memo = w.findChild<QPlainTextEdit*>("Memo1");
+        memo->setPlainText("abc");
+        memo->setFocus();
+        QTest::keyClick(memo, Qt::Key_Home);
+        QTest::keyClick(memo, Qt::Key_Delete);
+        QCOMPARE(memo->toPlainText(), QStringLiteral("bc"));
+        QCOMPARE(deleteSpy.size(), 0);
+
+        // Anywhere else it deletes the selected annotations.
+        w.pcPrincipal()->setFocus();
+        QTest::keyClick(w.pcPrincipal(), Qt::Key_Delete);
+        QCOMPARE(deleteSpy.size(), 1);
+
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(escapeSpy.size(), 1);
+    }
+
+    void stripFollowsTheNavigationPane() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        w.pcPrincipal()->setCurrentIndex(1);
+        QCOMPARE(w.pcVisualizacao()->currentWidget()->objectName(), QStringLiteral("tsVisualizaArquivos"));
+        w.pcPrincipal()->setCurrentIndex(0);
+        QCOMPARE(w.pcVisualizacao()->currentWidget()->objectName(), QStringLiteral("tsVisualizaVelmo"));
+    }
+
+    // Screen readers and keyboard users find every control by a name.
+    void everyControlHasAName() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        for (QWidget* c : w.findChildren<QWidget*>()) {
+            const bool control = qobject_cast<QAbstractButton*>(c) || qobject_cast<QComboBox*>(c) ||
+                                 qobject_cast<QAbstractSpinBox*>(c) || qobject_cast<QPlainTextEdit*>(c);
+            if (!control || c->objectName().isEmpty() || c->objectName().startsWith("qt_"))
+                continue;
+            const auto* button = qobject_cast<QAbstractButton*>(c);
+            QVERIFY2(!c->accessibleName().isEmpty() || (button && !button->text().isEmpty()),
+                     qPrintable(c->objectName()));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    Application app(argc, argv, QStringLiteral("Sorvan"));
+    TestMainWindow t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_mainwindow.moc"

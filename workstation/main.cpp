@@ -1,0 +1,21 @@
+#include "data/db/firebird.h"
+#include "platform/app/application.h"
+#include "workstation/mainwindow.h"
+
+#include <QScreen>
+#include <QTimer>
+
+int main(int argc, char** argv) {
+    sorvan::Application app(argc, argv, QStringLiteral("Sorvan"));
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    sorvan::data::prepareFirebirdEnvironment(programFolder);
+    sorvan::workstation::TfmVelmoSorvan window(app.arguments().mid(1), programFolder, app.dialogs());
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry()); // also where no window manager maximises
+    window.showMaximized();
+    window.activateWindow();
+    // The command-line exam opens at the first activation; without a window manager to activate the
+    // window, this call does it (the window runs that step only once).
+    QTimer::singleShot(0, &window, &sorvan::workstation::TfmVelmoSorvan::ativacao);
+    return app.exec();
+}

@@ -1,0 +1,378 @@
+#include "workstation/mainwindow.h"
+
+#include "data/db/dmvelmoimage.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
+#include "platform/icons/icons.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace sorvan::workstation {
+
+namespace {
+
+constexpr int kLeftColumnWidth = 175;
+constexpr int kNavigationButtonWidth = 76;
+constexpr int kStripHeight = 142;
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #44546a;"));
+    return label;
+}
+
+QLabel* boldValue(const QString& name, const QString& accessible, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setAccessibleName(accessible);
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.1);
+    label->setFont(f);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    return label;
+}
+
+// An empty operation page, present and named; its contents come from the page's own widget.
+QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    w->setAccessibleName(accessible);
+    return w;
+}
+
+} // namespace
+
+TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& programFolder, Dialogs& dialogs,
+                               QWidget* parent)
+    : QMainWindow(parent), m_linha(LinhaComando::ler(arguments)), m_programFolder(programFolder),
+      m_settings(programFolder), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("fmVelmoSorvan"));
+    setWindowTitle(QStringLiteral("Sorvan"));
+    setAccessibleName(QStringLiteral("Sorvan"));
+    resize(1280, 800);
+
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setObjectName(QStringLiteral("splitterPrincipal"));
+    split->setChildrenCollapsible(true);
+    split->addWidget(criarColunaEsquerda());
+    split->addWidget(criarAreaDireita());
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({split->widget(0)->minimumWidth(), 1280});
+    setCentralWidget(split);
+
+    // Delete is a window-wide shortcut for the annotations; text fields (the legend memo) keep the
+    // key for their own text while they have the focus.
+    m_action1 = new QAction(QStringLiteral("Excluir anotações selecionadas"), this);
+    m_action1->setObjectName(QStringLiteral("Action1"));
+    m_action1->setShortcut(QKeySequence(Qt::Key_Delete));
+    m_action1->setShortcutContext(Qt::WindowShortcut);
+    connect(m_action1, &QAction::triggered, this, &TfmVelmoSorvan::excluirAnotacoes);
+    addAction(m_action1);
+
+    // The remembered capture method; a value outside the list leaves it without selection. An
+    // unreadable settings file reads as the default, "Método 1".
+    const int metodo = m_settings.metodo();
+    m_cbMetodoCaptura->setCurrentIndex(metodo >= 0 && metodo < m_cbMetodoCaptura->count() ? metodo : -1);
+
+    habilitarControlesExame(false);
+    m_pcPrincipal->setCurrentIndex(0);
+    trocarPaginaPrincipal(0);
+}
+
+TfmVelmoSorvan::~TfmVelmoSorvan() = default;
+
+QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
+    auto* column = new QWidget(this);
+    column->setObjectName(QStringLiteral("pnEsquerda"));
+    // The column was laid out for a narrow 8-point font; with the desktop's font it grows just enough
+    // for its longest caption.
+    const int needed = fontMetrics().horizontalAdvance(QStringLiteral("Legenda da imagem selecionada")) + 48;
+    column->setMinimumWidth(std::max(kLeftColumnWidth, needed));
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* header = new QLabel(QStringLiteral("Sorvan"), column);
+    header->setObjectName(QStringLiteral("JvNavPanelHeader1"));
+    header->setAccessibleName(QStringLiteral("Sorvan"));
+    header->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a6ea5, "
+                       "stop:1 #24507f); color: white; font-weight: bold; font-size: 13pt; "
+                       "padding: 6px 8px;"));
+    layout->addWidget(header);
+
+    m_pcPrincipal = new QTabWidget(column);
+    m_pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
+    m_pcPrincipal->setAccessibleName(QStringLiteral("Navegação"));
+    m_pcPrincipal->setDocumentMode(true);
+    m_pcPrincipal->setStyleSheet(
+        QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
+    m_pcPrincipal->addTab(criarPaginaExame(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                          QStringLiteral("Velmo"));
+    auto* arquivos = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
+    m_pcPrincipal->addTab(arquivos, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::trocarPaginaPrincipal);
+    layout->addWidget(m_pcPrincipal, 1);
+    return column;
+}
+
+QWidget* TfmVelmoSorvan::criarPaginaExame() {
+    auto* exame = new QWidget(this);
+    exame->setObjectName(QStringLiteral("tsVelmo"));
+    exame->setAccessibleName(QStringLiteral("Exame"));
+    auto* layout = new QVBoxLayout(exame);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(4);
+
+    layout->addWidget(caption(QStringLiteral("Número do Exame"), exame));
+    auto* row = new QHBoxLayout;
+    m_tuAbrirFechar = new QToolButton(exame);
+    m_tuAbrirFechar->setObjectName(QStringLiteral("tuAbrirFechar"));
+    m_tuAbrirFechar->setCheckable(true);
+    m_tuAbrirFechar->setAutoRaise(true);
+    m_tuAbrirFechar->setIconSize(QSize(24, 24));
+    m_tuAbrirFechar->setIcon(icons::examClosed());
+    m_tuAbrirFechar->setToolTip(QStringLiteral("Abrir ou fechar exame"));
+    m_tuAbrirFechar->setAccessibleName(QStringLiteral("Abrir ou fechar exame"));
+    m_tuAbrirFechar->setFocusPolicy(Qt::StrongFocus);
+    connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool aberto) {
+        m_tuAbrirFechar->setIcon(aberto ? icons::examOpen() : icons::examClosed());
+    });
+    row->addWidget(m_tuAbrirFechar);
+    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), QStringLiteral("Número do exame aberto"), exame);
+    row->addWidget(m_lbNumExame, 1);
+    layout->addLayout(row);
+
+    layout->addSpacing(4);
+    layout->addWidget(caption(QStringLiteral("Paciente"), exame));
+    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), QStringLiteral("Paciente do exame aberto"), exame);
+    m_lbPaciente->setWordWrap(true);
+    layout->addWidget(m_lbPaciente);
+    layout->addSpacing(10);
+
+    auto button = [&](const QString& name, const QString& text, const QIcon& icon) {
+        auto* b = new QPushButton(icon, text, exame);
+        b->setObjectName(name);
+        b->setAccessibleName(text);
+        b->setMinimumHeight(30);
+        layout->addWidget(b);
+        return b;
+    };
+    m_buVelmoArquivo = button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"),
+                              style()->standardIcon(QStyle::SP_DialogOpenButton));
+    m_buVelmoModelos =
+        button(QStringLiteral("buVelmoModelos"), QStringLiteral("Ir para Modelos"), icons::templates());
+    m_buVelmoCaptura =
+        button(QStringLiteral("buVelmoCaptura"), QStringLiteral("Ir para Captura"), icons::camera());
+
+    m_cbMetodoCaptura = new QComboBox(exame);
+    m_cbMetodoCaptura->setObjectName(QStringLiteral("cbMetodoCaptura"));
+    m_cbMetodoCaptura->setAccessibleName(QStringLiteral("Método de captura"));
+    for (int i = 1; i <= 5; ++i)
+        m_cbMetodoCaptura->addItem(QStringLiteral("Método %1").arg(i));
+    layout->addWidget(m_cbMetodoCaptura);
+
+    layout->addStretch(1);
+    layout->addWidget(criarPainelImagem());
+    return exame;
+}
+
+QWidget* TfmVelmoSorvan::criarPainelImagem() {
+    // What is known of the selected image, and its legend.
+    auto* painel = new QFrame(this);
+    painel->setObjectName(QStringLiteral("pnVelmoInfo"));
+    painel->setAccessibleName(QStringLiteral("Sobre a imagem selecionada"));
+    painel->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    auto* dados = new QGroupBox(QStringLiteral("Sobre a imagem selecionada"), painel);
+    dados->setObjectName(QStringLiteral("gbImagemSelecionada"));
+    dados->setEnabled(false); // read only: the numbers cannot be edited
+    auto* grid = new QGridLayout(dados);
+    grid->addWidget(new QLabel(QStringLiteral("Etapa:"), dados), 0, 0);
+    auto* lbEtapa = new QLabel(dados);
+    lbEtapa->setObjectName(QStringLiteral("lbEtapa"));
+    lbEtapa->setAccessibleName(QStringLiteral("Etapa"));
+    grid->addWidget(lbEtapa, 0, 1, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Peça:"), dados), 1, 0);
+    auto* edPeca = new QSpinBox(dados);
+    edPeca->setObjectName(QStringLiteral("edPeca"));
+    edPeca->setAccessibleName(QStringLiteral("Peça"));
+    edPeca->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    grid->addWidget(edPeca, 1, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Ordem:"), dados), 1, 2);
+    auto* edOrdem = new QSpinBox(dados);
+    edOrdem->setObjectName(QStringLiteral("edOrdem"));
+    edOrdem->setAccessibleName(QStringLiteral("Ordem"));
+    edOrdem->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edOrdem->setMaximum(999999);
+    grid->addWidget(edOrdem, 1, 3);
+    layout->addWidget(dados);
+
+    auto* legendaCaption = new QLabel(QStringLiteral("Legenda da imagem selecionada"), painel);
+    layout->addWidget(legendaCaption);
+    auto* memo = new QPlainTextEdit(painel);
+    memo->setObjectName(QStringLiteral("Memo1"));
+    memo->setAccessibleName(QStringLiteral("Legenda da imagem selecionada"));
+    memo->setTabChangesFocus(true);
+    memo->setMaximumHeight(90);
+    legendaCaption->setBuddy(memo);
+    layout->addWidget(memo);
+    auto* salvar =
+        new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"), painel);
+    salvar->setObjectName(QStringLiteral("JvXPButton9"));
+    salvar->setAccessibleName(QStringLiteral("Salvar legenda"));
+    layout->addWidget(salvar);
+    return painel;
+}
+
+QWidget* TfmVelmoSorvan::criarAreaDireita() {
+    auto* split = new QSplitter(Qt::Vertical, this);
+    split->setObjectName(QStringLiteral("splitterDireita"));
+
+    // Operation pages: switched only by the program, so they show no tabs.
+    m_pgOperacoes = new QStackedWidget(split);
+    m_pgOperacoes->setObjectName(QStringLiteral("pgOperacoes"));
+    m_pgOperacoes->setAccessibleName(QStringLiteral("Operações"));
+    auto* edicao = page(QStringLiteral("tsEdicao"), QStringLiteral("Edição"), m_pgOperacoes);
+    edicao->setAutoFillBackground(true);
+    QPalette silver = edicao->palette();
+    silver.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
+    edicao->setPalette(silver);
+    m_pgOperacoes->addWidget(edicao);
+    m_pgOperacoes->addWidget(page(QStringLiteral("tsCaptura"), QStringLiteral("Captura"), m_pgOperacoes));
+    m_pgOperacoes->addWidget(page(QStringLiteral("tsModelos"), QStringLiteral("Modelos"), m_pgOperacoes));
+    m_pgOperacoes->addWidget(
+        page(QStringLiteral("tsCorVisualizar"), QStringLiteral("Variações de cor"), m_pgOperacoes));
+    m_pgOperacoes->addWidget(
+        page(QStringLiteral("tsCapMCI"), QStringLiteral("Captura de vídeo"), m_pgOperacoes));
+    m_pgOperacoes->addWidget(page(QStringLiteral("tsTwain"), QStringLiteral("Scanner"), m_pgOperacoes));
+    m_pgOperacoes->setCurrentIndex(0);
+
+    m_pcVisualizacao = new QStackedWidget(split);
+    m_pcVisualizacao->setObjectName(QStringLiteral("pcVisualizacao"));
+    m_pcVisualizacao->setAccessibleName(QStringLiteral("Miniaturas"));
+    m_pcVisualizacao->addWidget(
+        page(QStringLiteral("tsVisualizaVelmo"), QStringLiteral("Imagens do exame"), m_pcVisualizacao));
+    m_pcVisualizacao->addWidget(
+        page(QStringLiteral("tsVisualizaArquivos"), QStringLiteral("Imagens da pasta"), m_pcVisualizacao));
+    m_pcVisualizacao->setMinimumHeight(60);
+
+    split->addWidget(m_pgOperacoes);
+    split->addWidget(m_pcVisualizacao);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 0);
+    split->setSizes({800 - kStripHeight, kStripHeight});
+    return split;
+}
+
+data::TdmVelmoImage& TfmVelmoSorvan::garantirModuloDados() {
+    try {
+        if (!m_dm) {
+            m_dm = std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
+            connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this,
+                    &TfmVelmoSorvan::mostrarCabecalho);
+        }
+        m_dm->conectar();
+    } catch (const Error& e) {
+        const QString caminho = m_settings.caminhoBanco();
+        if (caminho.isEmpty())
+            throw Error(
+                QStringLiteral("O banco de dados do laboratório não está configurado: falta \"CaminhoBanco\" "
+                               "na seção [Geral] de %1.\rMensagem: %2")
+                    .arg(m_settings.file().path(), e.message()));
+        throw Error(
+            QStringLiteral("Não foi possível conectar ao banco de dados do laboratório (%1).\rMensagem: %2")
+                .arg(caminho, e.message()));
+    }
+    return *m_dm;
+}
+
+void TfmVelmoSorvan::habilitarControlesExame(bool habilitar) {
+    for (QWidget* w : {static_cast<QWidget*>(m_buVelmoArquivo), static_cast<QWidget*>(m_buVelmoCaptura),
+                       static_cast<QWidget*>(m_cbMetodoCaptura), static_cast<QWidget*>(m_buVelmoModelos)})
+        w->setEnabled(habilitar);
+    QSignalBlocker block(m_tuAbrirFechar);
+    m_tuAbrirFechar->setChecked(habilitar);
+    m_tuAbrirFechar->setIcon(habilitar ? icons::examOpen() : icons::examClosed());
+}
+
+void TfmVelmoSorvan::ativacao() {
+    if (m_primeiraAtivacaoFeita)
+        return;
+    m_primeiraAtivacaoFeita = true;
+    if (m_linha.temExame)
+        carregarExameDaLinhaDeComando();
+}
+
+void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
+    try {
+        data::TdmVelmoImage& dm = garantirModuloDados();
+        dm.abrirCabecalho(m_linha.numExame);
+    } catch (const Error& e) {
+        // The program stays up without an exam; the user may open one once the database answers.
+        m_dialogs.error(this, e.message());
+        return;
+    }
+    // The exam opens whatever its state, and even when the header holds no row.
+    emit exameCarregado();
+    habilitarControlesExame(true);
+}
+
+void TfmVelmoSorvan::mostrarCabecalho() {
+    const auto& header = m_dm ? m_dm->quDadosGerais() : std::nullopt;
+    m_lbNumExame->setText(header ? header->numExame : QString());
+    m_lbPaciente->setText(header ? header->nome : QString());
+}
+
+void TfmVelmoSorvan::trocarPaginaPrincipal(int index) {
+    // The strip below follows the navigation pane: the exam's images with the exam page, the
+    // folder's pictures with "Arquivos". The sequential capture controls belong to the exam only.
+    m_pcVisualizacao->setCurrentIndex(index);
+    const bool exame = index == 0;
+    for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "edQtdConfMCI"})
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setVisible(exame);
+}
+
+bool TfmVelmoSorvan::event(QEvent* e) {
+    const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        ativacao();
+    return result;
+}
+
+void TfmVelmoSorvan::closeEvent(QCloseEvent* e) {
+    emit fechando();
+    m_dm.reset(); // disconnects
+    QMainWindow::closeEvent(e);
+}
+
+void TfmVelmoSorvan::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        emit escapePressionado();
+        e->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
+}
+
+} // namespace sorvan::workstation
