@@ -1,7 +1,7 @@
-#include "catalogue/examdialog/controleexame.h"
-#include "catalogue/examdialog/tfmexamabrir.h"
 #include "catalogue/model/catalogo.h"
 #include "tests/catalogue/bancada.h"
+#include "workstation/examdialog/controleexame.h"
+#include "workstation/examdialog/tfmexamabrir.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -13,6 +13,7 @@
 
 using namespace sorvan;
 using namespace sorvan::catalogue;
+using namespace sorvan::workstation;
 
 namespace {
 

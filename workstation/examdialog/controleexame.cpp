@@ -1,11 +1,11 @@
-#include "catalogue/examdialog/controleexame.h"
+#include "workstation/examdialog/controleexame.h"
 
-#include "catalogue/examdialog/tfmexamabrir.h"
 #include "catalogue/model/catalogo.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
+#include "workstation/examdialog/tfmexamabrir.h"
 
-namespace sorvan::catalogue {
+namespace sorvan::workstation {
 
 ControleExame::ControleExame(ProvedorModulo garantirModulo, CatalogoExame& catalogo, Dialogs& dialogs,
                              QWidget* janela, Relogio relogio)
@@ -46,4 +46,4 @@ void ControleExame::FecharExame() {
     m_aberto = false;
 }
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation

@@ -1,4 +1,4 @@
-#include "catalogue/examdialog/examabrirlogica.h"
+#include "workstation/examdialog/examabrirlogica.h"
 
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
@@ -6,7 +6,7 @@
 #include <QElapsedTimer>
 #include <algorithm>
 
-namespace sorvan::catalogue {
+namespace sorvan::workstation {
 
 Relogio relogioDoSistema() {
     return [] {
@@ -157,4 +157,4 @@ ExamAbrirLogica::Resultado ExamAbrirLogica::abrir() {
     return m_escolhido.isEmpty() ? Resultado::Cancelado : Resultado::Aberto;
 }
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation

@@ -13,7 +13,7 @@ class TdmVelmoImage;
 }
 } // namespace sorvan
 
-namespace sorvan::catalogue {
+namespace sorvan::workstation {
 
 // A monotonic clock in milliseconds; tests give one they move by hand.
 using Relogio = std::function<qint64()>;
@@ -112,4 +112,4 @@ private:
     QString m_escolhido;
 };
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/examdialog/examabrirlogica.h"
 #include "catalogue/filing/insercaoimagem.h"
+#include "workstation/examdialog/examabrirlogica.h"
 
 #include <QObject>
 #include <memory>
@@ -9,9 +9,14 @@
 class QWidget;
 
 namespace sorvan::catalogue {
-
 class CatalogoExame;
+}
+
+namespace sorvan::workstation {
+
 class TfmExamAbrir;
+using catalogue::CatalogoExame;
+using catalogue::ProvedorModulo;
 
 // Opening and closing an exam in the workstation: the toggle tuAbrirFechar with the exam selection
 // dialog, AbrirExame and FecharExame. The main window reacts to the two signals (the four exam
@@ -53,4 +58,4 @@ private:
     bool m_aberto = false;
 };
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation

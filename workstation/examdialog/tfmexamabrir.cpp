@@ -1,4 +1,4 @@
-#include "catalogue/examdialog/tfmexamabrir.h"
+#include "workstation/examdialog/tfmexamabrir.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace sorvan::catalogue {
+namespace sorvan::workstation {
 
 namespace {
 // The hourglass while the list is read; the normal cursor comes back also when reading fails.
@@ -175,4 +175,4 @@ bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/examdialog/examabrirlogica.h"
+#include "workstation/examdialog/examabrirlogica.h"
 
 #include <QDialog>
 
@@ -10,7 +10,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
-namespace sorvan::catalogue {
+namespace sorvan::workstation {
 
 // The exam selection dialog "Abrir Exame": the exams that can take images, found by number or
 // patient as the user types, or by a barcode scanner. Created once with the data module and reused.
@@ -51,4 +51,4 @@ private:
     QPushButton* m_abrir;
 };
 
-} // namespace sorvan::catalogue
+} // namespace sorvan::workstation
