@@ -34,6 +34,8 @@ public:
     // Opens an image file (a path of the file system) in the editing view. The editing side also
     // offers the image's annotation file, when one exists (see perguntarAbrirAnotacao).
     virtual void AbrirImagemNoEditor(const QString& caminho) = 0;
+    // The exam was closed: the view shows no file and holds no annotations.
+    virtual void LimparEditor() = 0;
 };
 
 // The annotation question of the editing view, for its implementation of AbrirImagemNoEditor: when

@@ -24,6 +24,7 @@ namespace {
 struct EditorRegistrado : ImageEditorService {
     QStringList abertos;
     void AbrirImagemNoEditor(const QString& caminho) override { abertos << caminho; }
+    void LimparEditor() override { abertos.clear(); }
 };
 
 void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {

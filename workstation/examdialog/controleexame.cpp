@@ -14,13 +14,18 @@ ControleExame::ControleExame(ProvedorModulo garantirModulo, CatalogoExame& catal
 
 ControleExame::~ControleExame() = default;
 
+void ControleExame::liberarDialogo() {
+    m_dialogo.reset();
+}
+
 bool ControleExame::tuAbrirFecharClicado(bool pressionado) {
     if (!pressionado) {
         FecharExame();
         return false;
     }
     if (!m_dialogo)
-        m_dialogo = std::make_unique<TfmExamAbrir>(m_modulo(), m_dialogs, m_relogio, m_janela);
+        // Without a parent: centred on the screen, and owned here alone.
+        m_dialogo = std::make_unique<TfmExamAbrir>(m_modulo(), m_dialogs, m_relogio);
     m_dialogo->preparar();
     if (m_dialogs.exec(*m_dialogo) != QDialog::Accepted || m_dialogo->NumExameEscolhido().isEmpty())
         return m_aberto;

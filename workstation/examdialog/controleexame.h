@@ -42,6 +42,8 @@ public:
 
     // The dialog, once the toggle created it (with the data module).
     TfmExamAbrir* fmExamAbrir() const { return m_dialogo.get(); }
+    // Releases the dialog (the main window closes); the next toggle creates it again.
+    void liberarDialogo();
 
 signals:
     void exameAberto();
