@@ -75,7 +75,7 @@ void TiraMiniaturas::posicionar() {
             ++linha;
         }
     }
-    m_conteudo->resize(std::max(width(), kLimite), altura + kTopo);
+    m_conteudo->resize(std::max(width(), kLimite), altura);
 }
 
 int TiraMiniaturas::porLinha() const {

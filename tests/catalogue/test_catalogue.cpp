@@ -141,6 +141,8 @@ private slots:
             return s;
         };
         using E = EstadoMiniatura;
+        // The strip is there at once; nothing was decoded while it was built.
+        QCOMPARE(estados(), QList<E>(4, E::Carregando));
         QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta}));
         const QImage reduzida = e.tira.miniaturas()[0]->imagem();
         QVERIFY(reduzida.width() <= MiniaturaImagem::kLado && reduzida.height() <= MiniaturaImagem::kLado);
