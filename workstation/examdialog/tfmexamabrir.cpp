@@ -63,6 +63,8 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     m_procura->setObjectName(QStringLiteral("wwProcura"));
     m_procura->setAccessibleName(QStringLiteral("Procurar"));
     m_procura->setMaxLength(m_logica.comprimentoMaximo());
+    // Room for a whole exam number with the desktop's font (the window was drawn for a small one).
+    m_procura->setMinimumWidth(m_procura->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('0'))));
     m_procura->installEventFilter(this);
 
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"));
@@ -86,8 +88,8 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     layout->addWidget(m_grade, 1);
     layout->addWidget(m_status);
     layout->addLayout(baixo);
-    resize(366, 188);
     setMinimumSize(366, 188);
+    resize(minimumSizeHint().expandedTo(QSize(366, 188)));
 
     connect(m_radioExame, &QRadioButton::clicked, this, [this] { escolherColuna(ListaExames::ColunaExame); });
     connect(m_radioPaciente, &QRadioButton::clicked, this,
