@@ -21,6 +21,7 @@ TiraMiniaturas::TiraMiniaturas(CatalogoExame& catalogo, FonteMiniaturas& fonte, 
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_menu->setAccessibleName(QStringLiteral("Imagem do exame"));
     m_acApagar = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
     m_acApagar->setObjectName(QStringLiteral("acApagarImagem"));
     connect(m_acApagar, &QAction::triggered, this, [this] { m_catalogo.ExcluirImagem(m_indiceMenu); });
