@@ -42,7 +42,8 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     m_grade->horizontalHeader()->setSortIndicatorShown(true);
     m_grade->horizontalHeader()->setSortIndicator(ListaExames::ColunaExame, Qt::AscendingOrder);
     m_grade->horizontalHeader()->setSectionsClickable(false);
-    m_grade->setColumnWidth(ListaExames::ColunaExame, 100);
+    // "Paciente" keeps its 240 pixels; "Exame" takes the rest of the width.
+    m_grade->horizontalHeader()->setSectionResizeMode(ListaExames::ColunaExame, QHeaderView::Stretch);
     m_grade->setColumnWidth(ListaExames::ColunaPaciente, 240);
     m_grade->installEventFilter(this);
 
