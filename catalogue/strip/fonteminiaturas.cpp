@@ -42,6 +42,7 @@ CarregadorMiniaturas::~CarregadorMiniaturas() {
 void CarregadorMiniaturas::pedir(const QString& caminho, QSize tamanho) {
     const QFileInfo info(caminho);
     if (!info.isFile()) {
+        m_atual.insert(caminho, QString());
         // Told later, like every answer, so the asker is ready for it.
         QMetaObject::invokeMethod(
             this, [this, caminho] { emit miniaturaPronta(caminho, EstadoMiniatura::Ausente, {}); },
@@ -54,6 +55,7 @@ void CarregadorMiniaturas::pedir(const QString& caminho, QSize tamanho) {
                               .arg(info.lastModified().toMSecsSinceEpoch())
                               .arg(tamanho.width())
                               .arg(tamanho.height());
+    m_atual.insert(caminho, chave);
     if (const QImage* pronta = m_cache.object(chave)) {
         const QImage copia = *pronta;
         QMetaObject::invokeMethod(
@@ -77,12 +79,16 @@ void CarregadorMiniaturas::pedir(const QString& caminho, QSize tamanho) {
 
 void CarregadorMiniaturas::concluir(const Resultado& r) {
     m_pendentes.remove(r.chave);
+    if (!r.imagem.isNull())
+        m_cache.insert(r.chave, new QImage(r.imagem),
+                       int(std::min<qsizetype>(r.imagem.sizeInBytes(), kTamanhoCache)));
+    // The file changed or went away while it was decoded: a later request has the answer.
+    if (m_atual.value(r.caminho) != r.chave)
+        return;
     if (r.imagem.isNull()) {
         emit miniaturaPronta(r.caminho, EstadoMiniatura::Ilegivel, {});
         return;
     }
-    m_cache.insert(r.chave, new QImage(r.imagem),
-                   int(std::min<qsizetype>(r.imagem.sizeInBytes(), kTamanhoCache)));
     emit miniaturaPronta(r.caminho, EstadoMiniatura::Pronta, r.imagem);
 }
 

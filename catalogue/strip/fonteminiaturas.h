@@ -41,6 +41,8 @@ public:
 
     // How many pictures were decoded since creation (to see that the cache does its work).
     int decodificacoes() const { return m_decodificacoes; }
+    // Whether a decode is still running.
+    bool ocupado() const { return !m_pendentes.isEmpty(); }
 
 private:
     struct Resultado {
@@ -53,6 +55,7 @@ private:
     QThreadPool m_pool;
     QCache<QString, QImage> m_cache;
     QHash<QString, QString> m_pendentes; // key -> path, while its decode runs
+    QHash<QString, QString> m_atual;     // path -> key of its latest request (empty: missing)
     int m_decodificacoes = 0;
 };
 

@@ -157,6 +157,22 @@ private slots:
         QCOMPARE(e.fonte.decodificacoes(), antes + 1);
     }
 
+    // A picture whose file went away while it was decoded ends as missing, whatever the order in
+    // which the answers come.
+    void lateAnswerDoesNotOverrideTheLatest() {
+        QTemporaryDir dir;
+        const QString foto = dir.filePath("foto.jpg");
+        gravarImagem(foto, {1600, 1200});
+        CarregadorMiniaturas fonte;
+        QSignalSpy respostas(&fonte, &FonteMiniaturas::miniaturaPronta);
+        fonte.pedir(foto, {114, 114});
+        QFile::remove(foto);
+        fonte.pedir(foto, {114, 114});
+        QTRY_VERIFY(!fonte.ocupado() && !respostas.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(respostas.constLast().at(1).value<EstadoMiniatura>(), EstadoMiniatura::Ausente);
+    }
+
     // A click selects: the editing view opens the file; the panel shows stage, piece, order (the
     // reception row's id) and legend.
     void selectingShowsTheImage_data() {
