@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QFormLayout>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,7 +96,23 @@ void PainelImagemSelecionada::mostrar(int indice) {
 }
 
 bool PainelImagemSelecionada::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_memo || event->type() != QEvent::KeyPress)
+    if (watched != m_memo)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::InputMethod) {
+        // Letters composed by an input method (dead keys, accents) are typed characters too.
+        auto* composicao = static_cast<QInputMethodEvent*>(event);
+        QString texto = composicao->commitString();
+        if (texto.isEmpty())
+            return QWidget::eventFilter(watched, event);
+        if (m_catalogo.IndiceImagemSelecionada() == -1) {
+            alertarSemImagem();
+            return true;
+        }
+        texto.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+        composicao->setCommitString(texto, composicao->replacementStart(), composicao->replacementLength());
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* tecla = static_cast<QKeyEvent*>(event);
     const QString texto = tecla->text();
@@ -106,13 +123,17 @@ bool PainelImagemSelecionada::eventFilter(QObject* watched, QEvent* event) {
     if (!digita)
         return QWidget::eventFilter(watched, event);
     if (m_catalogo.IndiceImagemSelecionada() == -1) {
-        m_dialogs.message(
-            window(), QMessageBox::Warning, QStringLiteral("Alerta"),
-            QStringLiteral("Não há imagem selecionada, clique sobre uma imagem para poder escrever a "
-                           "legenda."));
+        alertarSemImagem();
         return true;
     }
     return texto.contains(QLatin1Char('\'')) || texto.contains(QLatin1Char('"'));
+}
+
+void PainelImagemSelecionada::alertarSemImagem() {
+    m_dialogs.message(
+        window(), QMessageBox::Warning, QStringLiteral("Alerta"),
+        QStringLiteral("Não há imagem selecionada, clique sobre uma imagem para poder escrever a "
+                       "legenda."));
 }
 
 } // namespace sorvan::catalogue

@@ -35,6 +35,7 @@ protected:
 
 private:
     void mostrar(int indice);
+    void alertarSemImagem();
 
     CatalogoExame& m_catalogo;
     Dialogs& m_dialogs;

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -291,8 +292,16 @@ private slots:
         digitar(e.painel.Memo1(), "d'a\"g");
         QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
         digitar(e.painel.Memo1(), "ção");
-        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("dag\nção"));
+        // A letter composed with a dead key arrives from the input method.
+        QInputMethodEvent composta;
+        composta.setCommitString("'é");
+        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
+        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("dag\nçãoé"));
         QVERIFY(e.b.dialogs.prompts().empty());
+        e.catalogo.limparSelecao();
+        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(e.painel.Memo1()->toPlainText(), QString());
     }
 
     // "Salvar" stores the memo's whole text as the selected image's legend; a pasted quote is stored
