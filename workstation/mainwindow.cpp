@@ -1,9 +1,16 @@
 #include "workstation/mainwindow.h"
 
+#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/model/catalogo.h"
+#include "catalogue/panel/painelimagem.h"
+#include "catalogue/strip/fonteminiaturas.h"
+#include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "workstation/examdialog/controleexame.h"
+#include "workstation/visualizadorprovisorio.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,6 +74,28 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     setAccessibleName(QStringLiteral("Sorvan"));
     resize(1280, 800);
 
+    // The open exam's catalogue and the services around it come first: the pages below show them.
+    const catalogue::ProvedorModulo modulo = [this]() -> data::TdmVelmoImage& {
+        return garantirModuloDados();
+    };
+    m_miniaturas = std::make_unique<catalogue::CarregadorMiniaturas>();
+    m_catalogo = new catalogue::CatalogoExame(modulo, m_settings, m_dialogs, this);
+    m_catalogo->setJanela(this);
+    m_insercao = new catalogue::InsercaoImagem(modulo, m_settings, m_dialogs, m_linha.bogUsaVelmo, this);
+    connect(m_insercao, &catalogue::InsercaoImagem::imagemInserida, m_catalogo,
+            &catalogue::CatalogoExame::AtualizarCatalogo);
+    m_controle = new ControleExame(modulo, *m_catalogo, m_dialogs, this);
+    connect(m_controle, &ControleExame::exameAberto, this, [this] {
+        habilitarControlesExame(true);
+        emit exameCarregado();
+    });
+    connect(m_controle, &ControleExame::exameFechado, this, [this] {
+        if (m_editor)
+            m_editor->LimparEditor();
+        habilitarControlesExame(false);
+        emit exameCarregado();
+    });
+
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splitterPrincipal"));
     split->setChildrenCollapsible(true);
@@ -91,12 +120,44 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     const int metodo = m_settings.metodo();
     m_cbMetodoCaptura->setCurrentIndex(metodo >= 0 && metodo < m_cbMetodoCaptura->count() ? metodo : -1);
 
+    auto* provisorio = new VisualizadorProvisorio(m_pgOperacoes, m_pgOperacoes->widget(0));
+    setEditor(provisorio);
+
     habilitarControlesExame(false);
     m_pcPrincipal->setCurrentIndex(0);
     trocarPaginaPrincipal(0);
 }
 
 TfmVelmoSorvan::~TfmVelmoSorvan() = default;
+
+int TfmVelmoSorvan::IndiceImagemSelecionada() const {
+    return m_catalogo->IndiceImagemSelecionada();
+}
+
+void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
+    if (index < 0)
+        m_catalogo->limparSelecao();
+    else
+        m_catalogo->selecionar(index);
+}
+
+bool TfmVelmoSorvan::InserirImagemEmExame(const QString& origem) {
+    return m_insercao->InserirImagemEmExame(origem);
+}
+
+void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
+    m_editor = editor;
+    m_catalogo->setEditor(editor);
+}
+
+void TfmVelmoSorvan::tuAbrirFecharClicado(bool pressionado) {
+    try {
+        habilitarControlesExame(m_controle->tuAbrirFecharClicado(pressionado));
+    } catch (const Error& e) {
+        m_dialogs.error(this, e.message());
+        habilitarControlesExame(m_controle->aberto());
+    }
+}
 
 QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
     auto* column = new QWidget(this);
@@ -155,6 +216,7 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
     connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool aberto) {
         m_tuAbrirFechar->setIcon(aberto ? icons::examOpen() : icons::examClosed());
     });
+    connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::tuAbrirFecharClicado);
     row->addWidget(m_tuAbrirFechar);
     m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), QStringLiteral("Número do exame aberto"), exame);
     row->addWidget(m_lbNumExame, 1);
@@ -196,52 +258,14 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
 
 QWidget* TfmVelmoSorvan::criarPainelImagem() {
     // What is known of the selected image, and its legend.
-    auto* painel = new QFrame(this);
-    painel->setObjectName(QStringLiteral("pnVelmoInfo"));
-    painel->setAccessibleName(QStringLiteral("Sobre a imagem selecionada"));
-    painel->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(painel);
-    layout->setContentsMargins(6, 6, 6, 6);
-
-    auto* dados = new QGroupBox(QStringLiteral("Sobre a imagem selecionada"), painel);
-    dados->setObjectName(QStringLiteral("gbImagemSelecionada"));
-    dados->setEnabled(false); // read only: the numbers cannot be edited
-    auto* grid = new QGridLayout(dados);
-    grid->addWidget(new QLabel(QStringLiteral("Etapa:"), dados), 0, 0);
-    auto* lbEtapa = new QLabel(dados);
-    lbEtapa->setObjectName(QStringLiteral("lbEtapa"));
-    lbEtapa->setAccessibleName(QStringLiteral("Etapa"));
-    grid->addWidget(lbEtapa, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Peça:"), dados), 1, 0);
-    auto* edPeca = new QSpinBox(dados);
-    edPeca->setObjectName(QStringLiteral("edPeca"));
-    edPeca->setAccessibleName(QStringLiteral("Peça"));
-    edPeca->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    grid->addWidget(edPeca, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Ordem:"), dados), 1, 2);
-    auto* edOrdem = new QSpinBox(dados);
-    edOrdem->setObjectName(QStringLiteral("edOrdem"));
-    edOrdem->setAccessibleName(QStringLiteral("Ordem"));
-    edOrdem->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    edOrdem->setMaximum(999999);
-    grid->addWidget(edOrdem, 1, 3);
-    layout->addWidget(dados);
-
-    auto* legendaCaption = new QLabel(QStringLiteral("Legenda da imagem selecionada"), painel);
-    layout->addWidget(legendaCaption);
-    auto* memo = new QPlainTextEdit(painel);
-    memo->setObjectName(QStringLiteral("Memo1"));
-    memo->setAccessibleName(QStringLiteral("Legenda da imagem selecionada"));
-    memo->setTabChangesFocus(true);
-    memo->setMaximumHeight(90);
-    legendaCaption->setBuddy(memo);
-    layout->addWidget(memo);
-    auto* salvar =
-        new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Salvar"), painel);
-    salvar->setObjectName(QStringLiteral("JvXPButton9"));
-    salvar->setAccessibleName(QStringLiteral("Salvar legenda"));
-    layout->addWidget(salvar);
-    return painel;
+    auto* moldura = new QFrame(this);
+    moldura->setObjectName(QStringLiteral("pnVelmoInfoMoldura"));
+    moldura->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(moldura);
+    layout->setContentsMargins(2, 2, 2, 2);
+    m_painel = new catalogue::PainelImagemSelecionada(*m_catalogo, m_dialogs, moldura);
+    layout->addWidget(m_painel);
+    return moldura;
 }
 
 QWidget* TfmVelmoSorvan::criarAreaDireita() {
@@ -270,8 +294,13 @@ QWidget* TfmVelmoSorvan::criarAreaDireita() {
     m_pcVisualizacao = new QStackedWidget(split);
     m_pcVisualizacao->setObjectName(QStringLiteral("pcVisualizacao"));
     m_pcVisualizacao->setAccessibleName(QStringLiteral("Miniaturas"));
-    m_pcVisualizacao->addWidget(
-        page(QStringLiteral("tsVisualizaVelmo"), QStringLiteral("Imagens do exame"), m_pcVisualizacao));
+    auto* tsVisualizaVelmo =
+        page(QStringLiteral("tsVisualizaVelmo"), QStringLiteral("Imagens do exame"), m_pcVisualizacao);
+    auto* stripLayout = new QVBoxLayout(tsVisualizaVelmo);
+    stripLayout->setContentsMargins(0, 0, 0, 0);
+    m_tira = new catalogue::TiraMiniaturas(*m_catalogo, *m_miniaturas, tsVisualizaVelmo);
+    stripLayout->addWidget(m_tira);
+    m_pcVisualizacao->addWidget(tsVisualizaVelmo);
     m_pcVisualizacao->addWidget(
         page(QStringLiteral("tsVisualizaArquivos"), QStringLiteral("Imagens da pasta"), m_pcVisualizacao));
     m_pcVisualizacao->setMinimumHeight(60);
@@ -324,17 +353,14 @@ void TfmVelmoSorvan::ativacao() {
 }
 
 void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
+    // The exam opens whatever its state, and even when the header holds no row (AbrirExame enables
+    // the exam controls).
     try {
-        data::TdmVelmoImage& dm = garantirModuloDados();
-        dm.abrirCabecalho(m_linha.numExame);
+        m_controle->AbrirExame(m_linha.numExame);
     } catch (const Error& e) {
         // The program stays up without an exam; the user may open one once the database answers.
         m_dialogs.error(this, e.message());
-        return;
     }
-    // The exam opens whatever its state, and even when the header holds no row.
-    emit exameCarregado();
-    habilitarControlesExame(true);
 }
 
 void TfmVelmoSorvan::mostrarCabecalho() {
@@ -362,7 +388,8 @@ bool TfmVelmoSorvan::event(QEvent* e) {
 
 void TfmVelmoSorvan::closeEvent(QCloseEvent* e) {
     emit fechando();
-    m_dm.reset(); // disconnects
+    m_controle->liberarDialogo(); // before the data module it reads
+    m_dm.reset();                 // disconnects
     QMainWindow::closeEvent(e);
 }
 

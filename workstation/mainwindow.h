@@ -22,9 +22,19 @@ class Dialogs;
 namespace data {
 class TdmVelmoImage;
 }
+namespace catalogue {
+class CarregadorMiniaturas;
+class CatalogoExame;
+class ImageEditorService;
+class InsercaoImagem;
+class PainelImagemSelecionada;
+class TiraMiniaturas;
+} // namespace catalogue
 } // namespace sorvan
 
 namespace sorvan::workstation {
+
+class ControleExame;
 
 // Sorvan's main window: the exam page on the left, the operation pages (editing, capture,
 // templates, colour grid, video, scanner) on the right above the thumbnail strip. It is a
@@ -39,8 +49,10 @@ public:
     ~TfmVelmoSorvan() override;
 
     bool bogUsaVelmo() const { return m_linha.bogUsaVelmo; }
-    int IndiceImagemSelecionada() const { return m_indiceImagemSelecionada; }
-    void setIndiceImagemSelecionada(int index) { m_indiceImagemSelecionada = index; }
+    // The selected catalogue entry, -1 for none. The captures, the file import and the templates
+    // set it to -1.
+    int IndiceImagemSelecionada() const;
+    void setIndiceImagemSelecionada(int index);
 
     const QString& programFolder() const { return m_programFolder; }
     const data::VelmoSettings& settings() const { return m_settings; }
@@ -60,6 +72,18 @@ public:
     // What the window does each time it becomes the active window. At the first activation it opens
     // the command-line exam (only then, so that it never replaces an exam opened since).
     void ativacao();
+
+    // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
+    catalogue::CatalogoExame& catalogo() const { return *m_catalogo; }
+    catalogue::TiraMiniaturas* tiraMiniaturas() const { return m_tira; }
+    catalogue::PainelImagemSelecionada* pnVelmoInfo() const { return m_painel; }
+    // Opening and closing exams (AbrirExame, FecharExame, the toggle).
+    ControleExame& controleExame() const { return *m_controle; }
+    // Files a picture into the open exam and rebuilds the strip; every way in ends here.
+    bool InserirImagemEmExame(const QString& origem);
+    // The editing view that opens the selected image; a plain picture view until the editing page
+    // gives its own.
+    void setEditor(catalogue::ImageEditorService* editor);
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -91,13 +115,20 @@ private:
     void carregarExameDaLinhaDeComando();
     void mostrarCabecalho();
     void trocarPaginaPrincipal(int index);
+    void tuAbrirFecharClicado(bool pressionado);
 
     LinhaComando m_linha;
     QString m_programFolder;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     std::unique_ptr<data::TdmVelmoImage> m_dm;
-    int m_indiceImagemSelecionada = -1;
+    std::unique_ptr<catalogue::CarregadorMiniaturas> m_miniaturas;
+    catalogue::CatalogoExame* m_catalogo = nullptr;
+    catalogue::InsercaoImagem* m_insercao = nullptr;
+    ControleExame* m_controle = nullptr;
+    catalogue::TiraMiniaturas* m_tira = nullptr;
+    catalogue::PainelImagemSelecionada* m_painel = nullptr;
+    catalogue::ImageEditorService* m_editor = nullptr;
     bool m_primeiraAtivacaoFeita = false;
 
     QTabWidget* m_pcPrincipal = nullptr;

@@ -33,7 +33,8 @@ struct Bancada {
     }
 
     // Answers the next stage and piece chooser with `etapa` and `peca`.
-    void escolher(const QString& etapa, int peca) {
+    void escolher(const QString& etapa, int peca) { escolherEm(dialogs, etapa, peca); }
+    static void escolherEm(ScriptedDialogs& dialogs, const QString& etapa, int peca) {
         dialogs.answerDialog([etapa, peca](QDialog& d) {
             auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
             chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(etapa).chooserIndex);

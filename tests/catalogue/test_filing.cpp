@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
@@ -188,6 +189,10 @@ private slots:
         QTest::newRow("chooser closed without a choice") << "000123" << true << true << "";
         QTest::newRow("unreadable source")
             << "000123" << false << false << "Erro|Não foi possível fazer inserir a imagem selecionada.\r";
+        // The image root names a file, so no folder can be made under it.
+        QTest::newRow("image root cannot hold folders")
+            << "000123" << false << true
+            << "Erro|Não foi possível fazer inserir a imagem selecionada.\r<raiz>";
     }
     void refusedFilingWritesNothing() {
         QFETCH(QString, exame);
@@ -203,6 +208,10 @@ private slots:
             f.write("not a picture");
         }
         const int linhas = b.contar("select count(*) from IMAGENSMACRO");
+        if (mensagem.endsWith("<raiz>")) {
+            mensagem.chop(6);
+            b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), b.lab.iniPath() + "/"));
+        }
         InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
                                 true);
         if (abandona)
@@ -220,10 +229,8 @@ private slots:
             QVERIFY2(mensagens[0].text.startsWith(mensagem.section('|', 1)), qPrintable(mensagens[0].text));
         }
         QCOMPARE(b.contar("select count(*) from IMAGENSMACRO"), linhas);
-        QDir raiz(b.lab.imageRoot());
-        QVERIFY(raiz.entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
-        QVERIFY(!QFileInfo::exists(b.lab.imageRoot() + "2024/05/000123A13.jpg"));
-        QVERIFY(!QFileInfo::exists(QDate::currentDate().toString("yyyy/MM/") + "000123A13.jpg"));
+        QDirIterator arquivos(b.lab.imageRoot(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!arquivos.hasNext(), qPrintable(arquivos.hasNext() ? arquivos.next() : QString()));
     }
 
     // Numbers in use are passed over: after image 2 of 3 was removed, the count plus one (3) is held

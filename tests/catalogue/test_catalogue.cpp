@@ -1,0 +1,395 @@
+#include "catalogue/filing/nomes.h"
+#include "catalogue/model/catalogo.h"
+#include "catalogue/panel/painelimagem.h"
+#include "catalogue/strip/miniatura.h"
+#include "catalogue/strip/tiraminiaturas.h"
+#include "tests/catalogue/bancada.h"
+#include "tests/support/fixtures.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+
+using namespace sorvan;
+using namespace sorvan::catalogue;
+
+namespace {
+
+// The editing view as the catalogue sees it: which files it was asked to open.
+struct EditorRegistrado : ImageEditorService {
+    QStringList abertos;
+    void AbrirImagemNoEditor(const QString& caminho) override { abertos << caminho; }
+    void LimparEditor() override { abertos.clear(); }
+};
+
+void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
+    QDir().mkpath(QFileInfo(caminho).path());
+    QVERIFY(test::patternImage(tamanho.width(), tamanho.height()).save(caminho, "JPEG"));
+}
+
+// A workstation with exam 000123 open: its catalogue, strip and panel, and the files of its images.
+struct Exame {
+    test::Bancada b{"000123"};
+    EditorRegistrado editor;
+    CarregadorMiniaturas fonte;
+    CatalogoExame catalogo{[this]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs};
+    TiraMiniaturas tira{catalogo, fonte};
+    PainelImagemSelecionada painel{catalogo, b.dialogs};
+
+    explicit Exame(bool comArquivos = true) {
+        catalogo.setEditor(&editor);
+        catalogo.setHoje([] { return QDate(2024, 5, 17); });
+        tira.resize(600, 142);
+        if (comArquivos)
+            for (const char* nome : {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"})
+                gravarImagem(b.lab.imageRoot() + "2024/05/" + nome);
+        catalogo.AtualizarCatalogo();
+    }
+    QString raiz() const { return b.lab.imageRoot(); }
+    int indiceDe(const QString& nome) const {
+        for (size_t i = 0; i < catalogo.itens().size(); ++i)
+            if (nomeDoArquivo(catalogo.itens()[i].caminho) == nome)
+                return int(i);
+        return -1;
+    }
+    QStringList nomes() const {
+        QStringList n;
+        for (const ItemCatalogo& i : catalogo.itens())
+            n << nomeDoArquivo(i.caminho);
+        return n;
+    }
+};
+
+// Types `texto` as a keyboard would, accented letters included.
+void digitar(QWidget* w, const QString& texto) {
+    for (const QChar c : texto)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+} // namespace
+
+class TestCatalogue : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    // Macroscopy, microscopy, conclusion, reception; by piece, then order. A row without a stored name
+    // gets this month's name, and its folder.
+    void catalogueOrderAndPaths() {
+        test::Bancada b("000123");
+        b.lab.isql(
+            "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\06\\000123C11.jpg', 'Conclusão');"
+            "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
+            "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
+            "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
+        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
+        catalogo.setHoje([] { return QDate(2025, 2, 1); });
+        QSignalSpy recarregado(&catalogo, &CatalogoExame::recarregado);
+        catalogo.AtualizarCatalogo();
+        QCOMPARE(recarregado.size(), 1);
+        QStringList vistos;
+        for (const ItemCatalogo& i : catalogo.itens())
+            vistos << i.etapa + i.peca + "/" + i.ordem + " " + i.caminho.mid(b.lab.imageRoot().size());
+        const QStringList esperados = {"A1/1 2024\\05\\000123A11.jpg", "A1/2 2024\\05\\000123A12.jpg",
+                                       "A1/3 2024\\06\\000123A13.jpg", "A2/1 2024\\05\\000123A21.jpg",
+                                       "I1/4 2025\\02\\000123I14.jpg", "I2/1 2024\\06\\000123I21.jpg",
+                                       "C1/1 2024\\06\\000123C11.jpg", "R1/1 2024\\05\\000123R1.jpg"};
+        QCOMPARE(vistos, esperados);
+        QCOMPARE(catalogo.itens().front().legenda, QStringLiteral("Peça recebida em formol."));
+        QVERIFY(catalogo.itens().front().caminho.startsWith(b.lab.imageRoot()));
+        QVERIFY(QFileInfo(b.lab.imageRoot() + "2025/02").isDir());
+        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+    }
+
+    // Tiles of 120 pixels on a 600-pixel strip: four to a row, the fifth wraps.
+    void stripPositionsAndNames() {
+        Exame e;
+        e.b.lab.isql(
+            "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\05\\000123C11.jpg', NULL);COMMIT;");
+        e.catalogo.AtualizarCatalogo();
+        const auto& tiles = e.tira.miniaturas();
+        QCOMPARE(tiles.size(), size_t(5));
+        const QList<QPoint> posicoes = {{7, 4}, {137, 4}, {267, 4}, {397, 4}, {7, 147}};
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles[i]->pos(), posicoes[int(i)]);
+            QCOMPARE(tiles[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
+            QCOMPARE(tiles[i]->accessibleName(), e.nomes()[int(i)]);
+            QCOMPARE(tiles[i]->indice(), int(i));
+        }
+        QCOMPARE(tiles[4]->accessibleName(), QStringLiteral("000123R1.jpg"));
+        // A wider strip takes more tiles per row.
+        e.tira.show();
+        e.tira.resize(800, 142);
+        QCOMPARE(tiles[4]->pos(), QPoint(527, 4));
+    }
+
+    // Pictures are decoded away from the user-interface thread and kept: a rebuild after one filing
+    // decodes the new picture only. A missing file shows its mark.
+    void thumbnailsFillInAndAreKept() {
+        Exame e;
+        QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
+        e.catalogo.AtualizarCatalogo();
+        const auto estados = [&] {
+            QList<EstadoMiniatura> s;
+            for (auto* t : e.tira.miniaturas())
+                s << t->estado();
+            return s;
+        };
+        using E = EstadoMiniatura;
+        // The strip is there at once; nothing was decoded while it was built.
+        QCOMPARE(estados(), QList<E>(4, E::Carregando));
+        QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta}));
+        const QImage reduzida = e.tira.miniaturas()[0]->imagem();
+        QVERIFY(reduzida.width() <= MiniaturaImagem::kLado && reduzida.height() <= MiniaturaImagem::kLado);
+        QCOMPARE(e.tira.miniaturas()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
+        const int antes = e.fonte.decodificacoes();
+
+        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
+        e.b.lab.isql(
+            "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
+        e.catalogo.AtualizarCatalogo();
+        QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta, E::Pronta}));
+        QCOMPARE(e.fonte.decodificacoes(), antes + 1);
+    }
+
+    // A picture whose file went away while it was decoded ends as missing, whatever the order in
+    // which the answers come.
+    void lateAnswerDoesNotOverrideTheLatest() {
+        QTemporaryDir dir;
+        const QString foto = dir.filePath("foto.jpg");
+        gravarImagem(foto, {1600, 1200});
+        CarregadorMiniaturas fonte;
+        QSignalSpy respostas(&fonte, &FonteMiniaturas::miniaturaPronta);
+        fonte.pedir(foto, {114, 114});
+        QFile::remove(foto);
+        fonte.pedir(foto, {114, 114});
+        QTRY_VERIFY(!fonte.ocupado() && !respostas.isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(respostas.constLast().at(1).value<EstadoMiniatura>(), EstadoMiniatura::Ausente);
+    }
+
+    // A click selects: the editing view opens the file; the panel shows stage, piece, order (the
+    // reception row's id) and legend.
+    void selectingShowsTheImage_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<QString>("peca");
+        QTest::addColumn<QString>("legenda");
+        QTest::newRow("macroscopy piece 2") << "000123A21.jpg"
+                                            << "Macroscopia"
+                                            << "2"
+                                            << "Corte transversal.";
+        QTest::newRow("reception shows its row id") << "000123R1.jpg"
+                                                    << "Recepção"
+                                                    << "1"
+                                                    << "Recepção do frasco.";
+    }
+    void selectingShowsTheImage() {
+        QFETCH(QString, nome);
+        Exame e;
+        const int i = e.indiceDe(nome);
+        QTest::mouseClick(e.tira.miniaturas()[size_t(i)], Qt::LeftButton);
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), i);
+        QCOMPARE(e.editor.abertos, QStringList{e.raiz() + "2024/05/" + nome});
+        QTEST(e.painel.lbEtapa()->text(), "etapa");
+        QTEST(e.painel.edPeca()->text(), "peca");
+        QTEST(e.painel.Memo1()->toPlainText(), "legenda");
+        const QString id = e.b.dm->consultaMultiUso(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
+                               .rows.at(0)
+                               .at(0)
+                               .toString();
+        QCOMPARE(e.painel.edOrdem()->text(), nome.contains('R') ? id : QStringLiteral("1"));
+        QVERIFY(e.tira.miniaturas()[size_t(i)]->selecionada());
+        QVERIFY(e.b.dialogs.prompts().empty());
+    }
+
+    void selectingAMissingFileSaysSo() {
+        Exame e;
+        QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        QVERIFY(e.editor.abertos.isEmpty());
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Atenção"));
+        QVERIFY(e.b.dialogs.prompts()[0].text.contains("000123A12.jpg"));
+        // The image stays selected: its legend can be written and it can be removed.
+        QCOMPARE(e.painel.edOrdem()->text(), QStringLiteral("2"));
+    }
+
+    void annotationFileIsOfferedEachTime() {
+        QTemporaryDir dir;
+        const QString foto = dir.filePath("foto.jpg");
+        ScriptedDialogs dialogs;
+        QVERIFY(!perguntarAbrirAnotacao(dialogs, foto));
+        QVERIFY(dialogs.prompts().empty());
+        QFile(foto + ".tif").open(QIODevice::WriteOnly);
+        dialogs.answer(QMessageBox::Yes);
+        dialogs.answer(QMessageBox::No);
+        QVERIFY(perguntarAbrirAnotacao(dialogs, foto));
+        QVERIFY(!perguntarAbrirAnotacao(dialogs, foto));
+        QCOMPARE(dialogs.prompts().size(), size_t(2));
+        QCOMPARE(dialogs.prompts()[1].title, QStringLiteral("Pergunta"));
+        QCOMPARE(dialogs.prompts()[1].text, QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
+    }
+
+    // Keyboard users move along the strip with the arrows and select with Enter.
+    void keyboardMovesAndSelects() {
+        Exame e;
+        e.tira.show();
+        const auto& tiles = e.tira.miniaturas();
+        tiles[0]->setFocus();
+        QTRY_VERIFY(tiles[0]->hasFocus());
+        QTest::keyClick(tiles[0], Qt::Key_Right);
+        QVERIFY(tiles[1]->hasFocus());
+        QTest::keyClick(tiles[1], Qt::Key_End);
+        QVERIFY(tiles[3]->hasFocus());
+        QTest::keyClick(tiles[3], Qt::Key_Return);
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
+    }
+
+    // A rebuild keeps the selection on the same image, wherever it moved; an image that is gone
+    // takes the selection with it.
+    void selectionFollowsTheImage() {
+        Exame e;
+        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 2);
+        e.b.lab.isql(
+            "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
+        e.painel.Memo1()->setPlainText("ainda digitando");
+        e.catalogo.AtualizarCatalogo();
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
+        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("ainda digitando"));
+        QVERIFY(e.tira.miniaturas()[3]->selecionada());
+        e.b.lab.isql("DELETE FROM IMAGENSMACRO WHERE PECA=2;COMMIT;");
+        e.catalogo.AtualizarCatalogo();
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
+        QVERIFY(e.painel.edPeca()->text().isEmpty());
+        QVERIFY(e.painel.Memo1()->toPlainText().isEmpty());
+    }
+
+    // Without a selected image every typed key is refused with the "Alerta" message; with one, quotes
+    // are not typed and everything else is.
+    void legendKeyFilter() {
+        Exame e;
+        e.painel.show();
+        digitar(e.painel.Memo1(), "ab");
+        QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
+        QVERIFY(e.painel.Memo1()->toPlainText().isEmpty());
+        const auto alertas = e.b.dialogs.prompts();
+        QCOMPARE(alertas.size(), size_t(3));
+        QCOMPARE(alertas[0].title, QStringLiteral("Alerta"));
+        QCOMPARE(alertas[0].icon, QMessageBox::Warning);
+        QCOMPARE(alertas[0].text,
+                 QStringLiteral(
+                     "Não há imagem selecionada, clique sobre uma imagem para poder escrever a legenda."));
+        e.b.dialogs.clear();
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        digitar(e.painel.Memo1(), "d'a\"g");
+        QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
+        digitar(e.painel.Memo1(), "ção");
+        // A letter composed with a dead key arrives from the input method.
+        QInputMethodEvent composta;
+        composta.setCommitString("'é");
+        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
+        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("dag\nçãoé"));
+        QVERIFY(e.b.dialogs.prompts().empty());
+        e.catalogo.limparSelecao();
+        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(e.painel.Memo1()->toPlainText(), QString());
+    }
+
+    // "Salvar" stores the memo's whole text as the selected image's legend; a pasted quote is stored
+    // as it is. A reception image is found by its row id.
+    void savingTheLegend_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("consulta");
+        QTest::newRow("macroscopy") << "000123A12.jpg"
+                                    << "select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2";
+        QTest::newRow("reception") << "000123R1.jpg"
+                                   << "select DESCRICAO from IMAGENS where NUMEXAME='000123'";
+    }
+    void savingTheLegend() {
+        QFETCH(QString, nome);
+        QFETCH(QString, consulta);
+        Exame e;
+        e.catalogo.selecionar(e.indiceDe(nome));
+        const QString legenda = QStringLiteral("Lâmina d'água \"HE\"\nsegunda linha");
+        e.painel.Memo1()->setPlainText(legenda); // as pasted
+        QSignalSpy recarregado(&e.catalogo, &CatalogoExame::recarregado);
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(recarregado.size(), 1);
+        QVERIFY(e.b.dialogs.prompts().empty());
+        QCOMPARE(e.b.dm->consultaMultiUso(data::Statement{consulta, {}}).rows.at(0).at(0).toString(),
+                 legenda);
+        QCOMPARE(e.catalogo.itemSelecionado()->legenda, legenda);
+        QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
+    }
+
+    void savingWithoutSelectionDoesNothing() {
+        Exame e;
+        e.painel.Memo1()->setPlainText("sem imagem");
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
+    }
+
+    // Removal from a tile's popup menu: the question first; the row, then the file and its annotation
+    // file. A file already gone is reported; a row that cannot be removed keeps its files.
+    void removingAnImage_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("resposta");
+        QTest::addColumn<bool>("arquivoAusente");
+        QTest::addColumn<bool>("bancoRecusa");
+        QTest::addColumn<QStringList>("restantes");
+        QTest::addColumn<QStringList>("titulos");
+        const QStringList todos = {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"};
+        const QStringList semA12 = {"000123A11.jpg", "000123A21.jpg", "000123R1.jpg"};
+        QTest::newRow("confirmed") << QMessageBox::Yes << false << false << semA12 << QStringList{"Pergunta"};
+        QTest::newRow("cancelled") << QMessageBox::No << false << false << todos << QStringList{"Pergunta"};
+        QTest::newRow("file already gone")
+            << QMessageBox::Yes << true << false << semA12 << QStringList{"Pergunta", "Atenção"};
+        QTest::newRow("row refused") << QMessageBox::Yes << false << true << todos
+                                     << QStringList{"Pergunta", "Erro"};
+    }
+    void removingAnImage() {
+        QFETCH(QMessageBox::StandardButton, resposta);
+        QFETCH(bool, arquivoAusente);
+        QFETCH(bool, bancoRecusa);
+        QFETCH(QStringList, restantes);
+        Exame e;
+        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
+        QFile(arquivo + ".tif").open(QIODevice::WriteOnly);
+        if (arquivoAusente)
+            QFile::remove(arquivo);
+        if (bancoRecusa)
+            e.b.lab.isql(
+                "CREATE EXCEPTION GUARDADA 'imagem guardada';\nSET TERM ^ ;\nCREATE TRIGGER GUARDA FOR "
+                "IMAGENSMACRO BEFORE DELETE AS BEGIN EXCEPTION GUARDADA; END^\nSET TERM ; ^\nCOMMIT;\n");
+        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        e.b.dialogs.clear();
+        e.b.dialogs.answer(resposta);
+        e.tira.abrirMenu(e.indiceDe("000123A12.jpg"), {});
+        e.tira.acApagarImagem()->trigger();
+
+        QStringList titulos;
+        for (const auto& p : e.b.dialogs.prompts())
+            titulos << p.title;
+        QTEST(titulos, "titulos");
+        QCOMPARE(e.b.dialogs.prompts()[0].text,
+                 QStringLiteral("Deseja excluir a imagem 000123A12.jpg do exame?"));
+        QCOMPARE(e.nomes(), restantes);
+        QCOMPARE(e.tira.miniaturas().size(), size_t(restantes.size()));
+        const bool removida = !restantes.contains("000123A12.jpg");
+        QCOMPARE(QFileInfo::exists(arquivo), !removida && !arquivoAusente);
+        QCOMPARE(QFileInfo::exists(arquivo + ".tif"), !removida);
+        // The selection stays on the image the user chose.
+        QCOMPARE(e.catalogo.itemSelecionado()->caminho, e.raiz() + "2024\\05\\000123A21.jpg");
+    }
+};
+
+QTEST_MAIN(TestCatalogue)
+#include "test_catalogue.moc"

@@ -1,0 +1,247 @@
+#include "catalogue/model/catalogo.h"
+#include "tests/catalogue/bancada.h"
+#include "workstation/examdialog/controleexame.h"
+#include "workstation/examdialog/tfmexamabrir.h"
+
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableView>
+
+using namespace sorvan;
+using namespace sorvan::catalogue;
+using namespace sorvan::workstation;
+
+namespace {
+
+// The dialog on a fresh laboratory, with a clock the test moves.
+struct Dialogo {
+    test::Bancada b;
+    qint64 agora = 1000;
+    TfmExamAbrir d{*b.dm, b.dialogs, [this] { return agora; }};
+
+    Dialogo() {
+        d.show();
+        d.activateWindow();
+        if (!QTest::qWaitForWindowActive(&d))
+            qWarning("the dialog did not become active");
+        d.preparar();
+    }
+    // Types `texto` into the search box, `intervalo` milliseconds between keys, then Enter.
+    void digitarEEnter(const QString& texto, qint64 intervalo) {
+        for (const QChar c : texto) {
+            QTest::keyClick(d.wwProcura(), c.toLatin1());
+            agora += intervalo;
+        }
+        QTest::keyClick(d.wwProcura(), Qt::Key_Return);
+    }
+    QString exameAtual() const {
+        const int l = d.logica().linhaAtual();
+        return l < 0 ? QString() : d.dxDBGrid1()->model()->index(l, 0).data().toString();
+    }
+};
+
+} // namespace
+
+class TestExamDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    // Exams at macroscopy, microscopy or conclusion that are not blocked, by number; an exam without
+    // request is listed without patient.
+    void listOfExams() {
+        Dialogo t;
+        QAbstractItemModel* m = t.d.dxDBGrid1()->model();
+        QStringList exames, pacientes;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            exames << m->index(r, 0).data().toString();
+            pacientes << m->index(r, 1).data().toString();
+        }
+        QCOMPARE(exames, (QStringList{"000123", "000888", "001000", "2024.0043", "2024/0042"}));
+        QCOMPARE(pacientes, (QStringList{"José da Conceição", "Luíza Câmara", "", "João Araújo Brandão",
+                                         "Maria Antônia Gonçalves"}));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Exame"));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Paciente"));
+        QCOMPARE(m->columnCount(), 2);
+        QVERIFY(!(m->flags(m->index(0, 0)) & Qt::ItemIsEditable));
+        QCOMPARE(t.d.StatusBar()->text(), QStringLiteral("5 Exame(s)"));
+        QCOMPARE(t.d.dxDBGrid1()->columnWidth(1), 240);
+        QVERIFY(t.d.wwProcura()->hasFocus());
+    }
+
+    void incrementalSearch_data() {
+        QTest::addColumn<bool>("paciente");
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<QString>("exame");
+        QTest::newRow("exam number prefix") << false << "2024/"
+                                            << "2024/0042";
+        QTest::newRow("first of several") << false << "00"
+                                          << "000123";
+        QTest::newRow("patient, other case and accents") << true << "LUÍZA"
+                                                         << "000888";
+        QTest::newRow("first patient in exam order") << true << "jo"
+                                                     << "000123";
+        QTest::newRow("no match keeps the row") << true << "xyz"
+                                                << "000123";
+    }
+    void incrementalSearch() {
+        QFETCH(bool, paciente);
+        QFETCH(QString, texto);
+        Dialogo t;
+        if (paciente)
+            t.d.RadioButton2()->click();
+        QCOMPARE(t.d.wwProcura()->maxLength(), paciente ? 50 : 14);
+        QTest::keyClicks(t.d.wwProcura(), texto.left(1));
+        t.d.wwProcura()->insert(texto.mid(1)); // accented letters, as typed
+        QTEST(t.exameAtual(), "exame");
+    }
+
+    // A scanner types the code and Enter within the limit: the barcode decides, whatever the search
+    // column; a blocked exam or one at reception opens all the same. Slow typing takes the list's row.
+    void barcodeOrTyping_data() {
+        QTest::addColumn<QString>("texto");
+        QTest::addColumn<qint64>("intervalo");
+        QTest::addColumn<bool>("fecha");
+        QTest::addColumn<QString>("escolhido");
+        QTest::addColumn<QString>("mensagem");
+        const QString naoEncontrado =
+            "Exame não encontrado, provavelmente o exame está em outra etapa. Procure "
+            "usando a janela de situação.";
+        QTest::newRow("scanner") << "7891234567895" << qint64(5) << true << "000888"
+                                 << "";
+        QTest::newRow("scanner, blocked exam") << "555" << qint64(20) << true << "000555"
+                                               << "";
+        QTest::newRow("scanner, exam at reception") << " 777 " << qint64(10) << true << "000777"
+                                                    << "";
+        QTest::newRow("scanner, unknown code") << "123456" << qint64(5) << false << "" << naoEncontrado;
+        QTest::newRow("person typing a barcode") << "7891234567895" << qint64(40) << true << "000123"
+                                                 << "";
+        QTest::newRow("person typing an exam number") << "2024." << qint64(200) << true << "2024.0043"
+                                                      << "";
+    }
+    void barcodeOrTyping() {
+        QFETCH(QString, texto);
+        QFETCH(qint64, intervalo);
+        QFETCH(bool, fecha);
+        QFETCH(QString, mensagem);
+        Dialogo t;
+        t.b.lab.isql("UPDATE EXAMES SET EX_NR_CODIGO_BARRA='555' WHERE NUMEXAME='000555';"
+                     "UPDATE EXAMES SET EX_NR_CODIGO_BARRA='777' WHERE NUMEXAME='000777';COMMIT;");
+        t.d.RadioButton2()->click();
+        if (texto.startsWith("2024"))
+            t.d.RadioButton1()->click();
+        t.digitarEEnter(texto, intervalo);
+        QCOMPARE(t.d.isVisible(), !fecha);
+        if (fecha)
+            QCOMPARE(t.d.result(), int(QDialog::Accepted));
+        QTEST(t.d.NumExameEscolhido(), "escolhido");
+        const auto mensagens = t.b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(mensagens.size(), size_t(mensagem.isEmpty() ? 0 : 1));
+        if (!mensagem.isEmpty()) {
+            QCOMPARE(mensagens[0].text, mensagem);
+            QVERIFY(t.d.wwProcura()->text().isEmpty());
+            // The user goes on: a row of the list, slowly.
+            t.d.RadioButton1()->click();
+            t.digitarEEnter("000888", 100);
+            QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("000888"));
+        }
+    }
+
+    // Clicking a row puts its number in the search box and ends the timing: "Abrir" takes that row,
+    // even right after fast typing.
+    void clickingARowThenAbrir() {
+        Dialogo t;
+        QTest::keyClicks(t.d.wwProcura(), "7891");
+        const QRect celula = t.d.dxDBGrid1()->visualRect(t.d.dxDBGrid1()->model()->index(3, 1));
+        QTest::mouseClick(t.d.dxDBGrid1()->viewport(), Qt::LeftButton, {}, celula.center());
+        QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2024.0043"));
+        t.d.buAbrir()->click();
+        QCOMPARE(t.d.result(), int(QDialog::Accepted));
+        QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("2024.0043"));
+        QVERIFY(t.b.dialogs.prompts().empty());
+    }
+
+    void typingOnTheGridGoesToTheSearchBox() {
+        Dialogo t;
+        t.d.dxDBGrid1()->setFocus();
+        QTest::keyClick(t.d.dxDBGrid1(), '2');
+        QVERIFY(t.d.wwProcura()->hasFocus());
+        QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2"));
+        QCOMPARE(t.d.wwProcura()->cursorPosition(), 1);
+        QCOMPARE(t.exameAtual(), QStringLiteral("2024.0043"));
+        QTest::keyClicks(t.d.wwProcura(), "024/");
+        QCOMPARE(t.exameAtual(), QStringLiteral("2024/0042"));
+    }
+
+    void reopeningPreselectsTheLastExam() {
+        Dialogo t;
+        t.d.logica().clicarLinha(4);
+        t.d.buAbrir()->click();
+        t.d.show();
+        t.d.preparar();
+        QCOMPARE(t.exameAtual(), QStringLiteral("2024/0042"));
+        QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2024/0042"));
+        QCOMPARE(t.d.wwProcura()->selectedText(), QStringLiteral("2024/0042"));
+        // Enter takes the preselected row: the text was not typed.
+        QTest::keyClick(t.d.wwProcura(), Qt::Key_Return);
+        QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("2024/0042"));
+    }
+
+    void emptyListCancels() {
+        test::Bancada b;
+        b.lab.isql("UPDATE EXAMES SET ESTADO='L';COMMIT;");
+        TfmExamAbrir d(*b.dm, b.dialogs);
+        d.show();
+        d.preparar();
+        QCOMPARE(d.StatusBar()->text(), QStringLiteral("0 Exame(s)"));
+        d.buAbrir()->click();
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+    }
+
+    // The toggle: pressed opens the chosen exam with its catalogue; cancelled stays released;
+    // released closes the exam and lets its selection go.
+    void toggleOpensAndClosesExams() {
+        test::Bancada b;
+        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
+        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        QSignalSpy aberto(&controle, &ControleExame::exameAberto);
+        QSignalSpy fechado(&controle, &ControleExame::exameFechado);
+
+        b.dialogs.answerDialog([](QDialog& d) { return int(d.Rejected); });
+        QCOMPARE(controle.tuAbrirFecharClicado(true), false);
+        QVERIFY(!b.dm->quDadosGerais());
+        QCOMPARE(aberto.size(), 0);
+
+        b.dialogs.answerDialog([](QDialog& d) {
+            auto& dialogo = static_cast<TfmExamAbrir&>(d);
+            [&] { QCOMPARE(dialogo.StatusBar()->text(), QStringLiteral("5 Exame(s)")); }();
+            dialogo.logica().clicarLinha(0);
+            dialogo.buAbrir()->click();
+            return dialogo.result();
+        });
+        QCOMPARE(controle.tuAbrirFecharClicado(true), true);
+        QCOMPARE(b.dm->numExame(), QStringLiteral("000123"));
+        QCOMPARE(catalogo.itens().size(), size_t(4));
+        QCOMPARE(aberto.size(), 1);
+        catalogo.selecionar(0);
+
+        QCOMPARE(controle.tuAbrirFecharClicado(false), false);
+        QVERIFY(!b.dm->quDadosGerais());
+        QVERIFY(catalogo.itens().empty());
+        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+        QCOMPARE(fechado.size(), 1);
+
+        // Another exam: nothing of the first one stays selected.
+        catalogo.selecionar(0);
+        controle.AbrirExame("2024/0042");
+        QCOMPARE(catalogo.itens().size(), size_t(1));
+        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+    }
+};
+
+QTEST_MAIN(TestExamDialog)
+#include "test_examdialog.moc"

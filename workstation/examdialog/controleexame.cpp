@@ -1,0 +1,54 @@
+#include "workstation/examdialog/controleexame.h"
+
+#include "catalogue/model/catalogo.h"
+#include "data/db/dmvelmoimage.h"
+#include "platform/dialogs/dialogs.h"
+#include "workstation/examdialog/tfmexamabrir.h"
+
+namespace sorvan::workstation {
+
+ControleExame::ControleExame(ProvedorModulo garantirModulo, CatalogoExame& catalogo, Dialogs& dialogs,
+                             QWidget* janela, Relogio relogio)
+    : QObject(janela), m_modulo(std::move(garantirModulo)), m_catalogo(catalogo), m_dialogs(dialogs),
+      m_janela(janela), m_relogio(std::move(relogio)) {}
+
+ControleExame::~ControleExame() = default;
+
+void ControleExame::liberarDialogo() {
+    m_dialogo.reset();
+}
+
+bool ControleExame::tuAbrirFecharClicado(bool pressionado) {
+    if (!pressionado) {
+        FecharExame();
+        return false;
+    }
+    if (!m_dialogo)
+        // Without a parent: centred on the screen, and owned here alone.
+        m_dialogo = std::make_unique<TfmExamAbrir>(m_modulo(), m_dialogs, m_relogio);
+    m_dialogo->preparar();
+    if (m_dialogs.exec(*m_dialogo) != QDialog::Accepted || m_dialogo->NumExameEscolhido().isEmpty())
+        return m_aberto;
+    AbrirExame(m_dialogo->NumExameEscolhido());
+    return true;
+}
+
+void ControleExame::AbrirExame(const QString& numero) {
+    data::TdmVelmoImage& dm = m_modulo();
+    dm.abrirCabecalho(numero);
+    m_catalogo.limparSelecao();
+    m_catalogo.AtualizarCatalogo();
+    m_aberto = true;
+    emit exameAberto();
+}
+
+void ControleExame::FecharExame() {
+    emit exameFechado();
+    data::TdmVelmoImage& dm = m_modulo();
+    dm.fecharCabecalho();
+    dm.commitPrincipal();
+    m_catalogo.limpar();
+    m_aberto = false;
+}
+
+} // namespace sorvan::workstation
