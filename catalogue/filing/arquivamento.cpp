@@ -5,6 +5,7 @@
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +18,15 @@ using data::Statement;
 
 // A guard against a runaway search for a free number (a corrupt table, a folder full of leftovers).
 constexpr int kMaximoTentativas = 10000;
+
+// A file without row that was written this recently is taken for another workstation's filing whose
+// row is about to be registered, not for a leftover: it is passed over, never offered for replacing.
+constexpr qint64 kArquivamentoEmCursoSegundos = 60;
+
+bool arquivamentoEmCurso(const QString& caminho) {
+    return QFileInfo(caminho).lastModified().secsTo(QDateTime::currentDateTime()) <
+           kArquivamentoEmCursoSegundos;
+}
 
 Statement consultaOrdem(const QString& etapa, const QString& exame, int peca, int ordem) {
     const data::Stage& s = data::stageForLetter(etapa);
@@ -143,7 +153,7 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
             continue;
         r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
         if (QFileInfo::exists(r.caminho)) {
-            if (houveColisao)
+            if (houveColisao || arquivamentoEmCurso(r.caminho))
                 continue;
             if (!m_dialogs.ask(parent, QStringLiteral("Substituir"),
                                QStringLiteral("Arquivo já existe. Deseja substituir?"))) {

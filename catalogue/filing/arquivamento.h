@@ -64,9 +64,11 @@ public:
     // Numbering starts at the count plus one and moves on while that order number is held by a row
     // of the same exam, stage and piece, or the stored name is already registered by another row
     // (piece 1 order 13 and piece 11 order 3 share a name). A file that no row references is a
-    // leftover: the user is asked whether to replace it. The file is created exclusively, so a file
-    // another workstation creates at the same moment is never replaced: on a clash the next number is
-    // taken. When the row cannot be registered the new file is removed, so no file is left without row.
+    // leftover, and the user is asked whether to replace it, unless it was written in the last minute:
+    // then it is another workstation's filing whose row is on its way, and the next number is taken.
+    // The file is created exclusively, so a file another workstation creates at the same moment is
+    // never replaced: on a clash the next number is taken. When the row cannot be registered the new
+    // file is removed, so no file is left without row.
     Resultado arquivar(const data::EscolhaEtapa& escolha, const QByteArray& conteudo,
                        QWidget* parent = nullptr);
 

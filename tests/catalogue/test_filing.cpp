@@ -295,8 +295,11 @@ private slots:
         const QString sobra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
         QDir().mkpath(QFileInfo(sobra).path());
         QFile f(sobra);
-        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.open(QIODevice::ReadWrite));
         f.write("old");
+        QVERIFY(f.flush());
+        // Written yesterday: a leftover, not a filing in progress.
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
         f.close();
         b.dialogs.answer(resposta);
         const auto r = a.arquivar({"A", 2}, QByteArray("new"));
@@ -316,6 +319,25 @@ private slots:
             QCOMPARE(f.readAll(), QByteArray("old"));
             QCOMPARE(linhas, 1);
         }
+    }
+
+    // A file without row written a moment ago belongs to another workstation's filing in progress:
+    // it is neither offered for replacing nor touched, and the next number is taken.
+    void freshFileOfAnotherFilingIsPassedOver() {
+        test::Bancada b("000123");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        const QString outra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
+        QDir().mkpath(QFileInfo(outra).path());
+        QFile f(outra);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+        f.close();
+        const auto r = a.arquivar({"A", 2}, QByteArray("ours"));
+        QCOMPARE(r.estado, Estado::Arquivado);
+        QCOMPARE(r.nomeArmazenado, QStringLiteral("2024\\05\\000123A23.jpg"));
+        QVERIFY(b.dialogs.prompts().empty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("theirs"));
     }
 
     // The row is refused (here by a rule of the laboratory's database): the file goes too.
