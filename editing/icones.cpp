@@ -1,0 +1,224 @@
+#include "editing/icones.h"
+
+#include "editing/seta.h"
+#include "platform/annotation/tools.h"
+#include "platform/imaging/imageops.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <functional>
+
+namespace sorvan::editing::icones {
+
+namespace {
+
+const QColor kTinta(0x2b, 0x4a, 0x6f);
+const QColor kDestaque(0x3f, 0x8f, 0xd8);
+
+QIcon desenhado(const std::function<void(QPainter&)>& pintar) {
+    QIcon icon;
+    for (int lado : {16, 24, 32, 48}) {
+        QPixmap pixmap(lado, lado);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(lado / 32.0, lado / 32.0); // every icon is drawn on a 32 x 32 grid
+        pintar(p);
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+QPen caneta(double largura = 2.2) {
+    QPen pen(kTinta, largura);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    return pen;
+}
+
+QIcon ponteiro() {
+    return desenhado([](QPainter& p) {
+        QPainterPath seta;
+        seta.moveTo(9, 4);
+        seta.lineTo(9, 25);
+        seta.lineTo(14, 20);
+        seta.lineTo(18, 28);
+        seta.lineTo(21, 26.5);
+        seta.lineTo(17, 19);
+        seta.lineTo(24, 19);
+        seta.closeSubpath();
+        p.setPen(caneta(1.6));
+        p.setBrush(Qt::white);
+        p.drawPath(seta);
+    });
+}
+
+// The arrow bitmap itself, turned as its button turns it: the icon shows exactly what is placed.
+QIcon setaGirada(double angulo) {
+    QImage seta = imageops::withTransparentColour(desenharSeta(), Qt::white);
+    if (angulo != 0)
+        seta = imageops::rotated(seta, angulo, Qt::transparent);
+    return desenhado([seta](QPainter& p) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSizeF caixa = QSizeF(seta.size()).scaled(QSizeF(26, 26), Qt::KeepAspectRatio);
+        const QRectF alvo(QPointF(16 - caixa.width() / 2, 16 - caixa.height() / 2), caixa);
+        p.drawImage(alvo, seta);
+    });
+}
+
+} // namespace
+
+QIcon hachura(int padrao) {
+    return desenhado([padrao](QPainter& p) {
+        const QRectF caixa(4, 6, 24, 20);
+        p.setPen(caneta(1.4));
+        p.setBrush(Qt::white);
+        p.drawRect(caixa);
+        p.setClipRect(caixa.adjusted(1, 1, -1, -1));
+        p.setPen(QPen(kTinta, 1.2));
+        const bool horizontais = padrao == hatch::Horizontal || padrao == hatch::Grid;
+        const bool verticais = padrao == hatch::Vertical || padrao == hatch::Grid;
+        const bool descendo = padrao == hatch::DiagonalDown || padrao == hatch::Crossed;
+        const bool subindo = padrao == hatch::DiagonalUp || padrao == hatch::Crossed;
+        for (int i = 0; i < 48; i += 5) {
+            if (horizontais)
+                p.drawLine(QPointF(0, i), QPointF(32, i));
+            if (verticais)
+                p.drawLine(QPointF(i, 0), QPointF(i, 32));
+            if (descendo)
+                p.drawLine(QPointF(i - 32, 0), QPointF(i, 32));
+            if (subindo)
+                p.drawLine(QPointF(i - 32, 32), QPointF(i, 0));
+        }
+    });
+}
+
+QIcon paraBotao(const QString& botao) {
+    if (botao == QLatin1String("SBSeta") || botao == QLatin1String("SpeedButton1"))
+        return ponteiro();
+    if (const std::optional<double> angulo = anguloSeta(botao))
+        return setaGirada(*angulo);
+    if (botao == QLatin1String("SBLapis"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.6));
+            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.drawPolygon(QPolygonF({{22, 4}, {28, 10}, {11, 27}, {5, 27}, {5, 21}}));
+            p.drawLine(QPointF(18, 8), QPointF(24, 14));
+        });
+    if (botao == QLatin1String("SBLinha"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(2.6));
+            p.drawLine(QPointF(5, 27), QPointF(27, 5));
+        });
+    if (botao == QLatin1String("SBLetra"))
+        return desenhado([](QPainter& p) {
+            QFont f(QStringLiteral("Serif"));
+            f.setPixelSize(26);
+            f.setBold(true);
+            p.setFont(f);
+            p.setPen(kTinta);
+            p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("A"));
+        });
+    if (botao == QLatin1String("SBCarimbo"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.6));
+            p.setBrush(kDestaque.lighter(140));
+            p.drawRoundedRect(QRectF(12, 3, 8, 12), 3, 3);
+            p.drawRect(QRectF(6, 15, 20, 6));
+            p.setBrush(kTinta);
+            p.drawRect(QRectF(5, 25, 22, 3));
+        });
+    if (botao == QLatin1String("SBCirculo"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta());
+            p.setBrush(kDestaque.lighter(160));
+            p.drawEllipse(QRectF(4, 7, 24, 18));
+        });
+    if (botao == QLatin1String("SBQuadrado"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta());
+            p.setBrush(kDestaque.lighter(160));
+            p.drawRect(QRectF(5, 8, 22, 16));
+        });
+    if (botao == QLatin1String("SBPoligono"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta());
+            p.setBrush(kDestaque.lighter(160));
+            p.drawPolygon(QPolygonF({{6, 24}, {10, 6}, {22, 10}, {27, 22}, {16, 27}}));
+        });
+    if (botao == QLatin1String("SBMultiLinha"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta());
+            p.drawPolyline(QPolygonF({{4, 24}, {11, 8}, {18, 22}, {27, 6}}));
+        });
+    if (botao == QLatin1String("SBRegua"))
+        return desenhado([](QPainter& p) {
+            p.translate(16, 16);
+            p.rotate(-35);
+            p.setPen(caneta(1.5));
+            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.drawRect(QRectF(-14, -5, 28, 10));
+            for (int i = -11; i <= 11; i += 4)
+                p.drawLine(QPointF(i, -5), QPointF(i, i % 8 == 1 ? 0 : -2));
+        });
+    if (botao == QLatin1String("SBImagem"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.6));
+            p.setBrush(QColor(0xd8, 0xea, 0xf8));
+            p.drawRect(QRectF(4, 6, 24, 20));
+            p.setBrush(QColor(0x4f, 0x9a, 0x4a));
+            p.drawPolygon(QPolygonF({{5, 25}, {13, 14}, {19, 21}, {22, 18}, {27, 25}}));
+            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPointF(21, 11), 2.5, 2.5);
+        });
+    if (botao == QLatin1String("SBJanela"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.6));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(4, 6, 24, 20));
+            p.setBrush(kDestaque);
+            p.drawRect(QRectF(4, 6, 24, 5));
+            p.setPen(caneta(1.4));
+            for (int x : {9, 16, 23})
+                p.drawRect(QRectF(x - 2.5, 15, 5, 5));
+        });
+    if (botao == QLatin1String("sbCopiar") || botao == QLatin1String("sbColar")) {
+        const bool colar = botao == QLatin1String("sbColar");
+        return desenhado([colar](QPainter& p) {
+            p.setPen(caneta(1.5));
+            if (colar) {
+                p.setBrush(QColor(0xc8, 0x9a, 0x5a));
+                p.drawRoundedRect(QRectF(5, 5, 18, 23), 2, 2);
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(10, 3, 8, 5));
+                p.drawRect(QRectF(13, 12, 15, 17));
+            } else {
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(4, 4, 15, 18));
+                p.drawRect(QRectF(12, 10, 15, 18));
+            }
+        });
+    }
+    if (botao == QLatin1String("SBcorLinha"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.5));
+            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.drawPolygon(QPolygonF({{20, 4}, {26, 10}, {12, 24}, {6, 24}, {6, 18}}));
+            p.setPen(QPen(kDestaque, 3));
+            p.drawLine(QPointF(4, 29), QPointF(28, 29));
+        });
+    if (botao == QLatin1String("SBcorPreenchimento"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.5));
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF({{14, 4}, {26, 16}, {16, 26}, {4, 14}}));
+            p.setBrush(kDestaque);
+            p.drawPolygon(QPolygonF({{8, 18}, {22, 18}, {16, 26}, {10, 20}}));
+            p.drawEllipse(QPointF(27, 24), 2.5, 3.5);
+        });
+    return {};
+}
+
+} // namespace sorvan::editing::icones

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+
+namespace sorvan::editing::icones {
+
+// Icons of the editing page, drawn by the program at several sizes. `botao` is the objectName of a
+// tool button (SBSeta, SBLapis ... SBApontador8, SBImagem, SBJanela, sbCopiar, sbColar, SBcorLinha,
+// SBcorPreenchimento); an unknown name gives an empty icon.
+QIcon paraBotao(const QString& botao);
+
+// A small sample of a hatching pattern (5999 to 6005), for the "Preencher com linhas" list.
+QIcon hachura(int padrao);
+
+} // namespace sorvan::editing::icones

@@ -1,0 +1,469 @@
+#include "editing/paginaedicao.h"
+
+#include "editing/edicaoanotacoes.h"
+#include "editing/icones.h"
+#include "platform/annotation/annotationlayer.h"
+#include "platform/annotation/tools.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/imaging/imageview.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvan::editing {
+
+namespace {
+
+constexpr int kLarguraPainel = 214;
+const QSize kIconeFerramenta(24, 24);
+const QSize kMiniaturaFavorita(120, 90);
+
+QLabel* rotulo(const QString& texto, QWidget* parent) {
+    auto* label = new QLabel(texto, parent);
+    label->setStyleSheet(QStringLiteral("color: #44546a; margin-top: 6px;"));
+    return label;
+}
+
+// A grid of tool buttons, `colunas` to a row.
+QGridLayout* grade(const std::vector<QToolButton*>& botoes, int colunas) {
+    auto* layout = new QGridLayout;
+    layout->setSpacing(2);
+    for (size_t i = 0; i < botoes.size(); ++i)
+        if (botoes[i])
+            layout->addWidget(botoes[i], int(i) / colunas, int(i) % colunas);
+    return layout;
+}
+
+} // namespace
+
+PaginaEdicao::PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* parent)
+    : QWidget(parent), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("PaginaEdicao"));
+    setAccessibleName(QStringLiteral("Edição da imagem"));
+
+    m_view = new ImageView(this);
+    m_view->setObjectName(QStringLiteral("Xpress1"));
+    m_view->setAccessibleName(QStringLiteral("Imagem em edição"));
+    if (!m_view->Initialize())
+        m_dialogs.notice(nullptr, QStringLiteral("Image did not load"));
+
+    m_layer = std::make_unique<AnnotationLayer>(dialogs);
+    m_layer->setObjectName(QStringLiteral("Notate1"));
+    m_logica = new EdicaoAnotacoes(*m_view, *m_layer, dialogs, std::move(store), this);
+    m_logica->setJanela(this);
+    m_logica->configurarNaCriacao();
+
+    auto* areaImagem = new QWidget(this);
+    auto* colunaImagem = new QVBoxLayout(areaImagem);
+    colunaImagem->setContentsMargins(0, 0, 0, 0);
+    colunaImagem->setSpacing(0);
+    colunaImagem->addWidget(m_view, 1);
+    colunaImagem->addWidget(criarBarra());
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(areaImagem, 1);
+    layout->addWidget(criarPainelNavegacao());
+
+    // The buttons show the handlers' state: the group rules and the program's own presses.
+    connect(&m_logica->botoes(), &BotoesFerramenta::estadoAlterado, this,
+            [this](const QString& nome, bool baixo) {
+                if (QToolButton* b = m_botoes.value(nome)) {
+                    QSignalBlocker block(b);
+                    b->setChecked(baixo);
+                }
+            });
+    connect(m_logica, &EdicaoAnotacoes::copiarHabilitadoAlterado, m_sbCopiar, &QWidget::setEnabled);
+    connect(m_logica, &EdicaoAnotacoes::colarHabilitadoAlterado, m_sbColar, &QWidget::setEnabled);
+    connect(m_logica, &EdicaoAnotacoes::imConfigAlterado, this, &PaginaEdicao::mostrarFavorita);
+
+    mostrarPaginaNavegacao(0); // "Desenho"
+}
+
+PaginaEdicao::~PaginaEdicao() = default;
+
+QToolButton* PaginaEdicao::criarBotao(const QString& nome, const QString& dica, QWidget* parent) {
+    BotoesFerramenta& modelo = m_logica->botoes();
+    auto* b = new QToolButton(parent);
+    b->setObjectName(nome);
+    if (modelo.contem(nome))
+        b->setProperty("Tag", modelo.tag(nome));
+    b->setToolTip(dica);
+    b->setAccessibleName(dica);
+    b->setIcon(icones::paraBotao(nome));
+    b->setIconSize(kIconeFerramenta);
+    b->setAutoRaise(true);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setCheckable(modelo.grupo(nome) != BotoesFerramenta::Avulso);
+    b->setChecked(modelo.abaixado(nome));
+    if (!modelo.contem(nome)) {
+        m_botoes.insert(nome, b);
+        return b; // a button of its own action, wired by the caller
+    }
+    connect(b, &QToolButton::clicked, this, [this, b, nome] {
+        m_logica->botoes().pressionar(nome);
+        QSignalBlocker block(b);
+        b->setChecked(m_logica->botoes().abaixado(nome));
+    });
+    m_botoes.insert(nome, b);
+    return b;
+}
+
+QFrame* PaginaEdicao::criarAmostra(const QString& nome, const QString& acessivel, const QColor& cor,
+                                   QWidget* parent) {
+    auto* amostra = new QFrame(parent);
+    amostra->setObjectName(nome);
+    amostra->setAccessibleName(acessivel);
+    amostra->setToolTip(acessivel);
+    amostra->setFrameShape(QFrame::Box);
+    amostra->setFixedSize(48, 22);
+    amostra->setAutoFillBackground(true);
+    QPalette p = amostra->palette();
+    p.setColor(QPalette::Window, cor);
+    amostra->setPalette(p);
+    return amostra;
+}
+
+QWidget* PaginaEdicao::criarBarra() {
+    auto* barra = new QFrame(this);
+    barra->setObjectName(QStringLiteral("pnBarraEdicao"));
+    barra->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QHBoxLayout(barra);
+    layout->setContentsMargins(6, 3, 6, 3);
+    auto botaoBarra = [&](const QString& nome, const QString& texto, const QString& dica) {
+        auto* b = new QToolButton(barra);
+        b->setObjectName(nome);
+        b->setText(texto);
+        b->setToolTip(dica);
+        b->setAccessibleName(dica);
+        b->setIcon(icones::paraBotao(nome));
+        b->setIconSize(QSize(20, 20));
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setEnabled(false); // until a selection, and a copy
+        layout->addWidget(b);
+        return b;
+    };
+    m_sbCopiar = botaoBarra(QStringLiteral("sbCopiar"), QStringLiteral("Copiar"),
+                            QStringLiteral("Copiar os itens selecionados"));
+    m_sbColar = botaoBarra(QStringLiteral("sbColar"), QStringLiteral("Colar"),
+                           QStringLiteral("Colar os itens copiados"));
+    connect(m_sbCopiar, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::sbCopiarClick);
+    connect(m_sbColar, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::sbColarClick);
+    layout->addStretch(1);
+    return barra;
+}
+
+QWidget* PaginaEdicao::criarPainelNavegacao() {
+    auto* painel = new QFrame(this);
+    painel->setObjectName(QStringLiteral("JvNavigationPane2"));
+    painel->setAccessibleName(QStringLiteral("Ferramentas de edição"));
+    painel->setFrameShape(QFrame::StyledPanel);
+    painel->setFixedWidth(kLarguraPainel);
+    auto* layout = new QVBoxLayout(painel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_tituloPagina = new QLabel(painel);
+    m_tituloPagina->setObjectName(QStringLiteral("lbTituloFerramentas"));
+    m_tituloPagina->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a6ea5, stop:1 #24507f); "
+                       "color: white; font-weight: bold; padding: 5px 8px;"));
+    layout->addWidget(m_tituloPagina);
+
+    m_paginas = new QStackedWidget(painel);
+    m_paginas->setObjectName(QStringLiteral("pnPaginasFerramentas"));
+    layout->addWidget(m_paginas, 1);
+
+    // The colour correction and resolution pages are filled by their own tools; here they are only
+    // present, so that the pane has its four pages.
+    auto* cor = new QWidget(m_paginas);
+    cor->setObjectName(QStringLiteral("JvPanelPageCor"));
+    cor->setAccessibleName(QStringLiteral("Correção de Cor"));
+    auto* resolucao = new QWidget(m_paginas);
+    resolucao->setObjectName(QStringLiteral("JvPanelPageResolucao"));
+    resolucao->setAccessibleName(QStringLiteral("Resolução"));
+
+    const std::pair<QWidget*, QString> paginas[] = {{criarPaginaDesenho(), QStringLiteral("Desenho")},
+                                                    {criarPaginaObjetos(), QStringLiteral("Objetos")},
+                                                    {cor, QStringLiteral("Correção de Cor")},
+                                                    {resolucao, QStringLiteral("Resolução")}};
+    m_botoesPaginas = new QButtonGroup(painel);
+    m_botoesPaginas->setExclusive(true);
+    for (const auto& [pagina, titulo] : paginas) {
+        const int indice = m_paginas->addWidget(pagina);
+        auto* b = new QToolButton(painel);
+        b->setObjectName(QStringLiteral("btPagina") + pagina->objectName());
+        b->setText(titulo);
+        b->setAccessibleName(titulo);
+        b->setCheckable(true);
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        b->setMinimumHeight(26);
+        b->setFocusPolicy(Qt::StrongFocus);
+        m_botoesPaginas->addButton(b, indice);
+        layout->addWidget(b);
+    }
+    connect(m_botoesPaginas, &QButtonGroup::idClicked, this, &PaginaEdicao::mostrarPaginaNavegacao);
+    return painel;
+}
+
+void PaginaEdicao::mostrarPaginaNavegacao(int indice) {
+    m_paginas->setCurrentIndex(indice);
+    if (QAbstractButton* b = m_botoesPaginas->button(indice))
+        b->setChecked(true);
+    m_tituloPagina->setText(m_botoesPaginas->button(indice)->text());
+    if (m_paginas->currentWidget()->objectName() == QLatin1String("JvPanelPageObjetos"))
+        m_logica->JvPanelPageObjetosShow();
+}
+
+QWidget* PaginaEdicao::criarPaginaDesenho() {
+    auto* pagina = new QWidget(m_paginas);
+    pagina->setObjectName(QStringLiteral("JvPanelPageDesenho"));
+    pagina->setAccessibleName(QStringLiteral("Desenho"));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(2);
+
+    layout->addWidget(rotulo(QStringLiteral("Ferramentas"), pagina));
+    layout->addLayout(
+        grade({criarBotao(QStringLiteral("SBSeta"), QStringLiteral("Selecionar itens"), pagina),
+               criarBotao(QStringLiteral("SBLapis"), QStringLiteral("Lapis"), pagina),
+               criarBotao(QStringLiteral("SBLinha"), QStringLiteral("Linha"), pagina),
+               criarBotao(QStringLiteral("SBMultiLinha"),
+                          QStringLiteral("Multi-linha (para terminar dê um duplo clique)"), pagina),
+               criarBotao(QStringLiteral("SBLetra"), QStringLiteral("Texto"), pagina),
+               criarBotao(QStringLiteral("SBCarimbo"), QStringLiteral("Carimbo"), pagina),
+               criarBotao(QStringLiteral("SBQuadrado"), QStringLiteral("Retangulo ou Quadrado"), pagina),
+               criarBotao(QStringLiteral("SBCirculo"), QStringLiteral("Circunferência e Elipse"), pagina),
+               criarBotao(QStringLiteral("SBPoligono"),
+                          QStringLiteral("Poligono (para terminar dê um duplo clique)"), pagina),
+               criarBotao(QStringLiteral("SBJanela"), QStringLiteral("Mais ferramentas"), pagina)},
+              5));
+
+    // Line and fill colours: a swatch and the button that changes it.
+    auto linhaDeCor = [&](QFrame* amostra, const QString& botao, const QString& dica,
+                          void (EdicaoAnotacoes::*acao)()) {
+        auto* linha = new QHBoxLayout;
+        linha->addWidget(amostra);
+        QToolButton* b = criarBotao(botao, dica, pagina);
+        b->setIcon(icones::paraBotao(botao));
+        connect(b, &QToolButton::clicked, m_logica, acao);
+        linha->addWidget(b);
+        linha->addStretch(1);
+        layout->addLayout(linha);
+    };
+    layout->addWidget(rotulo(QStringLiteral("Cor da linha"), pagina));
+    m_pnCorLinha =
+        criarAmostra(QStringLiteral("pnCorLinha"), QStringLiteral("Cor da linha"), Qt::blue, pagina);
+    linhaDeCor(m_pnCorLinha, QStringLiteral("SBcorLinha"), QStringLiteral("Mudar cor de linhas"),
+               &EdicaoAnotacoes::SBcorLinhaClick);
+    layout->addWidget(rotulo(QStringLiteral("Cor de preenchimento"), pagina));
+    m_pnCorPreenchimento =
+        criarAmostra(QStringLiteral("pnCorPreenchimento"), QStringLiteral("Cor de preenchimento"),
+                     QColor(0xC0, 0xC0, 0xC0), pagina);
+    linhaDeCor(m_pnCorPreenchimento, QStringLiteral("SBcorPreenchimento"),
+               QStringLiteral("Mudar cor de preenchimento"), &EdicaoAnotacoes::SBcorPreenchimentoClick);
+    auto pintar = [](QFrame* amostra, const QColor& cor) {
+        QPalette p = amostra->palette();
+        p.setColor(QPalette::Window, cor);
+        amostra->setPalette(p);
+    };
+    connect(m_logica, &EdicaoAnotacoes::corLinhaAlterada, this,
+            [=, this](const QColor& c) { pintar(m_pnCorLinha, c); });
+    connect(m_logica, &EdicaoAnotacoes::corPreenchimentoAlterada, this,
+            [=, this](const QColor& c) { pintar(m_pnCorPreenchimento, c); });
+
+    // Line width: the track bar writes the box, the box sets the width.
+    layout->addWidget(rotulo(QStringLiteral("Largura da linha"), pagina));
+    auto* linhaLargura = new QHBoxLayout;
+    auto* trbarLargura = new QSlider(Qt::Horizontal, pagina);
+    trbarLargura->setObjectName(QStringLiteral("trbarLargura"));
+    trbarLargura->setAccessibleName(QStringLiteral("Largura da linha"));
+    trbarLargura->setToolTip(QStringLiteral("Largura da linha"));
+    trbarLargura->setRange(0, 10);
+    trbarLargura->setValue(1);
+    trbarLargura->setTickPosition(QSlider::TicksBelow);
+    auto* edLargura = new QSpinBox(pagina);
+    edLargura->setObjectName(QStringLiteral("edLargura"));
+    edLargura->setAccessibleName(QStringLiteral("Largura da linha em pixels"));
+    edLargura->setToolTip(QStringLiteral("Largura da linha"));
+    edLargura->setRange(0, 1000);
+    edLargura->setValue(1);
+    connect(trbarLargura, &QSlider::valueChanged, edLargura, &QSpinBox::setValue);
+    // Every text of the box counts: the spin box reports its numbers (typed or set by the track
+    // bar), its editor also a text left without one.
+    connect(edLargura, &QSpinBox::textChanged, m_logica, &EdicaoAnotacoes::edLarguraChange);
+    connect(edLargura->findChild<QLineEdit*>(), &QLineEdit::textChanged, m_logica,
+            &EdicaoAnotacoes::edLarguraChange);
+    linhaLargura->addWidget(trbarLargura, 1);
+    linhaLargura->addWidget(edLargura);
+    layout->addLayout(linhaLargura);
+
+    layout->addWidget(rotulo(QStringLiteral("Preenchimento dos objetos"), pagina));
+    auto* comboBox3 = new QComboBox(pagina);
+    comboBox3->setObjectName(QStringLiteral("ComboBox3"));
+    comboBox3->setAccessibleName(QStringLiteral("Preenchimento dos objetos"));
+    comboBox3->setToolTip(QStringLiteral("Preenchimento dos objetos"));
+    comboBox3->addItems(
+        {QStringLiteral("Sem fundo"), QStringLiteral("Opaco"), QStringLiteral("Transparente")});
+    comboBox3->setCurrentIndex(2);
+    connect(comboBox3, &QComboBox::currentIndexChanged, m_logica, &EdicaoAnotacoes::ComboBox3Change);
+    layout->addWidget(comboBox3);
+
+    layout->addWidget(rotulo(QStringLiteral("Preencher com linhas"), pagina));
+    auto* comboBoxEx1 = new QComboBox(pagina);
+    comboBoxEx1->setObjectName(QStringLiteral("ComboBoxEx1"));
+    comboBoxEx1->setAccessibleName(QStringLiteral("Preencher com linhas"));
+    comboBoxEx1->setToolTip(QStringLiteral("Preencher com linhas"));
+    comboBoxEx1->setIconSize(QSize(20, 20));
+    const QString hachuras[] = {QStringLiteral("Sem linhas"),     QStringLiteral("Horizontais"),
+                                QStringLiteral("Verticais"),      QStringLiteral("Diagonal (C-B)"),
+                                QStringLiteral("Diagonal (B-C)"), QStringLiteral("Quadriculado"),
+                                QStringLiteral("Cruzadas")};
+    for (int i = 0; i < 7; ++i)
+        comboBoxEx1->addItem(icones::hachura(hatch::None + i), hachuras[i]);
+    comboBoxEx1->setCurrentIndex(-1);
+    connect(comboBoxEx1, &QComboBox::currentIndexChanged, m_logica, &EdicaoAnotacoes::ComboBoxEx1Change);
+    layout->addWidget(comboBoxEx1);
+
+    layout->addStretch(1);
+    return pagina;
+}
+
+QWidget* PaginaEdicao::criarPaginaObjetos() {
+    auto* pagina = new QWidget(m_paginas);
+    pagina->setObjectName(QStringLiteral("JvPanelPageObjetos"));
+    pagina->setAccessibleName(QStringLiteral("Objetos"));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(2);
+
+    layout->addWidget(rotulo(QStringLiteral("Objetos"), pagina));
+    QToolButton* sbImagem = criarBotao(QStringLiteral("SBImagem"), QStringLiteral("Inserir imagem"), pagina);
+    layout->addLayout(
+        grade({criarBotao(QStringLiteral("SpeedButton1"), QStringLiteral("Selecionar itens"), pagina),
+               sbImagem, criarBotao(QStringLiteral("SBRegua"), QStringLiteral("Régua"), pagina)},
+              5));
+
+    // The arrows laid out as they point: a compass around an empty centre.
+    layout->addWidget(rotulo(QStringLiteral("Setas"), pagina));
+    const std::pair<int, const char*> setas[] = {{5, "Seta para cima e para a esquerda"},
+                                                 {2, "Seta para cima"},
+                                                 {6, "Seta para cima e para a direita"},
+                                                 {1, "Seta para a esquerda"},
+                                                 {0, nullptr},
+                                                 {3, "Seta para a direita"},
+                                                 {8, "Seta para baixo e para a esquerda"},
+                                                 {4, "Seta para baixo"},
+                                                 {7, "Seta para baixo e para a direita"}};
+    std::vector<QToolButton*> botoesSetas;
+    for (const auto& [numero, dica] : setas)
+        botoesSetas.push_back(
+            numero ? criarBotao(QStringLiteral("SBApontador%1").arg(numero), QString::fromUtf8(dica), pagina)
+                   : nullptr);
+    auto* linhaSetas = new QHBoxLayout;
+    linhaSetas->addLayout(grade(botoesSetas, 3));
+    linhaSetas->addStretch(1);
+    layout->addLayout(linhaSetas);
+
+    layout->addWidget(rotulo(QStringLiteral("Tamanho da seta"), pagina));
+    auto* sdTamanho = new QSlider(Qt::Horizontal, pagina);
+    sdTamanho->setObjectName(QStringLiteral("sdTamanho"));
+    sdTamanho->setAccessibleName(QStringLiteral("Tamanho da seta"));
+    sdTamanho->setToolTip(QStringLiteral("Tamanho da seta"));
+    sdTamanho->setRange(1, 3);
+    sdTamanho->setValue(3);
+    sdTamanho->setPageStep(1);
+    sdTamanho->setTickPosition(QSlider::TicksBelow);
+    sdTamanho->setTickInterval(1);
+    m_logica->setSdTamanho(sdTamanho->value());
+    connect(sdTamanho, &QSlider::valueChanged, m_logica, &EdicaoAnotacoes::setSdTamanho);
+    layout->addWidget(sdTamanho);
+
+    // The favourite picture: a click places it, the popup menu points it at another file.
+    layout->addWidget(rotulo(QStringLiteral("Imagem favorita"), pagina));
+    m_imConfig = new QToolButton(pagina);
+    m_imConfig->setObjectName(QStringLiteral("imConfig"));
+    m_imConfig->setAccessibleName(QStringLiteral("Imagem favorita"));
+    m_imConfig->setToolTip(
+        QStringLiteral("Inserir a imagem favorita (botão direito: Apontar para outra imagem)"));
+    m_imConfig->setIconSize(kMiniaturaFavorita);
+    m_imConfig->setFixedSize(kMiniaturaFavorita + QSize(10, 10));
+    m_imConfig->setFocusPolicy(Qt::StrongFocus);
+    auto* popupMenu2 = new QMenu(m_imConfig);
+    popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    QAction* apontar = popupMenu2->addAction(QStringLiteral("Apontar para outra imagem"));
+    apontar->setObjectName(QStringLiteral("Apontarparaoutraimagem1"));
+    connect(apontar, &QAction::triggered, m_logica, &EdicaoAnotacoes::Apontarparaoutraimagem1Click);
+    m_imConfig->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_imConfig, &QWidget::customContextMenuRequested, this,
+            [this, popupMenu2](const QPoint& pos) { popupMenu2->popup(m_imConfig->mapToGlobal(pos)); });
+    connect(m_imConfig, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::imConfigClick);
+    layout->addWidget(m_imConfig);
+
+    layout->addStretch(1);
+    return pagina;
+}
+
+void PaginaEdicao::mostrarFavorita(const QString& caminho) {
+    // Only a reduced copy is decoded for the thumbnail.
+    QImageReader leitor(caminho);
+    leitor.setAutoTransform(true);
+    const QSize original = leitor.size();
+    if (original.isValid())
+        leitor.setScaledSize(original.scaled(kMiniaturaFavorita, Qt::KeepAspectRatio));
+    const QImage miniatura = leitor.read();
+    m_imConfig->setIcon(miniatura.isNull() ? QIcon() : QIcon(QPixmap::fromImage(miniatura)));
+    m_imConfig->setToolTip(caminho);
+}
+
+void PaginaEdicao::mostrarEstePainel() {
+    // The page control that holds this page (pgOperacoes) shows it.
+    for (QWidget* w = this; w && w->parentWidget(); w = w->parentWidget())
+        if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+            pilha->setCurrentWidget(w);
+            return;
+        }
+}
+
+void PaginaEdicao::AbrirImagemNoEditor(const QString& caminho) {
+    mostrarEstePainel();
+    m_logica->AbrirImagemNoEditor(caminho);
+}
+
+void PaginaEdicao::LimparEditor() {
+    m_logica->LimparEditor();
+}
+
+void PaginaEdicao::primeiraAtivacao() {
+    m_logica->primeiraAtivacao();
+}
+
+void PaginaEdicao::teclaEscape() {
+    m_logica->teclaEscape();
+}
+
+void PaginaEdicao::excluirAnotacoes() {
+    m_logica->excluirSelecionados();
+}
+
+void PaginaEdicao::fechando() {
+    m_logica->desligar();
+}
+
+} // namespace sorvan::editing

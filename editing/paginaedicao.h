@@ -1,0 +1,84 @@
+#pragma once
+
+#include "catalogue/model/catalogo.h"
+#include "data/settings/velmosettings.h"
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+
+namespace sorvan {
+class AnnotationLayer;
+class Dialogs;
+class ImageView;
+} // namespace sorvan
+
+namespace sorvan::editing {
+
+class EdicaoAnotacoes;
+
+// The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
+// the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
+// with the drawing tools ("Desenho"), the objects page (pictures, ruler, arrows, favourite picture),
+// and the colour and resolution pages. What the controls do lives in EdicaoAnotacoes; this widget
+// only lays them out and wires them.
+class PaginaEdicao : public QWidget, public catalogue::ImageEditorService {
+    Q_OBJECT
+public:
+    // `store` holds the favourite picture ("imConfigurada"). Creating the page prepares the view
+    // (reporting "Image did not load" when it cannot show pictures) and sets the tool defaults.
+    PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* parent = nullptr);
+    ~PaginaEdicao() override;
+
+    ImageView& Xpress1() const { return *m_view; }
+    AnnotationLayer& Notate1() const { return *m_layer; }
+    EdicaoAnotacoes& logica() const { return *m_logica; }
+    // A tool button by its objectName.
+    QToolButton* botao(const QString& nome) const { return m_botoes.value(nome); }
+
+    // Shows this page in the page control that holds it, then opens the image.
+    void AbrirImagemNoEditor(const QString& caminho) override;
+    void LimparEditor() override;
+
+    // The main window's moments and keys.
+    void primeiraAtivacao();
+    void teclaEscape();
+    void excluirAnotacoes();
+    void fechando();
+
+private:
+    QWidget* criarBarra();
+    QWidget* criarPainelNavegacao();
+    QWidget* criarPaginaDesenho();
+    QWidget* criarPaginaObjetos();
+    QToolButton* criarBotao(const QString& nome, const QString& dica, QWidget* parent);
+    QFrame* criarAmostra(const QString& nome, const QString& acessivel, const QColor& cor, QWidget* parent);
+    void mostrarPaginaNavegacao(int indice);
+    void mostrarFavorita(const QString& caminho);
+    void mostrarEstePainel();
+
+    Dialogs& m_dialogs;
+    ImageView* m_view = nullptr;
+    std::unique_ptr<AnnotationLayer> m_layer;
+    EdicaoAnotacoes* m_logica = nullptr;
+    QHash<QString, QToolButton*> m_botoes;
+    QStackedWidget* m_paginas = nullptr;
+    QLabel* m_tituloPagina = nullptr;
+    QButtonGroup* m_botoesPaginas = nullptr;
+    QFrame* m_pnCorLinha = nullptr;
+    QFrame* m_pnCorPreenchimento = nullptr;
+    QToolButton* m_imConfig = nullptr;
+    QToolButton* m_sbCopiar = nullptr;
+    QToolButton* m_sbColar = nullptr;
+};
+
+} // namespace sorvan::editing
