@@ -6,11 +6,11 @@
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
+#include "editing/paginaedicao.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "workstation/examdialog/controleexame.h"
-#include "workstation/visualizadorprovisorio.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -117,8 +117,18 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     const int metodo = m_settings.metodo();
     m_cbMetodoCaptura->setCurrentIndex(metodo >= 0 && metodo < m_cbMetodoCaptura->count() ? metodo : -1);
 
-    auto* provisorio = new VisualizadorProvisorio(m_pgOperacoes, m_pgOperacoes->widget(0));
-    setEditor(provisorio);
+    // The editing page creates the view (reporting a view that cannot show pictures) and sets the
+    // annotation tools' defaults; it answers the window's Escape, Delete and closing.
+    QWidget* tsEdicao = m_pgOperacoes->widget(0);
+    m_paginaEdicao = new editing::PaginaEdicao(m_dialogs, data::UserStore(), tsEdicao);
+    auto* edicaoLayout = new QVBoxLayout(tsEdicao);
+    edicaoLayout->setContentsMargins(0, 0, 0, 0);
+    edicaoLayout->addWidget(m_paginaEdicao);
+    setEditor(m_paginaEdicao);
+    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::PaginaEdicao::teclaEscape);
+    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
+            &editing::PaginaEdicao::excluirAnotacoes);
+    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
 
     habilitarControlesExame(false);
     m_pcPrincipal->setCurrentIndex(0);
@@ -347,6 +357,8 @@ void TfmVelmoSorvan::ativacao() {
     m_primeiraAtivacaoFeita = true;
     if (m_linha.temExame)
         carregarExameDaLinhaDeComando();
+    // With or without an exam: the annotation layer is bound to the view and the palettes built.
+    m_paginaEdicao->primeiraAtivacao();
 }
 
 void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {

@@ -30,6 +30,9 @@ class InsercaoImagem;
 class PainelImagemSelecionada;
 class TiraMiniaturas;
 } // namespace catalogue
+namespace editing {
+class PaginaEdicao;
+}
 } // namespace sorvan
 
 namespace sorvan::workstation {
@@ -81,9 +84,10 @@ public:
     ControleExame& controleExame() const { return *m_controle; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
     bool InserirImagemEmExame(const QString& origem);
-    // The editing view that opens the selected image; a plain picture view until the editing page
-    // gives its own.
+    // The editing view that opens the selected image (the editing page).
     void setEditor(catalogue::ImageEditorService* editor);
+    // The editing page on tsEdicao: the view, its annotation layer and the tools.
+    editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -129,6 +133,7 @@ private:
     catalogue::TiraMiniaturas* m_tira = nullptr;
     catalogue::PainelImagemSelecionada* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
+    editing::PaginaEdicao* m_paginaEdicao = nullptr;
     bool m_primeiraAtivacaoFeita = false;
 
     QTabWidget* m_pcPrincipal = nullptr;

@@ -2,6 +2,7 @@
 #include "catalogue/panel/painelimagem.h"
 #include "catalogue/strip/miniatura.h"
 #include "catalogue/strip/tiraminiaturas.h"
+#include "platform/imaging/imageview.h"
 #include "tests/catalogue/bancada.h"
 #include "tests/support/fixtures.h"
 #include "workstation/examdialog/tfmexamabrir.h"
@@ -53,7 +54,7 @@ private slots:
         QCOMPARE(w.pnVelmoInfo()->lbEtapa()->text(), QStringLiteral("Macroscopia"));
         QCOMPARE(w.pnVelmoInfo()->edPeca()->text(), QStringLiteral("2"));
         QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
-        QVERIFY(!w.findChild<QLabel*>("Xpress1")->pixmap().isNull());
+        QVERIFY(w.findChild<ImageView*>("Xpress1")->hasImage());
 
         // A picture filed from the window appears in the strip; the selection stays.
         QTemporaryDir fontes;
@@ -69,7 +70,7 @@ private slots:
         QVERIFY(!w.findChild<QWidget*>("buVelmoArquivo")->isEnabled());
         QVERIFY(w.tiraMiniaturas()->miniaturas().empty());
         QCOMPARE(w.IndiceImagemSelecionada(), -1);
-        QVERIFY(w.findChild<QLabel*>("Xpress1")->pixmap().isNull());
+        QVERIFY(!w.findChild<ImageView*>("Xpress1")->hasImage());
         QVERIFY(w.findChild<QLabel*>("lbNumExame")->text().isEmpty());
     }
 

@@ -1,0 +1,125 @@
+#include "catalogue/model/catalogo.h"
+#include "catalogue/strip/miniatura.h"
+#include "catalogue/strip/tiraminiaturas.h"
+#include "data/db/firebird.h"
+#include "editing/paginaedicao.h"
+#include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/imaging/imageview.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+// The editing page inside the main window: first activation, the window's keys, closing, and an
+// image of the exam opened from the strip.
+class TestEditingWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    void firstActivationKeysAndClosing() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        editing::PaginaEdicao* page = w.paginaEdicao();
+        QVERIFY(page);
+        QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("tsEdicao"));
+        AnnotationLayer& layer = page->Notate1();
+        QVERIFY(layer.paletteEntries().empty()); // built at the first activation, not before
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.ativacao();
+        QCOMPARE(layer.view(), &page->Xpress1());
+        const size_t entries = layer.paletteEntries().size();
+        QVERIFY(entries > 0);
+        w.ativacao();
+        QCOMPARE(layer.paletteEntries().size(), entries);
+
+        QTemporaryDir dir;
+        const QString foto = dir.filePath(QStringLiteral("foto.jpg"));
+        QVERIFY(test::patternImage(300, 200).save(foto, "JPG"));
+        w.pgOperacoes()->setCurrentIndex(1);
+        page->AbrirImagemNoEditor(foto);
+        QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
+        const int e = layer.NewElement();
+        layer.SetElementType(e, tool::Ellipse);
+        layer.SetElementRect(e, 10, 10, 100, 80);
+        const int id = layer.AppendElement(e);
+        layer.FreeElement(e);
+        layer.SelectItem(layer.CurrentLayer(), id);
+
+        // Delete anywhere in the window deletes the selected annotations.
+        w.findChild<QWidget*>("tuAbrirFechar")->setFocus();
+        QTest::keyClick(&w, Qt::Key_Delete);
+        QVERIFY(layer.items().empty());
+
+        // Escape on the window returns to the selection tool.
+        QTest::mouseClick(page->botao(QStringLiteral("SBQuadrado")), Qt::LeftButton);
+        QCOMPARE(layer.currentTool(), tool::Rectangle);
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QCOMPARE(layer.currentTool(), tool::Selection);
+        QVERIFY(page->botao(QStringLiteral("SBSeta"))->isChecked());
+
+        w.close();
+        QVERIFY(!layer.view());
+    }
+
+    // A click on a thumbnail opens the image in the editing view and offers its annotation file.
+    void thumbnailOpensImageWithItsAnnotations() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        const QString foto = lab.imageRoot() + "2024/05/000123A21.jpg";
+        QDir().mkpath(QFileInfo(foto).path());
+        QVERIFY(test::patternImage(200, 150).save(foto));
+        {
+            ScriptedDialogs other;
+            ImageView view;
+            AnnotationLayer writer(other);
+            view.setFileName(foto);
+            writer.AttachToView(&view);
+            writer.PrepareLayer();
+            const int e = writer.NewElement();
+            writer.SetElementType(e, tool::Rectangle);
+            writer.SetElementRect(e, 5, 5, 60, 40);
+            writer.AppendElement(e);
+            writer.FreeElement(e);
+            writer.SaveAnnotationFile(foto + ".tif");
+        }
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        w.resize(1200, 800);
+        w.show();
+        w.ativacao();
+        const auto& thumbnails = w.tiraMiniaturas()->miniaturas();
+        QVERIFY(thumbnails.size() > 2);
+        int index = -1;
+        for (size_t i = 0; i < w.catalogo().itens().size(); ++i)
+            if (w.catalogo().itens()[i].caminho.endsWith(QStringLiteral("000123A21.jpg")))
+                index = int(i);
+        QVERIFY(index >= 0);
+        dialogs.answer(QMessageBox::Yes);
+        QTest::mouseClick(thumbnails[size_t(index)], Qt::LeftButton);
+        editing::PaginaEdicao* page = w.paginaEdicao();
+        QCOMPARE(page->Xpress1().ImageWidth(), 200);
+        QCOMPARE(page->Notate1().items().size(), size_t(1));
+        QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,
+                 QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
+
+        // Closing the exam empties the view and the layer.
+        w.tuAbrirFechar()->click();
+        QVERIFY(!page->Xpress1().hasImage());
+        QVERIFY(page->Notate1().items().empty());
+    }
+};
+
+QTEST_MAIN(TestEditingWindow)
+#include "test_editing_window.moc"
