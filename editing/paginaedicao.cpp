@@ -8,8 +8,10 @@
 #include "platform/imaging/imageview.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QImageReader>
@@ -52,6 +54,11 @@ PaginaEdicao::PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* par
     : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("PaginaEdicao"));
     setAccessibleName(QStringLiteral("Edição da imagem"));
+    // The tools keep the desktop's colours; only the view shows silver around the picture.
+    QPalette cores = palette();
+    cores.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    setPalette(cores);
+    setAutoFillBackground(true);
 
     m_view = new ImageView(this);
     m_view->setObjectName(QStringLiteral("Xpress1"));
@@ -90,7 +97,21 @@ PaginaEdicao::PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* par
     connect(m_logica, &EdicaoAnotacoes::colarHabilitadoAlterado, m_sbColar, &QWidget::setEnabled);
     connect(m_logica, &EdicaoAnotacoes::imConfigAlterado, this, &PaginaEdicao::mostrarFavorita);
 
+    // The palette of the active tool also opens from the keyboard (the menu key on the view).
+    m_view->installEventFilter(this);
+
     mostrarPaginaNavegacao(0); // "Desenho"
+}
+
+bool PaginaEdicao::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_view && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
+        m_layer->currentTool() != tool::Selection && m_view->hasImage()) {
+        const QPoint centro = m_view->viewport()->rect().center();
+        m_layer->showPaletteMenu(m_layer->currentTool(), m_view->viewport()->mapToGlobal(centro));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 PaginaEdicao::~PaginaEdicao() = default;
@@ -405,6 +426,8 @@ QWidget* PaginaEdicao::criarPaginaObjetos() {
     m_imConfig->setIconSize(kMiniaturaFavorita);
     m_imConfig->setFixedSize(kMiniaturaFavorita + QSize(10, 10));
     m_imConfig->setFocusPolicy(Qt::StrongFocus);
+    m_imConfig->setText(QStringLiteral("Sem imagem favorita"));
+    m_imConfig->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* popupMenu2 = new QMenu(m_imConfig);
     popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
     QAction* apontar = popupMenu2->addAction(QStringLiteral("Apontar para outra imagem"));
@@ -429,7 +452,8 @@ void PaginaEdicao::mostrarFavorita(const QString& caminho) {
         leitor.setScaledSize(original.scaled(kMiniaturaFavorita, Qt::KeepAspectRatio));
     const QImage miniatura = leitor.read();
     m_imConfig->setIcon(miniatura.isNull() ? QIcon() : QIcon(QPixmap::fromImage(miniatura)));
-    m_imConfig->setToolTip(caminho);
+    m_imConfig->setToolButtonStyle(miniatura.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    m_imConfig->setToolTip(caminho + QStringLiteral("\n(botão direito: Apontar para outra imagem)"));
 }
 
 void PaginaEdicao::mostrarEstePainel() {

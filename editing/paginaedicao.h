@@ -55,6 +55,9 @@ public:
     void excluirAnotacoes();
     void fechando();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* criarBarra();
     QWidget* criarPainelNavegacao();

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
@@ -581,6 +582,13 @@ private slots:
         QCOMPARE(b.layer().toolStyle(tool::Line).penColor, QColor(Qt::black));
         QCOMPARE(b.layer().toolStyle(tool::Freehand).penColor, QColor(Qt::blue));
         menu->close();
+
+        // The menu key on the view opens the same palette.
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), b.view().mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(&b.view(), &key);
+        QVERIFY(b.layer().paletteMenu());
+        QVERIFY(b.layer().paletteMenu()->isVisible());
+        b.layer().paletteMenu()->close();
     }
 
     void palettePrompts_data() {
