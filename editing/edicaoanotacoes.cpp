@@ -315,6 +315,8 @@ void EdicaoAnotacoes::JvPanelPageObjetosShow() {
     const std::optional<QString> guardada = m_store.imConfigurada();
     if (guardada && !guardada->isEmpty() && QFileInfo(*guardada).isFile())
         mostrarFavorita(*guardada);
+    else if (!m_favorita.isEmpty() && !QFileInfo(m_favorita).isFile())
+        mostrarFavorita(QString()); // shown before, gone since
 }
 
 void EdicaoAnotacoes::imConfigClick() {

@@ -430,6 +430,7 @@ QWidget* PaginaEdicao::criarPaginaObjetos() {
     m_imConfig->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* popupMenu2 = new QMenu(m_imConfig);
     popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    popupMenu2->setAccessibleName(QStringLiteral("Imagem favorita"));
     QAction* apontar = popupMenu2->addAction(QStringLiteral("Apontar para outra imagem"));
     apontar->setObjectName(QStringLiteral("Apontarparaoutraimagem1"));
     connect(apontar, &QAction::triggered, m_logica, &EdicaoAnotacoes::Apontarparaoutraimagem1Click);
@@ -444,6 +445,13 @@ QWidget* PaginaEdicao::criarPaginaObjetos() {
 }
 
 void PaginaEdicao::mostrarFavorita(const QString& caminho) {
+    if (caminho.isEmpty()) {
+        m_imConfig->setIcon(QIcon());
+        m_imConfig->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        m_imConfig->setToolTip(
+            QStringLiteral("Sem imagem favorita (botão direito: Apontar para outra imagem)"));
+        return;
+    }
     // Only a reduced copy is decoded for the thumbnail.
     QImageReader leitor(caminho);
     leitor.setAutoTransform(true);

@@ -419,6 +419,17 @@ private slots:
         QCOMPARE(store.imConfigurada().value_or(QString()), other);
         QCOMPARE(b.logica().imConfig(), other);
         QVERIFY(!imConfig->icon().isNull());
+
+        // Gone since: no longer shown the next time the page is shown, nor placed; the value stays.
+        QVERIFY(QFile::remove(other));
+        QTest::mouseClick(b.page.findChild<QWidget*>("btPaginaJvPanelPageDesenho"), Qt::LeftButton);
+        QTest::mouseClick(b.page.findChild<QWidget*>("btPaginaJvPanelPageObjetos"), Qt::LeftButton);
+        QVERIFY(b.logica().imConfig().isEmpty());
+        QVERIFY(imConfig->icon().isNull());
+        const size_t before = b.layer().items().size();
+        QTest::mouseClick(imConfig, Qt::LeftButton);
+        QCOMPARE(b.layer().items().size(), before);
+        QCOMPARE(store.imConfigurada().value_or(QString()), other);
     }
 
     void openImage_data() {
