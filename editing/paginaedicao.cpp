@@ -282,7 +282,6 @@ QWidget* PaginaEdicao::criarPaginaDesenho() {
         auto* linha = new QHBoxLayout;
         linha->addWidget(amostra);
         QToolButton* b = criarBotao(botao, dica, pagina);
-        b->setIcon(icones::paraBotao(botao));
         connect(b, &QToolButton::clicked, m_logica, acao);
         linha->addWidget(b);
         linha->addStretch(1);

@@ -8,11 +8,8 @@
 #include <memory>
 
 class QButtonGroup;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QSlider;
-class QSpinBox;
 class QStackedWidget;
 class QToolButton;
 
