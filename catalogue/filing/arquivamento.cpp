@@ -14,8 +14,6 @@ namespace sorvan::catalogue {
 
 namespace {
 
-using data::Statement;
-
 // A guard against a runaway search for a free number (a corrupt table, a folder full of leftovers).
 constexpr int kMaximoTentativas = 10000;
 
@@ -26,23 +24,6 @@ constexpr qint64 kArquivamentoEmCursoSegundos = 60;
 bool arquivamentoEmCurso(const QString& caminho) {
     return QFileInfo(caminho).lastModified().secsTo(QDateTime::currentDateTime()) <
            kArquivamentoEmCursoSegundos;
-}
-
-Statement consultaOrdem(const QString& etapa, const QString& exame, int peca, int ordem) {
-    const data::Stage& s = data::stageForLetter(etapa);
-    return {QStringLiteral("select count(*) Qtd from %1 where NUMEXAME=? and PECA=? and %2=?")
-                .arg(s.table, s.orderColumn),
-            {exame, peca, ordem}};
-}
-
-// Stored names are compared across the four tables: exam numbers that differ only in a reserved
-// character ("2024/0042" and "2024.0042") share their file names.
-Statement consultaNome(const QString& nomeArmazenado) {
-    return {QStringLiteral("select (select count(*) from IMAGENSMACRO where IMAGEM=?) + "
-                           "(select count(*) from IMAGENSMICRO where IMAGEM=?) + "
-                           "(select count(*) from IMAGENSCONC where IMAGEM=?) + "
-                           "(select count(*) from IMAGENS where IMAGEM=?) Qtd from RDB$DATABASE"),
-            {nomeArmazenado, nomeArmazenado, nomeArmazenado, nomeArmazenado}};
 }
 
 enum class Criacao { Criado, Existe, Falhou };
@@ -115,13 +96,15 @@ bool ArquivamentoImagem::ordemOcupada(const QString& exame, const QString& etapa
     // Reception images are identified by the database's own id; their file number is only a name.
     if (data::stageForLetter(etapa).letter == QLatin1String("R"))
         return false;
-    return m_dm.consultaMultiUso(consultaOrdem(etapa, exame, peca, ordem))
+    return m_dm.consultaMultiUso(data::sql::ordemOcupada(etapa, exame, peca, ordem))
                .value(0, QStringLiteral("QTD"))
                .toInt() > 0;
 }
 
 bool ArquivamentoImagem::nomeRegistrado(const QString& nomeArmazenado) const {
-    return m_dm.consultaMultiUso(consultaNome(nomeArmazenado)).value(0, QStringLiteral("QTD")).toInt() > 0;
+    return m_dm.consultaMultiUso(data::sql::nomeRegistrado(nomeArmazenado))
+               .value(0, QStringLiteral("QTD"))
+               .toInt() > 0;
 }
 
 ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEtapa& escolha,

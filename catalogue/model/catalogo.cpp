@@ -10,6 +10,13 @@
 
 namespace sorvan::catalogue {
 
+namespace {
+// A value as the listing read it: NULL stays NULL (a reception row the database left without piece).
+QVariant valorLido(const QString& texto) {
+    return texto.isNull() ? QVariant() : QVariant(texto);
+}
+} // namespace
+
 QString nomeEtapa(const QString& etapa) {
     return data::stageForLetter(etapa).name;
 }
@@ -121,7 +128,8 @@ void CatalogoExame::SalvarLegenda(const QString& legenda) {
     if (!dm.quDadosGerais() || !item)
         return;
     // The legend is a statement value: quotes and line breaks are stored as typed.
-    dm.ExecutaSQL(data::sql::atualizaLegenda(item->etapa, legenda, dm.numExame(), item->peca, item->ordem));
+    dm.ExecutaSQL(
+        data::sql::atualizaLegenda(item->etapa, legenda, dm.numExame(), valorLido(item->peca), item->ordem));
     AtualizarCatalogo();
 }
 
@@ -136,7 +144,7 @@ void CatalogoExame::ExcluirImagem(int indice) {
             m_janela, QStringLiteral("Pergunta"),
             QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(nomeDoArquivo(item.caminho))))
         return;
-    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), item.peca, item.ordem))) {
+    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem))) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.
         const QString imagem = caminhoNoDisco(item.caminho);

@@ -79,20 +79,51 @@ Statement insereImagem(const QString& stageLetter, const QString& exam, int piec
             {exam, piece, storedName, orderNumber}};
 }
 
+Statement ordemOcupada(const QString& stageLetter, const QString& exam, int piece, int orderNumber) {
+    const Stage& s = stageForLetter(stageLetter);
+    return {QStringLiteral("select count(*) Qtd from %1 where NUMEXAME=? and PECA=? and %2=?")
+                .arg(s.table, s.orderColumn),
+            {exam, piece, orderNumber}};
+}
+
+Statement nomeRegistrado(const QString& storedName) {
+    return {QStringLiteral("select (select count(*) from IMAGENSMACRO where IMAGEM=?) + "
+                           "(select count(*) from IMAGENSMICRO where IMAGEM=?) + "
+                           "(select count(*) from IMAGENSCONC where IMAGEM=?) + "
+                           "(select count(*) from IMAGENS where IMAGEM=?) Qtd from RDB$DATABASE"),
+            {storedName, storedName, storedName, storedName}};
+}
+
+namespace {
+// "PECA =?" for a piece, "PECA is null" for a reception row the database left without one.
+QString pieceCondition(const QVariant& piece, QVariantList& values) {
+    if (piece.isNull())
+        return QStringLiteral("PECA is null");
+    values << piece;
+    return QStringLiteral("PECA =?");
+}
+} // namespace
+
 Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
                           const QVariant& piece, const QVariant& orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
-    return {QStringLiteral("update %1 set DESCRICAO = ? where NUMEXAME=? and PECA =? and %2 = ?")
-                .arg(stage.table, stage.orderColumn),
-            {legend, exam, piece, orderNumber}};
+    QVariantList values{legend, exam};
+    const QString pieceText = pieceCondition(piece, values);
+    values << orderNumber;
+    return {QStringLiteral("update %1 set DESCRICAO = ? where NUMEXAME=? and %3 and %2 = ?")
+                .arg(stage.table, stage.orderColumn, pieceText),
+            values};
 }
 
 Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
                        const QVariant& orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
-    return {QStringLiteral("delete from %1 where NUMEXAME=? and PECA =? and %2 = ?")
-                .arg(stage.table, stage.orderColumn),
-            {exam, piece, orderNumber}};
+    QVariantList values{exam};
+    const QString pieceText = pieceCondition(piece, values);
+    values << orderNumber;
+    return {QStringLiteral("delete from %1 where NUMEXAME=? and %3 and %2 = ?")
+                .arg(stage.table, stage.orderColumn, pieceText),
+            values};
 }
 
 } // namespace sql

@@ -39,7 +39,13 @@ std::vector<Statement> listagemImagens(const QString& exam);
 // other stage writes piece and order number.
 Statement insereImagem(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
                        int orderNumber);
-// The legend of one image; `piece` and `orderNumber` as the listing read them.
+// Whether an order number of one stage and piece of an exam is held by a row (column Qtd).
+Statement ordemOcupada(const QString& stageLetter, const QString& exam, int piece, int orderNumber);
+// How many rows of the four image tables register one stored name (column Qtd). Exam numbers that
+// differ only in a character a file name cannot hold ("2024/0042", "2024.0042") share file names.
+Statement nomeRegistrado(const QString& storedName);
+// The legend of one image; `piece` and `orderNumber` as the listing read them. A reception row
+// without piece (NULL) is found by "PECA is null".
 Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
                           const QVariant& piece, const QVariant& orderNumber);
 // Removal of one image row.

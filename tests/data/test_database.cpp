@@ -74,6 +74,22 @@ private slots:
         QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("R", "000123", 1)).value(0, "QTD").toInt(), 2);
     }
 
+    // A reception row the database left without piece is still found by its legend and removal.
+    void receptionRowWithoutPiece() {
+        test::Laboratory lab;
+        lab.isql(
+            "INSERT INTO IMAGENS (IMAGENS_ID, NUMEXAME, TIPO, PECA, IMAGEM) VALUES (90, '000123', 'R', NULL, "
+            "'x.jpg');\nCOMMIT;");
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        QVERIFY(dm.ExecutaSQL(sql::atualizaLegenda("R", "sem peça", "000123", QVariant(), 90)));
+        const ResultSet rows = dm.consultaMultiUso(sql::listagemImagens("000123")[3]);
+        QCOMPARE(rows.value(0, "DESCRICAO").toString(), QStringLiteral("sem peça")); // no piece sorts first
+        QVERIFY(dm.ExecutaSQL(sql::removeImagem("R", "000123", QVariant(), 90)));
+        QCOMPARE(countRows(dm, "IMAGENS"), 1);
+        QVERIFY(dialogs.prompts().empty());
+    }
+
     void executaSqlFailureIsReportedAndRolledBack() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;

@@ -95,6 +95,10 @@ private slots:
             << sql::atualizaLegenda("R", "Frasco", "000123", 1, 17)
             << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA =1 and "
                "IMAGENS_ID = 17";
+        QTest::newRow("legend of a reception row without piece")
+            << sql::atualizaLegenda("R", "Frasco", "000123", QVariant(), 17)
+            << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA is null and "
+               "IMAGENS_ID = 17";
         QTest::newRow("removal")
             << sql::removeImagem("A", "000123", 2, 1)
             << "delete from IMAGENSMACRO where NUMEXAME='000123' and PECA =2 and IMMA_NR_IMAGEM = 1";
