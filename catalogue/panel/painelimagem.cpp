@@ -19,8 +19,11 @@ QLineEdit* campoSomenteLeitura(const QString& nome, const QString& acessivel) {
     auto* e = new QLineEdit;
     e->setObjectName(nome);
     e->setAccessibleName(acessivel);
+    // Read only rather than disabled, so that keyboard and screen-reader users still reach the
+    // numbers; the window's background colour shows that they cannot be typed into.
     e->setReadOnly(true);
     e->setMaximumWidth(60);
+    e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
     return e;
 }
 } // namespace
