@@ -2,6 +2,7 @@
 
 #include "editing/seta.h"
 #include "platform/annotation/tools.h"
+#include "platform/icons/icons.h"
 #include "platform/imaging/imageops.h"
 
 #include <QPainter>
@@ -17,17 +18,7 @@ const QColor kTinta(0x2b, 0x4a, 0x6f);
 const QColor kDestaque(0x3f, 0x8f, 0xd8);
 
 QIcon desenhado(const std::function<void(QPainter&)>& pintar) {
-    QIcon icon;
-    for (int lado : {16, 24, 32, 48}) {
-        QPixmap pixmap(lado, lado);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(lado / 32.0, lado / 32.0); // every icon is drawn on a 32 x 32 grid
-        pintar(p);
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    return icons::drawn(pintar);
 }
 
 QPen caneta(double largura = 2.2) {

@@ -7,8 +7,6 @@
 
 namespace sorvan::icons {
 
-namespace {
-
 QIcon drawn(const std::function<void(QPainter&)>& paint) {
     QIcon icon;
     for (int size : {16, 24, 32, 48}) {
@@ -22,6 +20,8 @@ QIcon drawn(const std::function<void(QPainter&)>& paint) {
     }
     return icon;
 }
+
+namespace {
 
 const QColor kInk(0x2b, 0x4a, 0x6f);
 const QColor kAccent(0x3f, 0x8f, 0xd8);
