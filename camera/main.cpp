@@ -8,6 +8,7 @@ int main(int argc, char** argv) {
     sorvan::Application app(argc, argv, QStringLiteral("SorvanCamera"));
     const QString programFolder = QCoreApplication::applicationDirPath();
     sorvan::data::prepareFirebirdEnvironment(programFolder);
+    sorvan::data::quitOnTerminationSignal();
     sorvan::camera::VelmoExamFiling filing(sorvan::data::VelmoSettings(programFolder), app.dialogs());
     sorvan::camera::TfmPrincipal fmPrincipal(QCoreApplication::arguments(), sorvan::createCameraSource(),
                                              filing, app.dialogs(), programFolder);

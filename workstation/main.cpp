@@ -9,6 +9,7 @@ int main(int argc, char** argv) {
     sorvan::Application app(argc, argv, QStringLiteral("Sorvan"));
     const QString programFolder = QCoreApplication::applicationDirPath();
     sorvan::data::prepareFirebirdEnvironment(programFolder);
+    sorvan::data::quitOnTerminationSignal();
     sorvan::workstation::TfmVelmoSorvan window(app.arguments().mid(1), programFolder, app.dialogs());
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry()); // also where no window manager maximises

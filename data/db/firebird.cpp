@@ -1,10 +1,12 @@
 #include "data/db/firebird.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <cstring>
 
 #include <firebird/Interface.h>
+#include <ibase.h>
 
 namespace sorvan::data {
 
@@ -23,6 +25,21 @@ void prepareFirebirdEnvironment(const QString& programFolder) {
     const QString root = QDir(programFolder).filePath(QStringLiteral("firebird"));
     if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
         qputenv("FIREBIRD", QFile::encodeName(root));
+}
+
+namespace {
+int onFirebirdShutdown(const int reason, const int, void*) {
+    // Runs on the client's own shutdown thread: only post the quit to the event loop.
+    if (reason == fb_shutrsn_signal && QCoreApplication::instance())
+        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
+                                  Qt::QueuedConnection);
+    return 0;
+}
+} // namespace
+
+void quitOnTerminationSignal() {
+    ISC_STATUS_ARRAY status{};
+    fb_shutdown_callback(status, onFirebirdShutdown, fb_shut_finish, nullptr);
 }
 
 namespace fb {

@@ -28,6 +28,11 @@ public:
 // use of the client in the process; later calls do nothing.
 void prepareFirebirdEnvironment(const QString& programFolder);
 
+// The Firebird client takes SIGTERM and SIGINT for itself: it shuts its engine down and lets the
+// process run on without a database. This makes such a signal end the program as it should, through
+// the application's normal quit. Call once, after the application object exists.
+void quitOnTerminationSignal();
+
 // The rows of one query, with the column names (aliases) as the database gives them, in upper case.
 struct ResultSet {
     QStringList columns;

@@ -1,0 +1,50 @@
+#include "tests/support/laboratory.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+// The Firebird client takes SIGTERM for itself; the programs must still end on it (a session that
+// logs out, a "kill" from the laboratory's administrator), closing their database attachment.
+class TestTermination : public QObject {
+    Q_OBJECT
+private slots:
+    void terminationSignalEndsTheProgram_data() {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("workstation with an exam open") << "Sorvan" << QStringList{"000123"};
+    }
+    void terminationSignalEndsTheProgram() {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        sorvan::test::Laboratory lab;
+        QVERIFY(lab.valid());
+        // The program runs from the laboratory's folder, where its Velmo.ini is.
+        const QString bin = QCoreApplication::applicationDirPath();
+        const QString copy = QDir(lab.programFolder()).filePath(program);
+        QVERIFY(QFile::copy(QDir(bin).filePath(program), copy));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("FIREBIRD", QDir(bin).filePath("firebird"));
+        process.setProcessEnvironment(env);
+        process.start(copy, arguments);
+        QVERIFY(process.waitForStarted());
+
+        // Wait until the program holds its attachment, seen from here through the monitoring tables.
+        const QString query = "SELECT 'others=' || COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
+                              "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;";
+        QTRY_VERIFY_WITH_TIMEOUT(lab.isql(query).contains("others=1"), 20000);
+
+        process.terminate();
+        QVERIFY(process.waitForFinished(20000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(lab.isql(query).contains("others=0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTermination)
+#include "test_termination.moc"
