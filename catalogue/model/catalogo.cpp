@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace sorvan::catalogue {
 
@@ -128,9 +129,18 @@ void CatalogoExame::SalvarLegenda(const QString& legenda) {
     if (!dm.quDadosGerais() || !item)
         return;
     // The legend is a statement value: quotes and line breaks are stored as typed.
-    dm.ExecutaSQL(
-        data::sql::atualizaLegenda(item->etapa, legenda, dm.numExame(), valorLido(item->peca), item->ordem));
+    const ItemCatalogo alvo = *item;
+    const bool gravou = dm.ExecutaSQL(
+        data::sql::atualizaLegenda(alvo.etapa, legenda, dm.numExame(), valorLido(alvo.peca), alvo.ordem));
     AtualizarCatalogo();
+    // Another workstation may have removed the image meanwhile: the update then touched no row, and
+    // the user must not believe the legend was kept.
+    const bool existe = std::any_of(m_itens.begin(), m_itens.end(),
+                                    [&](const ItemCatalogo& i) { return i.mesmaImagem(alvo); });
+    if (gravou && !existe)
+        m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+                          QStringLiteral("A imagem %1 não está mais no exame; a legenda não foi gravada.")
+                              .arg(nomeDoArquivo(alvo.caminho)));
 }
 
 void CatalogoExame::ExcluirImagem(int indice) {

@@ -331,6 +331,22 @@ private slots:
         QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
     }
 
+    // The image was removed on another workstation before "Salvar": the user is told the legend was
+    // not kept, and the panel no longer shows the image.
+    void savingTheLegendOfAnImageRemovedElsewhere() {
+        Exame e;
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.b.lab.isql(
+            "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND IMMA_NR_IMAGEM=2;\nCOMMIT;");
+        e.painel.Memo1()->setPlainText("tarde demais");
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Atenção"));
+        QCOMPARE(e.b.dialogs.prompts()[0].text,
+                 QStringLiteral("A imagem 000123A12.jpg não está mais no exame; a legenda não foi gravada."));
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
+    }
+
     void savingWithoutSelectionDoesNothing() {
         Exame e;
         e.painel.Memo1()->setPlainText("sem imagem");
