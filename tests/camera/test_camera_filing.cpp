@@ -54,18 +54,18 @@ private slots:
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
         choose(dialogs, 3, 2);
         choose(dialogs, 3, 2);
-        const FilingResult first = filing.fileCapture("000123", capture, true);
-        const FilingResult second = filing.fileCapture("000123", capture, true);
+        const FilingResult first = filing.fileCapture("000999", capture, true);
+        const FilingResult second = filing.fileCapture("000999", capture, true);
         QCOMPARE(first.outcome, FilingOutcome::Filed);
         QCOMPARE(second.outcome, FilingOutcome::Filed);
-        // Piece 2 of the demo exam already holds order 1 (A21): the captures take 2 and 3.
-        QCOMPARE(first.target, lab.imageRoot() + "2026\\12\\000123A22.jpg");
-        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\000123A23.jpg");
+        // An exam of two pieces without images: the captures take orders 1 and 2 of piece 2.
+        QCOMPARE(first.target, lab.imageRoot() + "2026\\12\\000999A21.jpg");
+        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\000999A22.jpg");
         QCOMPARE(QFile(fileSystemPath(second.target)).size(), QFile(fileSystemPath(capture)).size());
-        QVERIFY(
-            rows(lab, "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000123' "
-                      "AND PECA=2")
-                .contains("r=1:2024\\05\\000123A21.jpg 2:2026\\12\\000123A22.jpg 3:2026\\12\\000123A23.jpg"));
+        QVERIFY(rows(lab,
+                     "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000999' "
+                     "AND PECA=2")
+                    .contains("r=1:2026\\12\\000999A21.jpg 2:2026\\12\\000999A22.jpg"));
     }
 
     void nothingIsWritten_data() {
