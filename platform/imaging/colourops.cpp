@@ -34,9 +34,8 @@ QRgb* row(uchar* bits, qsizetype bytesPerLine, int y) {
     return reinterpret_cast<QRgb*>(bits + bytesPerLine * y);
 }
 
-QImage applyLut(const QImage& image, const Lut& lut) {
-    if (image.isNull())
-        return image;
+// Every pixel of a working copy of `image` replaced by `f(pixel)`, in bands on the thread pool.
+template <typename F> QImage mapPixels(const QImage& image, F f) {
     QImage result = working(image);
     const int width = result.width();
     uchar* bits = result.bits();
@@ -44,13 +43,18 @@ QImage applyLut(const QImage& image, const Lut& lut) {
     inBands(result.height(), [&](int from, int to) {
         for (int y = from; y < to; ++y) {
             QRgb* line = row(bits, stride, y);
-            for (int x = 0; x < width; ++x) {
-                const QRgb p = line[x];
-                line[x] = qRgba(lut[qRed(p)], lut[qGreen(p)], lut[qBlue(p)], qAlpha(p));
-            }
+            for (int x = 0; x < width; ++x)
+                line[x] = f(line[x]);
         }
     });
     return result;
+}
+
+QImage applyLut(const QImage& image, const Lut& lut) {
+    if (image.isNull())
+        return image;
+    return mapPixels(image,
+                     [&](QRgb p) { return qRgba(lut[qRed(p)], lut[qGreen(p)], lut[qBlue(p)], qAlpha(p)); });
 }
 
 uchar clampByte(double v) {
@@ -138,18 +142,7 @@ QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness) 
     const float turn = float(std::clamp(hue, -100, 100)) * 1.8f / 360.0f;
     const float sat = float(std::clamp(saturation, -100, 100)) / 100.0f;
     const float light = float(std::clamp(lightness, -100, 100)) / 100.0f;
-    QImage result = working(image);
-    const int width = result.width();
-    uchar* bits = result.bits();
-    const qsizetype stride = result.bytesPerLine();
-    inBands(result.height(), [&](int from, int to) {
-        for (int y = from; y < to; ++y) {
-            QRgb* line = row(bits, stride, y);
-            for (int x = 0; x < width; ++x)
-                line[x] = shiftHsl(line[x], turn, sat, light);
-        }
-    });
-    return result;
+    return mapPixels(image, [&](QRgb p) { return shiftHsl(p, turn, sat, light); });
 }
 
 } // namespace sorvan::colourops
