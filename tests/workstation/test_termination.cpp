@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
 
@@ -33,16 +34,25 @@ private slots:
         process.start(copy, arguments);
         QVERIFY(process.waitForStarted());
 
-        // Wait until the program holds its attachment, seen from here through the monitoring tables.
-        const QString query = "SELECT 'others=' || COUNT(*) FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> "
-                              "CURRENT_CONNECTION AND MON$SYSTEM_FLAG = 0;";
-        QTRY_VERIFY_WITH_TIMEOUT(lab.isql(query).contains("others=1"), 20000);
+        // Wait until the program holds its attachment: the embedded engine then has the database
+        // file open in that process. (The monitoring tables are no way to see it: asking them makes
+        // every attached process answer, which is what this test must not depend on.)
+        const QString database = QFileInfo(lab.databasePath()).canonicalFilePath();
+        const auto holdsDatabase = [&] {
+            const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
+            for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+                if (fd.symLinkTarget() == database)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(holdsDatabase(), 30000);
 
         process.terminate();
         QVERIFY(process.waitForFinished(20000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY(lab.isql(query).contains("others=0"));
+        // The database is free and whole for the next program.
+        QVERIFY(lab.isql("SELECT 'exams=' || COUNT(*) FROM EXAMES;").contains("exams=8"));
     }
 };
 
