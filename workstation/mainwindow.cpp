@@ -135,7 +135,20 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     trocarPaginaPrincipal(0);
 }
 
-TfmVelmoSorvan::~TfmVelmoSorvan() = default;
+TfmVelmoSorvan::~TfmVelmoSorvan() {
+    // The program may end without the window being closed (a termination signal leaves the event
+    // loop): the pages and the exam dialog still let go of the database before it disconnects.
+    liberar();
+}
+
+void TfmVelmoSorvan::liberar() {
+    if (m_liberada)
+        return;
+    m_liberada = true;
+    emit fechando();
+    m_controle->liberarDialogo(); // before the data module it reads
+    m_dm.reset();                 // disconnects
+}
 
 int TfmVelmoSorvan::IndiceImagemSelecionada() const {
     return m_catalogo->IndiceImagemSelecionada();
@@ -396,9 +409,7 @@ bool TfmVelmoSorvan::event(QEvent* e) {
 }
 
 void TfmVelmoSorvan::closeEvent(QCloseEvent* e) {
-    emit fechando();
-    m_controle->liberarDialogo(); // before the data module it reads
-    m_dm.reset();                 // disconnects
+    liberar();
     QMainWindow::closeEvent(e);
 }
 

@@ -120,6 +120,8 @@ private:
     void mostrarCabecalho();
     void trocarPaginaPrincipal(int index);
     void tuAbrirFecharClicado(bool pressionado);
+    // Lets the pages and the exam dialog go, then the data module (disconnecting). Once.
+    void liberar();
 
     LinhaComando m_linha;
     QString m_programFolder;
@@ -135,6 +137,7 @@ private:
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::PaginaEdicao* m_paginaEdicao = nullptr;
     bool m_primeiraAtivacaoFeita = false;
+    bool m_liberada = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
     QToolButton* m_tuAbrirFechar = nullptr;

@@ -3,7 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -28,18 +31,21 @@ void prepareFirebirdEnvironment(const QString& programFolder) {
 }
 
 namespace {
-int onFirebirdShutdown(const int reason, const int, void*) {
-    // Runs on the client's own shutdown thread: only post the quit to the event loop.
-    if (reason == fb_shutrsn_signal && QCoreApplication::instance())
-        QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit,
-                                  Qt::QueuedConnection);
-    return 0;
+std::atomic<bool> engineShutDown{false};
+
+void shutdownEngineAtExit() {
+    shutdownEngine();
 }
 } // namespace
 
-void quitOnTerminationSignal() {
-    ISC_STATUS_ARRAY status{};
-    fb_shutdown_callback(status, onFirebirdShutdown, fb_shut_finish, nullptr);
+void shutdownEngine() {
+    if (engineShutDown.exchange(true))
+        return;
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
+EngineLifetime::~EngineLifetime() {
+    shutdownEngine();
 }
 
 namespace fb {
@@ -214,6 +220,11 @@ Connection::Connection(const QString& database, const QString& user, const QStri
         }
         dpb->dispose();
     });
+    // A process that leaves through exit() without unwinding (Qt does so when the display
+    // connection is lost) must still shut the engine down before the engine's own code is torn
+    // down: registered after the first attachment, this runs before the engine's exit handlers.
+    static std::once_flag atExitRegistered;
+    std::call_once(atExitRegistered, [] { std::atexit(shutdownEngineAtExit); });
 }
 
 Connection::~Connection() {

@@ -28,10 +28,20 @@ public:
 // use of the client in the process; later calls do nothing.
 void prepareFirebirdEnvironment(const QString& programFolder);
 
-// The Firebird client takes SIGTERM and SIGINT for itself: it shuts its engine down and lets the
-// process run on without a database. This makes such a signal end the program as it should, through
-// the application's normal quit. Call once, after the application object exists.
-void quitOnTerminationSignal();
+// Shuts the database engine down once per process, on the calling thread; later calls do nothing.
+// Every attachment must be released before, except on the way out through exit().
+void shutdownEngine();
+
+// Shuts the engine down when it leaves scope. main() makes one before the windows, so that it
+// goes after them: the windows release their attachments, then the engine stops, then the process
+// exits with no engine lock held.
+class EngineLifetime {
+public:
+    EngineLifetime() = default;
+    ~EngineLifetime();
+    EngineLifetime(const EngineLifetime&) = delete;
+    EngineLifetime& operator=(const EngineLifetime&) = delete;
+};
 
 // The rows of one query, with the column names (aliases) as the database gives them, in upper case.
 struct ResultSet {

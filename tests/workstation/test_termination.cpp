@@ -7,51 +7,150 @@
 #include <QProcess>
 #include <QTest>
 
-// The Firebird client takes SIGTERM for itself; the programs must still end on it (a session that
-// logs out, a "kill" from the laboratory's administrator), closing their database attachment.
+#include <csignal>
+
+// Both programs must end, in an orderly way and within seconds, however they are asked to: a session
+// that logs out (SIGHUP, then the display goes away), an administrator's kill (SIGTERM), Ctrl+C
+// (SIGINT). They must leave the database whole and free: no engine lock outlives them.
+namespace {
+
+constexpr int kDisplayLost = 0; // in the "signal" column: the display server is killed instead
+const QString kMainWindow;      // in the "window" column: the program's own main window
+
+// A private X display for one test, killed by the test to play a logout.
+class PrivateDisplay {
+public:
+    PrivateDisplay() {
+        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        // -displayfd 1: the server picks a free display and prints its number once it accepts clients.
+        m_server.start(QStringLiteral("Xvfb"),
+                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+        if (!m_server.waitForStarted(30000))
+            return;
+        QByteArray out;
+        while (!out.contains('\n') && m_server.waitForReadyRead(30000))
+            out += m_server.readAllStandardOutput();
+        bool ok = false;
+        const int number = out.trimmed().toInt(&ok);
+        if (ok)
+            m_display = QStringLiteral(":%1").arg(number);
+    }
+    ~PrivateDisplay() { kill(); }
+    QString display() const { return m_display; }
+    void kill() {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate(); // its clients lose their connection at once
+        if (!m_server.waitForFinished(30000)) {
+            m_server.kill();
+            m_server.waitForFinished(30000);
+        }
+    }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+// Whether the process has the file open (the embedded engine holds the database file of an
+// attachment in the attaching process).
+bool holdsFile(qint64 pid, const QString& file) {
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
+        if (fd.symLinkTarget() == file)
+            return true;
+    return false;
+}
+
+// Whether a window on `display` has `text` in its title or class, as the display lists them.
+bool showsWindow(const QString& display, const QString& text) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {"-display", display, "-root", "-children"});
+    if (!xwininfo.waitForFinished(30000))
+        return false;
+    return xwininfo.readAllStandardOutput().contains(text.toUtf8());
+}
+
+} // namespace
+
 class TestTermination : public QObject {
     Q_OBJECT
 private slots:
-    void terminationSignalEndsTheProgram_data() {
+    void programEndsInAnOrderlyWay_data() {
         QTest::addColumn<QString>("program");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("workstation with an exam open") << "Sorvan" << QStringList{"000123"};
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("attaches");  // the program holds the database when it is asked to end
+        QTest::addColumn<QString>("window"); // what the display shows when the program is asked to end
+        // The workstation attaches at start-up to load the command-line exam; the signal arrives
+        // during or right after the first attachment, when the database client is setting itself up.
+        QTest::newRow("workstation, SIGTERM")
+            << "Sorvan" << QStringList{"000123"} << SIGTERM << true << kMainWindow;
+        QTest::newRow("workstation, SIGINT")
+            << "Sorvan" << QStringList{"000123"} << SIGINT << true << kMainWindow;
+        QTest::newRow("workstation, SIGHUP")
+            << "Sorvan" << QStringList{"000123"} << SIGHUP << true << kMainWindow;
+        QTest::newRow("workstation, display lost")
+            << "Sorvan" << QStringList{"000123"} << kDisplayLost << true << kMainWindow;
+        // A modal box waits for an answer that never comes: the database cannot be reached.
+        QTest::newRow("workstation showing an error, SIGTERM")
+            << "Sorvan" << QStringList{"999999"} << SIGTERM << false << "\"Erro";
+        // The camera program attaches only when it files a capture.
+        QTest::newRow("camera program, SIGTERM")
+            << "SorvanCamera" << QStringList{"000123", "VELMO", "SORVAN"} << SIGTERM << false << kMainWindow;
+        QTest::newRow("camera program, display lost")
+            << "SorvanCamera" << QStringList{"000123", "VELMO", "SORVAN"} << kDisplayLost << false
+            << kMainWindow;
     }
-    void terminationSignalEndsTheProgram() {
+    void programEndsInAnOrderlyWay() {
         QFETCH(QString, program);
         QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QFETCH(bool, attaches);
+        QFETCH(QString, window);
         sorvan::test::Laboratory lab;
         QVERIFY(lab.valid());
+        if (!attaches && program == QLatin1String("Sorvan")) // no database where Velmo.ini points
+            lab.writeIni(lab.defaultIni().replace(lab.databasePath(), lab.programFolder() + "/absent.fdb"));
         // The program runs from the laboratory's folder, where its Velmo.ini is.
         const QString bin = QCoreApplication::applicationDirPath();
         const QString copy = QDir(lab.programFolder()).filePath(program);
         QVERIFY(QFile::copy(QDir(bin).filePath(program), copy));
-        QProcess process;
+
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("FIREBIRD", QDir(bin).filePath("firebird"));
+        env.insert("SORVAN_TEST_CAMERA", "1");
+        // On a display of its own, as on a desktop, so that the display can also go away.
+        PrivateDisplay display;
+        QVERIFY2(!display.display().isEmpty(), "the private display server did not start");
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DISPLAY", display.display());
+        QProcess process;
         process.setProcessEnvironment(env);
         process.start(copy, arguments);
-        QVERIFY(process.waitForStarted());
+        QVERIFY(process.waitForStarted(30000));
 
-        // Wait until the program holds its attachment: the embedded engine then has the database
-        // file open in that process. (The monitoring tables are no way to see it: asking them makes
-        // every attached process answer, which is what this test must not depend on.)
         const QString database = QFileInfo(lab.databasePath()).canonicalFilePath();
-        const auto holdsDatabase = [&] {
-            const QDir fds(QStringLiteral("/proc/%1/fd").arg(process.processId()));
-            for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System))
-                if (fd.symLinkTarget() == database)
-                    return true;
-            return false;
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(holdsDatabase(), 30000);
+        // A main window's class is the program's name.
+        const QString shown = window.isEmpty() ? QStringLiteral("(\"%1\" ").arg(program) : window;
+        QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display.display(), shown), 60000);
+        // (The monitoring tables are no way to see the attachment: asking them makes every attached
+        // process answer, which is what this test must not depend on.)
+        if (attaches)
+            QTRY_VERIFY_WITH_TIMEOUT(holdsFile(process.processId(), database), 60000);
 
-        process.terminate();
-        QVERIFY(process.waitForFinished(20000));
+        if (signal == kDisplayLost)
+            display.kill();
+        else
+            ::kill(pid_t(process.processId()), signal);
+        QVERIFY2(process.waitForFinished(30000), "the program did not end");
+        if (process.exitStatus() != QProcess::NormalExit)
+            qWarning("%s", process.readAllStandardError().constData());
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(process.exitCode(), 0);
-        // The database is free and whole for the next program.
+        if (signal != kDisplayLost)
+            QCOMPARE(process.exitCode(), 0);
+
+        // The database is whole and free for the next program, without waiting on any lock.
         QVERIFY(lab.isql("SELECT 'exams=' || COUNT(*) FROM EXAMES;").contains("exams=8"));
     }
 };
