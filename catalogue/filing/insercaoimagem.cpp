@@ -16,9 +16,14 @@ JpegSettings configuracaoJpegArquivamento() {
 QByteArray converterParaJpeg(const QString& origem) {
     QImageReader leitor(origem);
     leitor.setDecideFormatFromContent(true);
-    const QImage imagem = leitor.read();
-    if (imagem.isNull())
+    // The picture is decoded into the same memory filing after filing when the size and format
+    // agree (camera frames, a series from one microscope): touching fresh memory for a
+    // 12-megapixel picture costs about as much as encoding it.
+    static thread_local QImage imagem;
+    if (!leitor.read(&imagem)) {
+        imagem = QImage();
         throw Error(QStringLiteral("%1: %2").arg(origem, leitor.errorString()));
+    }
     return encodeJpeg(imagem, configuracaoJpegArquivamento());
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <jerror.h>
@@ -64,36 +65,99 @@ JpegSettings JpegSettings::fromFactors(int luminanceFactor, int chrominanceFacto
     return s;
 }
 
+namespace {
+
+// How libjpeg-turbo can read the rows of a picture in its own format, without a converted copy.
+struct Layout {
+    J_COLOR_SPACE space;
+    int components;
+};
+
+std::optional<Layout> directLayout(QImage::Format format, bool gray) {
+    if (gray)
+        return format == QImage::Format_Grayscale8 ? std::optional<Layout>({JCS_GRAYSCALE, 1}) : std::nullopt;
+    switch (format) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32: // the alpha byte is passed over, as a conversion to RGB drops it
+        return Layout{Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
+    case QImage::Format_RGBX8888:
+    case QImage::Format_RGBA8888:
+        return Layout{JCS_EXT_RGBX, 4};
+    case QImage::Format_RGB888:
+        return Layout{JCS_RGB, 3};
+    default:
+        return std::nullopt;
+    }
+}
+
+// The compressed stream grows in one buffer per thread that is kept between pictures: a fresh
+// buffer of a few megabytes costs more to touch for the first time than it takes to fill.
+struct ReusedDestination {
+    jpeg_destination_mgr base;
+    std::vector<unsigned char>* buffer;
+};
+
+thread_local std::vector<unsigned char> tlsOutput;
+
+void initDestination(j_compress_ptr info) {
+    auto* dest = reinterpret_cast<ReusedDestination*>(info->dest);
+    if (dest->buffer->size() < 1 << 16)
+        dest->buffer->resize(1 << 16);
+    dest->base.next_output_byte = dest->buffer->data();
+    dest->base.free_in_buffer = dest->buffer->size();
+}
+
+boolean growDestination(j_compress_ptr info) {
+    auto* dest = reinterpret_cast<ReusedDestination*>(info->dest);
+    const size_t used = dest->buffer->size();
+    dest->buffer->resize(used * 2);
+    dest->base.next_output_byte = dest->buffer->data() + used;
+    dest->base.free_in_buffer = dest->buffer->size() - used;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr) {}
+
+} // namespace
+
 QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
     if (image.isNull())
         throw Error(QStringLiteral("Não há imagem para gravar."));
 
     const bool gray = settings.grayscale;
-    const QImage source = image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
+    // other formats are converted once.
+    const std::optional<Layout> direct = directLayout(image.format(), gray);
+    const QImage source =
+        direct ? image : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const Layout layout = direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3};
 
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
+    ReusedDestination destination{};
+    destination.base.init_destination = initDestination;
+    destination.base.empty_output_buffer = growDestination;
+    destination.base.term_destination = termDestination;
+    destination.buffer = &tlsOutput;
 
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
     // Only plain data lives across the jump: the image and buffer are owned outside it.
     if (setjmp(errors.jump)) {
         jpeg_destroy_compress(&info);
-        std::free(buffer);
         throw Error(QStringLiteral("Não foi possível gravar a imagem em JPEG: %1")
                         .arg(QString::fromLocal8Bit(errors.text)));
     }
 
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &buffer, &size);
+    info.dest = &destination.base;
     info.image_width = JDIMENSION(source.width());
     info.image_height = JDIMENSION(source.height());
-    info.input_components = gray ? 1 : 3;
-    info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
+    info.input_components = layout.components;
+    info.in_color_space = layout.space;
     jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, gray ? JCS_GRAYSCALE : JCS_YCbCr);
 
     jpeg_add_quant_table(&info, 0, kLuminanceTable, jpeg_quality_scaling(settings.luminanceQuality), TRUE);
     jpeg_add_quant_table(&info, 1, kChrominanceTable, jpeg_quality_scaling(settings.chrominanceQuality),
@@ -107,23 +171,30 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
         info.comp_info[2].h_samp_factor = info.comp_info[2].v_samp_factor = 1;
     }
     if (settings.progressive)
-        jpeg_simple_progression(&info);
-    info.optimize_coding = TRUE;
+        jpeg_simple_progression(&info); // progressive streams are always entropy-optimised
+    // Optimised Huffman tables would make the encoder keep every coefficient of the picture and
+    // pass over it twice: measured on a 12-megapixel photograph (bench_filing), files 9 % smaller
+    // for 40 % or more added time. The pixels are the same either way; the laboratory's settings
+    // do not ask for them.
+    info.optimize_coding = FALSE;
     info.density_unit = 1; // dots per inch, as the source says when it knows
     const int dpi = image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96;
     info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
 
     jpeg_start_compress(&info, TRUE);
+    constexpr int kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
-        auto* row = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
+        const int count = std::min<int>(kRowsAtOnce, int(info.image_height - info.next_scanline));
+        for (int i = 0; i < count; ++i)
+            rows[i] = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline) + i));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(count));
     }
     jpeg_finish_compress(&info);
+    const size_t size = tlsOutput.size() - destination.base.free_in_buffer;
     jpeg_destroy_compress(&info);
 
-    QByteArray result(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return result;
+    return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
 }
 
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings) {
