@@ -60,6 +60,10 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
 
 Captura::~Captura() = default;
 
+void Captura::navegacaoAlterada() {
+    m_paginaCaptura->buCapturaCapturar()->setText(m_controle->legendaCaptura());
+}
+
 void Captura::liberarDispositivos() {
     m_paginaCaptura->Capture1().disconnectDevice();
 }

@@ -49,6 +49,9 @@ public:
     // that page. Changing the list re-activates the exam page's method, as the button does not.
     QWidget* criarEscolhaArquivos(QWidget* parent);
 
+    // The navigation pane changed between the exam and the file browser: the capture button says
+    // where the next picture goes.
+    void navegacaoAlterada();
     // The window closes: the capture devices are released.
     void liberarDispositivos();
 

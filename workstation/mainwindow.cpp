@@ -148,8 +148,11 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_cbMetodoCaptura, &QComboBox::activated, &m_captura->controle(),
             &capture::ControleCaptura::buVelmoCapturaClick);
     QWidget* tsArquivos = m_pcPrincipal->widget(1);
-    auto* arquivosLayout = tsArquivos->layout() ? tsArquivos->layout() : new QVBoxLayout(tsArquivos);
-    arquivosLayout->addWidget(m_captura->criarEscolhaArquivos(tsArquivos));
+    auto* arquivosLayout = qobject_cast<QBoxLayout*>(tsArquivos->layout());
+    if (!arquivosLayout)
+        arquivosLayout = new QVBoxLayout(tsArquivos);
+    arquivosLayout->addWidget(m_captura->criarEscolhaArquivos(tsArquivos), 0, Qt::AlignBottom);
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, m_captura, &capture::Captura::navegacaoAlterada);
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 
     habilitarControlesExame(false);

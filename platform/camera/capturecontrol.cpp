@@ -8,6 +8,11 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace sorvan {
 
@@ -107,6 +112,27 @@ void CaptureControl::onFailed(CameraSource::Failure failure, const QString& deta
     emit stateChanged();
 }
 
+namespace {
+
+// Writes `data` beside `path` under a temporary name and renames it into place: whoever reads the
+// file (the filing routine, the camera program, a file browser) sees the old picture or the new one,
+// never half a frame. The frame file is a hand-back file, not an archive: it is not forced to disk.
+void writeWhole(const QString& path, const QByteArray& data) {
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX"));
+    if (!file.open() || file.write(data) != data.size() || !file.flush())
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    // Readable like any other picture of the laboratory, not only by its writer.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                        QFileDevice::ReadOther);
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    file.setAutoRemove(false);
+}
+
+} // namespace
+
 JpegSettings CaptureControl::frameJpegSettings() {
     return JpegSettings::fromFactors(32, 36, 2, true, false);
 }
@@ -119,7 +145,7 @@ void CaptureControl::captureFrame() {
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
                       !QImageWriter::supportedImageFormats().contains(suffix.toLatin1());
     if (jpeg) {
-        saveJpeg(m_frame, m_frameFile, frameJpegSettings());
+        writeWhole(m_frameFile, encodeJpeg(m_frame, frameJpegSettings()));
         return;
     }
     QSaveFile file(m_frameFile);

@@ -238,11 +238,11 @@ private slots:
         PastaNavegada pasta(folder.path());
         Estacao e;
         e.captura().controle().setBrowsedFolder(&pasta);
+        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);
         e.get<QPushButton>("JvXPButton7")->click();
         QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
-        e.pagina().tsCapturaShow();
         QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
         e.pagina().sbCapturaConectar()->click();
         QTRY_VERIFY_WITH_TIMEOUT(e.pagina().buCapturaCapturar()->isEnabled(), 30000);
