@@ -325,6 +325,8 @@ private slots:
         QTEST(noNext, "noNext");
         QTEST(e.w->dmVelmoImage()->numExame(), "openAfter");
         QVERIFY2(e.pagina().Capture1().connected(), "the device stays connected across exams");
+        e.w->close();
+        QVERIFY2(!e.pagina().Capture1().connected(), "released when the window closes");
     }
 
     void countPairsMirrorAndAreStored() {

@@ -5,14 +5,18 @@
 #include "capture/controlecaptura.h"
 #include "capture/sequencial.h"
 #include "platform/camera/capturecontrol.h"
+#include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/error.h"
 #include "tests/capture/fakeboard.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -238,6 +242,38 @@ private slots:
         b.pagina->JvXPButton13Click();
         QCOMPARE(b.textos(), (QStringList{"fmconfig", "Essa placa não suporta mudança de Entrada de Vídeo.\r"
                                                       "Mensagem: entrada fixa"}));
+    }
+
+    // The test-pattern cameras behave as a small board, so that the dialog can be tried without one.
+    void testPatternBoardAndItsOwnSettings() {
+        CaptureControl control(std::make_unique<TestPatternCameraSource>());
+        control.connectDevice(0);
+        QTRY_VERIFY_WITH_TIMEOUT(control.hasPicture(), 30000);
+        QCOMPARE(control.resolutionCount(), 4);
+        QCOMPARE(control.colorFormatCount(), 2);
+        QCOMPARE(control.inputCount(), 2);
+        QVERIFY(control.hasDriverDialog(1));
+        QVERIFY(!control.hasDriverDialog(2));
+
+        // The second input shows the other camera's checkerboard instead of the colour bars.
+        QCOMPARE(control.currentFrame().pixelColor(2, 2), QColor(Qt::white));
+        control.setCurrentInput(1);
+        QTRY_COMPARE_WITH_TIMEOUT(control.currentFrame().pixelColor(2, 2), QColor(20, 60, 120), 30000);
+
+        ScriptedDialogs dialogs;
+        dialogs.answerDialog([](QDialog& d) -> int {
+            d.findChild<QSlider*>(QStringLiteral("controle1"))->setValue(200);
+            d.findChild<QCheckBox*>(QStringLiteral("controle3"))->setChecked(false);
+            return QDialog::Accepted;
+        });
+        control.showDriverDialog(1, QString(), dialogs);
+        QCOMPARE(dialogs.prompts().at(0).title, QStringLiteral("Câmera de teste 1"));
+        const QList<CameraControl> ajustes = control.source().controls();
+        QCOMPARE(ajustes.at(0).value, 200);
+        QCOMPARE(ajustes.at(2).value, 0);
+        QVERIFY_THROWS_EXCEPTION(Error, control.source().setControl(1, 999));
+        control.disconnectDevice();
+        QVERIFY(!control.hasDriverDialog(1));
     }
 
     void rememberedDeviceUnplugged() {
