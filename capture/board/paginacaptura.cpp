@@ -111,15 +111,19 @@ PaginaCaptura::PaginaCaptura(std::unique_ptr<CameraSource> source, ControleCaptu
 }
 
 PaginaCaptura::~PaginaCaptura() {
-    m_config.reset();
+    delete m_config.data();
     m_capture1->disconnect(this);
     m_capture1->disconnectDevice(); // the camera is released when the program ends
 }
 
+Tfmconfig* PaginaCaptura::fmconfig() const {
+    return m_config.data();
+}
+
 Tfmconfig& PaginaCaptura::garantirConfig(bool avisarSemDispositivo) {
     if (!m_config) {
-        m_config = std::make_unique<Tfmconfig>(*m_capture1, m_settings, m_dialogs, window());
-        connect(m_config.get(), &Tfmconfig::aviso, this, [this](const QString& aviso) {
+        m_config = new Tfmconfig(*m_capture1, m_settings, m_dialogs, window());
+        connect(m_config, &Tfmconfig::aviso, this, [this](const QString& aviso) {
             m_aviso = aviso;
             m_status->setText(aviso);
         });

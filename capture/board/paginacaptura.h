@@ -3,6 +3,7 @@
 #include "capture/metodocaptura.h"
 #include "data/settings/velmosettings.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -43,7 +44,7 @@ public:
 
     CaptureControl& Capture1() const { return *m_capture1; }
     // The settings dialog, once "Opções" or "Conectar" created it.
-    Tfmconfig* fmconfig() const { return m_config.get(); }
+    Tfmconfig* fmconfig() const;
 
     // "Conectar": connects the device chosen in the settings dialog, or disconnects.
     void sbCapturaConectarClick();
@@ -78,7 +79,8 @@ private:
     QProgressBar* m_animate = nullptr;
     QPushButton* m_opcoes = nullptr;
     QLabel* m_status = nullptr;
-    std::unique_ptr<Tfmconfig> m_config;
+    // Owned by this page; parented to the window so that it is a dialog of the window.
+    QPointer<Tfmconfig> m_config;
     bool m_conectando = false; // between "Conectar" and the first picture
     QString m_aviso;           // a note kept beside the status until the next connection
 };
