@@ -1,5 +1,7 @@
 #include "workstation/mainwindow.h"
 
+#include "capture/captura.h"
+#include "capture/controlecaptura.h"
 #include "catalogue/filing/insercaoimagem.h"
 #include "catalogue/model/catalogo.h"
 #include "catalogue/panel/painelimagem.h"
@@ -7,9 +9,11 @@
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
 #include "editing/paginaedicao.h"
+#include "platform/camera/camerasource.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "workstation/capturehost.h"
 #include "workstation/examdialog/controleexame.h"
 
 #include <QAction>
@@ -129,6 +133,27 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);
     connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
+
+    // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
+    // method choice activate them.
+    m_hospedeCaptura = std::make_unique<HospedeCaptura>(*this);
+    auto pagina = [this](const char* nome) {
+        return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
+    };
+    m_captura = new capture::Captura(
+        *m_hospedeCaptura, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
+        m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
+    connect(m_buVelmoCaptura, &QPushButton::clicked, &m_captura->controle(),
+            &capture::ControleCaptura::buVelmoCapturaClick);
+    connect(m_cbMetodoCaptura, &QComboBox::activated, &m_captura->controle(),
+            &capture::ControleCaptura::buVelmoCapturaClick);
+    QWidget* tsArquivos = m_pcPrincipal->widget(1);
+    auto* arquivosLayout = qobject_cast<QBoxLayout*>(tsArquivos->layout());
+    if (!arquivosLayout)
+        arquivosLayout = new QVBoxLayout(tsArquivos);
+    arquivosLayout->addWidget(m_captura->criarEscolhaArquivos(tsArquivos), 0, Qt::AlignBottom);
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, m_captura, &capture::Captura::navegacaoAlterada);
+    connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 
     habilitarControlesExame(false);
     m_pcPrincipal->setCurrentIndex(0);

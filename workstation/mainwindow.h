@@ -33,11 +33,15 @@ class TiraMiniaturas;
 namespace editing {
 class PaginaEdicao;
 }
+namespace capture {
+class Captura;
+}
 } // namespace sorvan
 
 namespace sorvan::workstation {
 
 class ControleExame;
+class HospedeCaptura;
 
 // Sorvan's main window: the exam page on the left, the operation pages (editing, capture,
 // templates, colour grid, video, scanner) on the right above the thumbnail strip. It is a
@@ -88,6 +92,8 @@ public:
     void setEditor(catalogue::ImageEditorService* editor);
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
     editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
+    // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
+    capture::Captura* captura() const { return m_captura; }
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -136,6 +142,8 @@ private:
     catalogue::PainelImagemSelecionada* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::PaginaEdicao* m_paginaEdicao = nullptr;
+    std::unique_ptr<HospedeCaptura> m_hospedeCaptura;
+    capture::Captura* m_captura = nullptr;
     bool m_primeiraAtivacaoFeita = false;
     bool m_liberada = false;
 

@@ -2,10 +2,39 @@
 
 #include "platform/camera/qtcamerasource.h"
 #include "platform/camera/testpatterncamerasource.h"
+#include "platform/error.h"
 
 namespace sorvan {
 
 CameraSource::~CameraSource() = default;
+
+QStringList CameraSource::pixelFormats(int) const {
+    return {};
+}
+
+void CameraSource::openFormat(int device, const QSize& resolution, const QString&) {
+    open(device, resolution);
+}
+
+QStringList CameraSource::inputs() const {
+    return {};
+}
+
+int CameraSource::currentInput() const {
+    return -1;
+}
+
+void CameraSource::setInput(int) {
+    throw Error(QStringLiteral("O dispositivo não tem entradas de vídeo que possam ser escolhidas."));
+}
+
+QList<CameraControl> CameraSource::controls() const {
+    return {};
+}
+
+void CameraSource::setControl(quint32, int) {
+    throw Error(QStringLiteral("O dispositivo não oferece esse ajuste."));
+}
 
 std::unique_ptr<CameraSource> createCameraSource(QObject* parent) {
     if (qEnvironmentVariable("SORVAN_TEST_CAMERA") == QLatin1String("1"))

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace sorvan {
@@ -13,6 +14,23 @@ namespace sorvan {
 struct CameraDeviceInfo {
     QString id;          // what the back end opens it by (a device node such as "/dev/video0")
     QString description; // the name shown to the user
+};
+
+// One setting the open device adjusts itself (brightness, contrast, white balance, exposure...), as
+// the device reports it. Menus list their items from `minimum` on.
+struct CameraControl {
+    enum class Kind { Integer, Boolean, Menu };
+    quint32 id = 0;
+    QString name;
+    Kind kind = Kind::Integer;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    int defaultValue = 0;
+    int value = 0;
+    QStringList items;
+
+    bool operator==(const CameraControl&) const = default;
 };
 
 // A source of live camera frames: the device list of the machine and the frames of the one device
@@ -42,6 +60,22 @@ public:
     // Stops the frames and releases the device. Nothing arrives after it returns.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+
+    // The capture board's choices. A back end offers what its devices have; the defaults describe a
+    // device without them, and changing what is not there throws sorvan::Error with the reason.
+    //
+    // The pixel formats `device` delivers ("YUYV", "MJPG", ...), in a stable order.
+    virtual QStringList pixelFormats(int device) const;
+    // Like open(), in the pixel format named (one of pixelFormats(); empty for the device's own).
+    virtual void openFormat(int device, const QSize& resolution, const QString& pixelFormat);
+    // The video inputs of the open device (a board's composite and S-Video sockets) and the one in
+    // use, -1 when the device has none.
+    virtual QStringList inputs() const;
+    virtual int currentInput() const;
+    virtual void setInput(int index);
+    // The settings of the open device, with their current values.
+    virtual QList<CameraControl> controls() const;
+    virtual void setControl(quint32 id, int value);
 
 signals:
     void frameArrived(const QImage& frame);

@@ -21,10 +21,13 @@ namespace {
 
 // The formats of one resolution, best first: highest frame rate, then uncompressed before
 // motion JPEG (less work per frame for the same picture).
-QCameraFormat bestFormat(const QCameraDevice& device, const QSize& resolution) {
+QCameraFormat bestFormat(const QCameraDevice& device, const QSize& resolution,
+                         const QString& pixelFormat = {}) {
     QCameraFormat best;
     for (const QCameraFormat& f : device.videoFormats()) {
         if (f.resolution() != resolution)
+            continue;
+        if (!pixelFormat.isEmpty() && QVideoFrameFormat::pixelFormatToString(f.pixelFormat()) != pixelFormat)
             continue;
         const bool compressed = f.pixelFormat() == QVideoFrameFormat::Format_Jpeg;
         if (best.isNull() || f.maxFrameRate() > best.maxFrameRate() ||
@@ -155,7 +158,24 @@ QList<QSize> QtCameraSource::resolutions(int device) const {
     return sizes;
 }
 
+QStringList QtCameraSource::pixelFormats(int device) const {
+    const QList<QCameraDevice> list = orderedDevices();
+    if (device < 0 || device >= list.size())
+        return {};
+    QStringList names;
+    for (const QCameraFormat& f : list[device].videoFormats()) {
+        const QString name = QVideoFrameFormat::pixelFormatToString(f.pixelFormat());
+        if (!names.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
 void QtCameraSource::open(int device, const QSize& resolution) {
+    openFormat(device, resolution, QString());
+}
+
+void QtCameraSource::openFormat(int device, const QSize& resolution, const QString& pixelFormat) {
     close();
     const QList<QCameraDevice> list = orderedDevices();
     if (device < 0 || device >= list.size()) {
@@ -170,11 +190,21 @@ void QtCameraSource::open(int device, const QSize& resolution) {
     }
 
     m_camera = std::make_unique<QCamera>(chosen);
-    if (resolution.isValid()) {
-        const QCameraFormat format = bestFormat(chosen, resolution);
+    QSize size = resolution;
+    if (!size.isValid() && !pixelFormat.isEmpty())
+        for (const QCameraFormat& f : chosen.videoFormats())
+            if (QVideoFrameFormat::pixelFormatToString(f.pixelFormat()) == pixelFormat) {
+                size = f.resolution();
+                break;
+            }
+    if (size.isValid()) {
+        QCameraFormat format = bestFormat(chosen, size, pixelFormat);
+        if (format.isNull())
+            format = bestFormat(chosen, size);
         if (!format.isNull())
             m_camera->setCameraFormat(format);
     }
+    m_v4l2 = std::make_unique<V4l2Device>(m_openId);
     m_sink = std::make_unique<QVideoSink>();
     m_session = std::make_unique<QMediaCaptureSession>();
     m_session->setCamera(m_camera.get());
@@ -225,7 +255,34 @@ void QtCameraSource::close() {
     m_session.reset();
     m_camera.reset();
     m_sink.reset();
+    m_v4l2.reset();
     m_openId.clear();
+}
+
+QStringList QtCameraSource::inputs() const {
+    return m_v4l2 ? m_v4l2->inputs() : QStringList{};
+}
+
+int QtCameraSource::currentInput() const {
+    return m_v4l2 ? m_v4l2->currentInput() : -1;
+}
+
+void QtCameraSource::setInput(int index) {
+    if (!m_v4l2 || !m_v4l2->isOpen())
+        CameraSource::setInput(index);
+    else
+        m_v4l2->setInput(index);
+}
+
+QList<CameraControl> QtCameraSource::controls() const {
+    return m_v4l2 ? m_v4l2->controls() : QList<CameraControl>{};
+}
+
+void QtCameraSource::setControl(quint32 id, int value) {
+    if (!m_v4l2 || !m_v4l2->isOpen())
+        CameraSource::setControl(id, value);
+    else
+        m_v4l2->setControl(id, value);
 }
 
 bool QtCameraSource::isOpen() const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/camera/camerasource.h"
+#include "platform/camera/v4l2device.h"
 
 #include <QCameraDevice>
 #include <memory>
@@ -27,6 +28,15 @@ public:
     void close() override;
     bool isOpen() const override;
 
+    // Pixel formats by Qt's names of them; inputs and controls through V4L2 (see V4l2Device).
+    QStringList pixelFormats(int device) const override;
+    void openFormat(int device, const QSize& resolution, const QString& pixelFormat) override;
+    QStringList inputs() const override;
+    int currentInput() const override;
+    void setInput(int index) override;
+    QList<CameraControl> controls() const override;
+    void setControl(quint32 id, int value) override;
+
 private:
     QList<QCameraDevice> orderedDevices() const;
     void onFrame(const QVideoFrame& frame);
@@ -37,6 +47,7 @@ private:
     std::unique_ptr<QMediaCaptureSession> m_session;
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QCamera> m_camera;
+    std::unique_ptr<V4l2Device> m_v4l2;
     QByteArray m_openId;
     int m_generation = 0; // a failure queued for an earlier opening is dropped
 };

@@ -1,12 +1,26 @@
 #include "platform/camera/testpatterncamerasource.h"
 
+#include "platform/error.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace sorvan {
 
-TestPatternCameraSource::TestPatternCameraSource(QObject* parent) : CameraSource(parent) {
+namespace {
+
+QList<CameraControl> defaultControls() {
+    return {
+        {1, QStringLiteral("Brilho"), CameraControl::Kind::Integer, 0, 255, 1, 128, 128, {}},
+        {2, QStringLiteral("Contraste"), CameraControl::Kind::Integer, 0, 255, 1, 128, 128, {}},
+        {3, QStringLiteral("Balanço de branco automático"), CameraControl::Kind::Boolean, 0, 1, 1, 1, 1, {}}};
+}
+
+} // namespace
+
+TestPatternCameraSource::TestPatternCameraSource(QObject* parent)
+    : CameraSource(parent), m_controls(defaultControls()) {
     m_timer.setInterval(1000 / kFramesPerSecond);
     connect(&m_timer, &QTimer::timeout, this, &TestPatternCameraSource::deliver);
 }
@@ -19,10 +33,20 @@ QList<CameraDeviceInfo> TestPatternCameraSource::devices() const {
 QList<QSize> TestPatternCameraSource::resolutions(int device) const {
     if (device < 0 || device >= devices().size())
         return {};
-    return {QSize(1280, 720), QSize(640, 480), QSize(320, 240)};
+    return {QSize(1920, 1080), QSize(1280, 720), QSize(640, 480), QSize(320, 240)};
+}
+
+QStringList TestPatternCameraSource::pixelFormats(int device) const {
+    if (device < 0 || device >= devices().size())
+        return {};
+    return {QStringLiteral("RGB3"), QStringLiteral("YUYV")};
 }
 
 void TestPatternCameraSource::open(int device, const QSize& resolution) {
+    openFormat(device, resolution, QString());
+}
+
+void TestPatternCameraSource::openFormat(int device, const QSize& resolution, const QString& pixelFormat) {
     close();
     if (device < 0 || device >= devices().size()) {
         QTimer::singleShot(0, this, [this] {
@@ -34,6 +58,9 @@ void TestPatternCameraSource::open(int device, const QSize& resolution) {
     // A size the device does not offer leaves it at its default, as a real camera does.
     m_device = device;
     m_size = resolutions(device).contains(resolution) ? resolution : defaultResolution();
+    m_pixelFormat = pixelFormats(device).contains(pixelFormat) ? pixelFormat : pixelFormats(device).first();
+    m_input = 0;
+    m_controls = defaultControls();
     m_counter = 0;
     m_timer.start();
 }
@@ -47,8 +74,57 @@ bool TestPatternCameraSource::isOpen() const {
     return m_device >= 0;
 }
 
+QStringList TestPatternCameraSource::inputs() const {
+    if (!isOpen())
+        return {};
+    return {QStringLiteral("Composto"), QStringLiteral("S-Vídeo")};
+}
+
+int TestPatternCameraSource::currentInput() const {
+    return isOpen() ? m_input : -1;
+}
+
+void TestPatternCameraSource::setInput(int index) {
+    if (!isOpen() || index < 0 || index >= inputs().size())
+        throw Error(QStringLiteral("A entrada %1 não existe neste dispositivo.").arg(index + 1));
+    m_input = index;
+}
+
+QList<CameraControl> TestPatternCameraSource::controls() const {
+    return isOpen() ? m_controls : QList<CameraControl>{};
+}
+
+void TestPatternCameraSource::setControl(quint32 id, int value) {
+    for (CameraControl& c : m_controls)
+        if (c.id == id && isOpen()) {
+            if (value < c.minimum || value > c.maximum)
+                throw Error(
+                    QStringLiteral("O valor %1 está fora dos limites de \"%2\".").arg(value).arg(c.name));
+            c.value = value;
+            return;
+        }
+    throw Error(QStringLiteral("O dispositivo não oferece esse ajuste."));
+}
+
 void TestPatternCameraSource::deliver() {
-    emit frameArrived(frame(m_device, m_size, ++m_counter));
+    // The second input shows the other device's pattern, so that changing the input is seen.
+    const int pattern = m_input == 0 ? m_device : 1 - m_device;
+    QImage image = frame(pattern, m_size, ++m_counter);
+    if (m_pixelFormat != pixelFormats(m_device).first() || m_controls != defaultControls()) {
+        QPainter p(&image);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(std::max(8, m_size.height() / 24));
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.fillRect(QRect(0, 0, m_size.width(), font.pixelSize() * 3 / 2), QColor(0, 0, 0, 160));
+        p.drawText(QRect(4, 0, m_size.width() - 8, font.pixelSize() * 3 / 2), Qt::AlignVCenter,
+                   QStringLiteral("%1 · brilho %2 · contraste %3 · balanço %4")
+                       .arg(m_pixelFormat)
+                       .arg(m_controls[0].value)
+                       .arg(m_controls[1].value)
+                       .arg(m_controls[2].value ? QStringLiteral("auto") : QStringLiteral("manual")));
+    }
+    emit frameArrived(image);
 }
 
 QImage TestPatternCameraSource::frame(int device, const QSize& size, int counter) {

@@ -9,6 +9,11 @@ namespace sorvan {
 // Two synthetic cameras for machines without one: "Câmera de teste 1" shows colour bars,
 // "Câmera de teste 2" a checkerboard with a grey ramp. Every frame carries its number in large
 // digits, so a frozen picture and a captured frame can be told apart from the live one by eye.
+//
+// Each behaves like a small capture board, so that the board's settings can be tried without
+// hardware: four resolutions, two pixel formats ("RGB3", "YUYV"), two inputs ("Composto" shows the
+// device's own pattern, "S-Vídeo" the other device's) and three controls (brightness, contrast,
+// automatic white balance) whose values are written on the picture.
 class TestPatternCameraSource final : public CameraSource {
     Q_OBJECT
 public:
@@ -23,6 +28,14 @@ public:
     void close() override;
     bool isOpen() const override;
 
+    QStringList pixelFormats(int device) const override;
+    void openFormat(int device, const QSize& resolution, const QString& pixelFormat) override;
+    QStringList inputs() const override;
+    int currentInput() const override;
+    void setInput(int index) override;
+    QList<CameraControl> controls() const override;
+    void setControl(quint32 id, int value) override;
+
     // The picture device `device` shows as its frame number `counter`.
     static QImage frame(int device, const QSize& size, int counter);
 
@@ -32,6 +45,9 @@ private:
     QTimer m_timer;
     int m_device = -1;
     QSize m_size;
+    QString m_pixelFormat;
+    int m_input = 0;
+    QList<CameraControl> m_controls;
     int m_counter = 0;
 };
 

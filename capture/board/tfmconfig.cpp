@@ -1,0 +1,214 @@
+#include "capture/board/tfmconfig.h"
+
+#include "platform/camera/capturecontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+QComboBox* lista(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
+                 QLabel** rotulo = nullptr) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(nome);
+    combo->setAccessibleName(legenda.trimmed().chopped(1));
+    combo->setMinimumWidth(220);
+    auto* label = new QLabel(legenda, parent);
+    label->setBuddy(combo);
+    grade->addWidget(label, linha, 0);
+    grade->addWidget(combo, linha, 1);
+    if (rotulo)
+        *rotulo = label;
+    return combo;
+}
+
+QString comMensagem(const QString& texto, const Error& e) {
+    return texto + QStringLiteral("\rMensagem: ") + e.message();
+}
+
+} // namespace
+
+Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_control(control), m_settings(std::move(settings)), m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("fmconfig"));
+    setWindowTitle(QStringLiteral("Configurações"));
+    setAccessibleName(QStringLiteral("Configurações"));
+    auto* layout = new QVBoxLayout(this);
+    auto* grupo = new QGroupBox(QStringLiteral("Configurações"), this);
+    grupo->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grade = new QGridLayout(grupo);
+    m_combo1 = lista(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
+    m_resolution = lista(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
+    m_colorFormat = lista(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
+    m_videoInput =
+        lista(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
+    m_inputLabel->setObjectName(QStringLiteral("InputLabel"));
+    QLabel* canal = nullptr;
+    m_channel = lista(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
+    m_channel->hide();
+    canal->hide();
+    m_videoConfig = new QPushButton(QStringLiteral("Configurar dispositivo..."), grupo);
+    m_videoConfig->setObjectName(QStringLiteral("VideoConfig"));
+    m_videoConfig->setAccessibleName(QStringLiteral("Configurar dispositivo"));
+    grade->addWidget(m_videoConfig, 5, 1);
+    layout->addWidget(grupo);
+
+    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
+    fechar->setObjectName(QStringLiteral("BitBtn1"));
+    fechar->setAccessibleName(QStringLiteral("Fechar"));
+    fechar->setDefault(true);
+    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(fechar, 0, Qt::AlignRight);
+
+    connect(m_resolution, &QComboBox::activated, this, [this] {
+        aplicarComAviso(&Tfmconfig::ResolutionComboChange,
+                        QStringLiteral("Essa placa não suporta mudança de Resolução."));
+    });
+    connect(m_colorFormat, &QComboBox::activated, this, [this] {
+        aplicarComAviso(&Tfmconfig::ColorFormatComboChange,
+                        QStringLiteral("Essa placa não suporta mudança de Formato de Cor."));
+    });
+    connect(m_videoInput, &QComboBox::activated, this, [this] {
+        aplicarComAviso(&Tfmconfig::VideoInputChange,
+                        QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."));
+    });
+    connect(m_videoConfig, &QPushButton::clicked, this, &Tfmconfig::VideoConfigClick);
+}
+
+void Tfmconfig::aplicarComAviso(void (Tfmconfig::*aplicar)(), const QString& texto) {
+    try {
+        (this->*aplicar)();
+    } catch (const Error& e) {
+        m_dialogs.error(this, comMensagem(texto, e));
+    }
+}
+
+void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    m_combo1->clear();
+    const int quantidade = m_control.deviceCount();
+    if (quantidade < 1)
+        m_combo1->addItem(QStringLiteral("No Capture Devices"));
+    for (int i = 0; i < quantidade; ++i)
+        m_combo1->addItem(m_control.deviceName(i));
+    m_combo1->setCurrentIndex(0);
+    if (m_settings.capturaExists()) {
+        const int guardado = m_settings.dispositivo();
+        if (guardado >= 0 && guardado < quantidade)
+            m_combo1->setCurrentIndex(guardado);
+        else if (quantidade > 0 && guardado >= quantidade)
+            // The remembered camera was unplugged (or the list shrank): the first device serves.
+            emit aviso(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
+                                      "usando %2.")
+                           .arg(guardado + 1)
+                           .arg(m_control.deviceName(0)));
+    }
+    if (quantidade <= 0) {
+        if (avisarSemDispositivo)
+            m_dialogs.notice(this, textoSemDispositivo());
+        m_videoConfig->setEnabled(false);
+        return;
+    }
+    if (!m_control.connected()) {
+        try {
+            m_control.connectDevice(m_combo1->currentIndex());
+        } catch (const Error& e) {
+            m_dialogs.error(
+                this,
+                comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
+            return;
+        }
+    }
+    preencherRecursos();
+    selecionarGuardados();
+}
+
+void Tfmconfig::preencherRecursos() {
+    for (QComboBox* c : {m_resolution, m_colorFormat, m_videoInput, m_channel})
+        c->clear();
+    try {
+        for (int i = 0, n = m_control.resolutionCount(); i < n; ++i)
+            m_resolution->addItem(m_control.resolutionName(i));
+        m_resolution->setCurrentIndex(m_control.currentResolution());
+    } catch (const Error& e) {
+        m_dialogs.error(this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Resolução."), e));
+    }
+    try {
+        for (int i = 0, n = m_control.colorFormatCount(); i < n; ++i)
+            m_colorFormat->addItem(m_control.colorFormatName(i));
+        m_colorFormat->setCurrentIndex(m_control.currentColorFormat());
+    } catch (const Error& e) {
+        m_dialogs.error(this,
+                        comMensagem(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
+    }
+    try {
+        const int entradas = m_control.inputCount();
+        m_videoInput->setEnabled(entradas >= 1);
+        m_inputLabel->setEnabled(entradas >= 1);
+        for (int i = 0; i < entradas; ++i)
+            m_videoInput->addItem(m_control.inputName(i));
+        m_videoInput->setCurrentIndex(m_control.currentInput());
+    } catch (const Error& e) {
+        m_dialogs.error(
+            this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."), e));
+    }
+    m_videoConfig->setEnabled(m_control.hasDriverDialog(1));
+}
+
+void Tfmconfig::selecionarGuardados() {
+    if (!m_settings.capturaExists())
+        return;
+    // -1 (a list stored without selection) leaves the list without selection; an index past the end
+    // of the list does the same.
+    auto selecionar = [](QComboBox* c, int indice) { c->setCurrentIndex(indice < c->count() ? indice : -1); };
+    selecionar(m_resolution, m_settings.resolucao());
+    selecionar(m_videoInput, m_settings.entrada());
+    selecionar(m_colorFormat, m_settings.cor());
+}
+
+void Tfmconfig::FormClose() {
+    m_settings.setDispositivo(m_combo1->currentIndex());
+    m_settings.setResolucao(m_resolution->currentIndex());
+    m_settings.setEntrada(m_videoInput->currentIndex());
+    m_settings.setCor(m_colorFormat->currentIndex());
+}
+
+void Tfmconfig::ResolutionComboChange() {
+    const int escolhida = m_resolution->currentIndex();
+    if (escolhida >= 0 && escolhida != m_control.currentResolution())
+        m_control.setCurrentResolution(escolhida);
+}
+
+void Tfmconfig::ColorFormatComboChange() {
+    const int escolhida = m_colorFormat->currentIndex();
+    if (escolhida >= 0 && escolhida != m_control.currentColorFormat())
+        m_control.setCurrentColorFormat(escolhida);
+}
+
+void Tfmconfig::VideoInputChange() {
+    const int escolhida = m_videoInput->currentIndex();
+    if (escolhida >= 0 && escolhida != m_control.currentInput())
+        m_control.setCurrentInput(escolhida);
+}
+
+void Tfmconfig::VideoConfigClick() {
+    try {
+        if (m_control.hasDriverDialog(1))
+            m_control.showDriverDialog(1, QString(), m_dialogs);
+    } catch (const Error& e) {
+        m_dialogs.error(this, e.message());
+    }
+}
+
+} // namespace sorvan::capture

@@ -1,0 +1,95 @@
+#include "capture/captura.h"
+
+#include "capture/board/paginacaptura.h"
+#include "capture/controlecaptura.h"
+#include "capture/paginacapmci.h"
+#include "capture/sequencial.h"
+#include "platform/camera/camerasource.h"
+#include "platform/camera/capturecontrol.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+void preencher(QWidget* pagina, QWidget* conteudo) {
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(conteudo);
+}
+
+} // namespace
+
+Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
+                 data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
+                 QObject* parent)
+    : QObject(parent) {
+    m_sequencial = std::make_unique<CapturaSequencial>(host, dialogs, std::move(store));
+    m_controle = std::make_unique<ControleCaptura>(host, dialogs, settings, PastaRetorno(programFolder),
+                                                   *m_sequencial);
+
+    m_paginaCaptura = new PaginaCaptura(std::move(camera), *m_controle, *m_sequencial, settings, dialogs);
+    preencher(paginas.tsCaptura, m_paginaCaptura);
+    m_paginaCapMCI = new PaginaCapMCI(*m_controle, *m_sequencial);
+    preencher(paginas.tsCapMCI, m_paginaCapMCI);
+
+    auto placa = std::make_unique<MetodoPlaca>(*m_paginaCaptura, host);
+    m_controle->setMetodo(kMetodoPlaca, placa.get());
+    m_metodos.push_back(std::move(placa));
+    // The video file and the capture window: the page and its video area; their units follow.
+    for (int indice : {int(kMetodoVideoArquivo), int(kMetodoJanelaCaptura)}) {
+        auto video = std::make_unique<MetodoSomentePagina>(paginas.tsCapMCI, host, [this, &host] {
+            m_paginaCapMCI->dimensionarVideoArea(host.alturaPaginas());
+        });
+        m_controle->setMetodo(indice, video.get());
+        m_metodos.push_back(std::move(video));
+    }
+    auto scanner = std::make_unique<MetodoSomentePagina>(paginas.tsTwain, host);
+    m_controle->setMetodo(kMetodoScanner, scanner.get());
+    m_metodos.push_back(std::move(scanner));
+    // The camera program has no page; its hand-off follows.
+    auto programa = std::make_unique<MetodoSomentePagina>(nullptr, host);
+    m_controle->setMetodo(kMetodoProgramaCamera, programa.get());
+    m_metodos.push_back(std::move(programa));
+}
+
+Captura::~Captura() = default;
+
+void Captura::navegacaoAlterada() {
+    m_paginaCaptura->buCapturaCapturar()->setText(m_controle->legendaCaptura());
+}
+
+void Captura::liberarDispositivos() {
+    m_paginaCaptura->Capture1().disconnectDevice();
+}
+
+QWidget* Captura::criarEscolhaArquivos(QWidget* parent) {
+    auto* caixa = new QWidget(parent);
+    caixa->setObjectName(QStringLiteral("pnCapturaArquivos"));
+    auto* layout = new QVBoxLayout(caixa);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* lista = new QComboBox(caixa);
+    lista->setObjectName(QStringLiteral("cbMetodoCapturaArq"));
+    lista->setAccessibleName(QStringLiteral("Método de captura para a pasta"));
+    lista->addItems(textosMetodos(3));
+    lista->setCurrentIndex(-1);
+    auto* legenda = new QLabel(QStringLiteral("Captura para a pasta:"), caixa);
+    legenda->setBuddy(lista);
+    auto* botao = new QPushButton(QStringLiteral("Ir para capturar"), caixa);
+    botao->setObjectName(QStringLiteral("JvXPButton7"));
+    botao->setAccessibleName(QStringLiteral("Ir para capturar"));
+    layout->addWidget(legenda);
+    layout->addWidget(botao);
+    layout->addWidget(lista);
+    connect(lista, &QComboBox::activated, m_controle.get(), &ControleCaptura::buVelmoCapturaClick);
+    connect(botao, &QPushButton::clicked, m_controle.get(),
+            [this, lista] { m_controle->JvXPButton7Click(lista->currentIndex()); });
+    return caixa;
+}
+
+} // namespace sorvan::capture

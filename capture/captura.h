@@ -1,0 +1,66 @@
+#pragma once
+
+#include "capture/metodocaptura.h"
+#include "data/settings/velmosettings.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QPushButton;
+
+namespace sorvan {
+class CameraSource;
+class Dialogs;
+} // namespace sorvan
+
+namespace sorvan::capture {
+
+class CapturaSequencial;
+class ControleCaptura;
+class PaginaCapMCI;
+class PaginaCaptura;
+
+// The capture side of the workstation, put together: the capture flow, sequential capture, the pages
+// tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
+// list index. The main window wires its exam-page controls to controle().
+class Captura : public QObject {
+    Q_OBJECT
+public:
+    struct Paginas {
+        QWidget* tsCaptura = nullptr;
+        QWidget* tsCapMCI = nullptr;
+        QWidget* tsTwain = nullptr;
+    };
+
+    Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
+            data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
+            QObject* parent = nullptr);
+    ~Captura() override;
+
+    ControleCaptura& controle() const { return *m_controle; }
+    CapturaSequencial& sequencial() const { return *m_sequencial; }
+    PaginaCaptura& paginaCaptura() const { return *m_paginaCaptura; }
+    PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
+
+    // The method choice of the file browser's page: cbMetodoCapturaArq ("Método 1" to "Método 3",
+    // no selection at start, never stored) and JvXPButton7 ("Ir para capturar"), in one widget for
+    // that page. Changing the list re-activates the exam page's method, as the button does not.
+    QWidget* criarEscolhaArquivos(QWidget* parent);
+
+    // The navigation pane changed between the exam and the file browser: the capture button says
+    // where the next picture goes.
+    void navegacaoAlterada();
+    // The window closes: the capture devices are released.
+    void liberarDispositivos();
+
+private:
+    std::unique_ptr<CapturaSequencial> m_sequencial;
+    std::unique_ptr<ControleCaptura> m_controle;
+    PaginaCaptura* m_paginaCaptura = nullptr;
+    PaginaCapMCI* m_paginaCapMCI = nullptr;
+    std::vector<std::unique_ptr<MetodoCaptura>> m_metodos;
+};
+
+} // namespace sorvan::capture

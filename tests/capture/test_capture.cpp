@@ -1,0 +1,369 @@
+// Capture in the workstation's main window with the test-pattern cameras and a real laboratory
+// database: activating the methods, capturing into the exam and into a folder, sequential capture.
+#include "capture/board/paginacaptura.h"
+#include "capture/captura.h"
+#include "capture/controlecaptura.h"
+#include "capture/sequencial.h"
+#include "catalogue/model/catalogo.h"
+#include "data/db/dmvelmoimage.h"
+#include "platform/camera/capturecontrol.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/catalogue/bancada.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+namespace {
+
+// The folder a file browser shows: a real folder whose pictures are listed again on refresh.
+class PastaNavegada final : public capture::BrowsedFolder {
+public:
+    explicit PastaNavegada(const QString& folder) : m_folder(folder) {}
+    QString currentFolder() const override { return m_folder; }
+    void refresh() override {
+        ++refreshes;
+        shown = QDir(m_folder).entryList(QDir::Files, QDir::Name);
+    }
+    QStringList shown;
+    int refreshes = 0;
+
+private:
+    QString m_folder;
+};
+
+// A workstation on a fresh laboratory, with `exam` open when one is named.
+struct Estacao {
+    test::Laboratory lab;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfmVelmoSorvan> w;
+
+    explicit Estacao(const QString& exam = {}, const QString& captura = {}) {
+        if (!captura.isEmpty())
+            lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captura);
+        w = std::make_unique<TfmVelmoSorvan>(exam.isEmpty() ? QStringList{} : QStringList{exam},
+                                             lab.programFolder(), dialogs);
+        w->ativacao();
+    }
+    capture::Captura& captura() const { return *w->captura(); }
+    capture::PaginaCaptura& pagina() const { return captura().paginaCaptura(); }
+    template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
+    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& p : dialogs.prompts())
+            t.append(p.text);
+        return t;
+    }
+    int metodoGuardado() const { return data::VelmoSettings(lab.programFolder()).metodo(); }
+
+    // "Método 1" from the exam page, connected and showing the test pattern.
+    bool conectarMetodo1() {
+        w->cbMetodoCaptura()->setCurrentIndex(0);
+        get<QPushButton>("buVelmoCaptura")->click();
+        pagina().sbCapturaConectar()->click();
+        return QTest::qWaitFor([this] { return pagina().buCapturaCapturar()->isEnabled(); }, 30000);
+    }
+    int imagens(const QString& exam) const {
+        return w->dmVelmoImage()
+            ->consultaMultiUso(data::Statement{
+                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
+            .rows.at(0)
+            .at(0)
+            .toInt();
+    }
+};
+
+// Whether `path` is a progressive JPEG (start-of-frame marker SOF2).
+bool progressiveJpeg(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = f.readAll();
+    return data.startsWith("\xFF\xD8") && data.contains("\xFF\xC2");
+}
+
+} // namespace
+
+class TestCapture : public QObject {
+    Q_OBJECT
+private slots:
+    void activation_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("control"); // which control activates
+        QTest::addColumn<int>("fileListIndex");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("storedAfter");
+        const QStringList none;
+        const QStringList choose{capture::ControleCaptura::textoEscolhaMetodo()};
+        QTest::newRow("Método 1 shows tsCaptura") << "000123"
+                                                  << "Metodo=0\r\n"
+                                                  << "buVelmoCaptura" << -1 << "tsCaptura" << none << 0;
+        QTest::newRow("Método 2 shows tsCapMCI") << "000123"
+                                                 << "Metodo=1\r\n"
+                                                 << "buVelmoCaptura" << -1 << "tsCapMCI" << none << 1;
+        QTest::newRow("Método 3 shows tsCapMCI") << "000123"
+                                                 << "Metodo=2\r\n"
+                                                 << "buVelmoCaptura" << -1 << "tsCapMCI" << none << 2;
+        QTest::newRow("Método 4 shows tsTwain") << "000123"
+                                                << "Metodo=3\r\n"
+                                                << "buVelmoCaptura" << -1 << "tsTwain" << none << 3;
+        QTest::newRow("stored 7: no selection, asks for a method, stores -1")
+            << "000123"
+            << "Metodo=7\r\n"
+            << "buVelmoCaptura" << -1 << "tsEdicao" << choose << -1;
+        QTest::newRow("no exam: the exam page does nothing")
+            << ""
+            << "Metodo=2\r\n"
+            << "buVelmoCaptura" << -1 << "tsEdicao" << none << 2;
+        QTest::newRow("file tab without exam: its own method, the exam page's stored")
+            << ""
+            << "Metodo=3\r\n"
+            << "JvXPButton7" << 1 << "tsCapMCI" << none << 3;
+        QTest::newRow("file tab without selection: asks, stores the exam page's")
+            << ""
+            << "Metodo=3\r\n"
+            << "JvXPButton7" << -1 << "tsEdicao" << choose << 3;
+        QTest::newRow("file list changed with an exam: the exam page's method")
+            << "000123"
+            << "Metodo=3\r\n"
+            << "cbMetodoCapturaArq" << 0 << "tsTwain" << none << 3;
+        QTest::newRow("file list changed without exam: nothing")
+            << ""
+            << "Metodo=3\r\n"
+            << "cbMetodoCapturaArq" << 0 << "tsEdicao" << none << 3;
+    }
+    void activation() {
+        QFETCH(QString, exam);
+        QFETCH(QString, stored);
+        QFETCH(QString, control);
+        QFETCH(int, fileListIndex);
+        Estacao e(exam, stored);
+        auto* lista = e.get<QComboBox>("cbMetodoCapturaArq");
+        QCOMPARE(lista->currentIndex(), -1);
+        lista->setCurrentIndex(fileListIndex);
+        if (control == "buVelmoCaptura")
+            e.captura().controle().buVelmoCapturaClick(); // what the button does (disabled without exam)
+        else if (control == "JvXPButton7")
+            e.get<QPushButton>("JvXPButton7")->click();
+        else
+            emit lista->activated(fileListIndex);
+        QTEST(e.paginaAtual(), "page");
+        QTEST(e.textos(), "messages");
+        QTEST(e.metodoGuardado(), "storedAfter");
+        QCOMPARE(e.w->IndiceImagemSelecionada(), -1);
+    }
+
+    void examCaptureEndToEnd() {
+        Estacao e(QStringLiteral("000888"));
+        QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
+        QVERIFY(e.conectarMetodo1());
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+
+        // While the chooser is open, a second press is ignored and the button is not usable.
+        bool repetidoIgnorado = false;
+        e.dialogs.answerDialog([&](QDialog& d) {
+            repetidoIgnorado = !e.pagina().buCapturaCapturar()->isEnabled();
+            e.captura().controle().buCapturaCapturarClick();
+            auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
+            chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(QStringLiteral("A")).chooserIndex);
+            chooser.spinPeca()->setValue(1);
+            chooser.botaoContinuar()->click();
+            return chooser.result();
+        });
+        e.pagina().buCapturaCapturar()->click();
+        QVERIFY(repetidoIgnorado);
+        QCOMPARE(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1));
+
+        const QString retorno =
+            QDir(e.lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
+        QVERIFY(progressiveJpeg(retorno));
+        // The first resolution of the list: the remembered choices default to 0 once "Captura" exists.
+        QCOMPARE(QImage(retorno).size(), QSize(1920, 1080));
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
+        const QString guardada = e.w->catalogo().itens().at(0).caminho;
+        QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.metodoGuardado(), 0);
+        QVERIFY2(e.pagina().buCapturaCapturar()->isEnabled(), "usable again after filing");
+
+        // Disconnected, there is nothing to capture: it says so, files nothing, and the last
+        // picture is not left behind to be filed by mistake.
+        e.dialogs.clear();
+        e.pagina().sbCapturaConectar()->click();
+        QVERIFY(!e.pagina().buCapturaCapturar()->isEnabled());
+        e.captura().controle().buCapturaCapturarClick();
+        QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QVERIFY(!QFile::exists(retorno));
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+    }
+
+    void folderCapture_data() {
+        QTest::addColumn<QString>("chosen"); // relative to the browsed folder; empty: cancel
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("error");
+        QTest::newRow("name without extension gets .jpg") << "lamina"
+                                                          << "lamina.jpg" << QByteArray("jpeg") << false;
+        QTest::newRow("a .png name is written as PNG") << "lamina.png"
+                                                       << "lamina.png" << QByteArray("png") << false;
+        QTest::newRow("cancel writes nothing") << ""
+                                               << "" << QByteArray() << false;
+        QTest::newRow("folder that does not exist: error box") << "nada/lamina.jpg"
+                                                               << "" << QByteArray() << true;
+    }
+    void folderCapture() {
+        QFETCH(QString, chosen);
+        QFETCH(QString, written);
+        QTemporaryDir folder;
+        PastaNavegada pasta(folder.path());
+        Estacao e;
+        e.captura().controle().setBrowsedFolder(&pasta);
+        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+        e.w->pcPrincipal()->setCurrentIndex(1);
+        e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);
+        e.get<QPushButton>("JvXPButton7")->click();
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
+        e.pagina().sbCapturaConectar()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(e.pagina().buCapturaCapturar()->isEnabled(), 30000);
+
+        if (!chosen.isEmpty())
+            e.dialogs.answerText(QDir(folder.path()).filePath(chosen));
+        e.pagina().buCapturaCapturar()->click();
+        const auto saves = e.dialogs.prompts(ScriptedDialogs::Kind::SavePicture);
+        QCOMPARE(saves.size(), size_t(1));
+        QCOMPARE(saves[0].defaultValue, QDir(folder.path()).filePath(QStringLiteral("captura.jpg")));
+        QCOMPARE(pasta.refreshes, 1);
+        QCOMPARE(pasta.shown, written.isEmpty() ? QStringList{} : QStringList{written});
+        if (!written.isEmpty()) {
+            QImageReader reader(QDir(folder.path()).filePath(written));
+            QTEST(reader.format(), "format");
+            QCOMPARE(reader.size(), QSize(1920, 1080));
+        }
+        const auto errors = e.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QFETCH(bool, error);
+        QCOMPARE(errors.size(), size_t(error ? 1 : 0));
+        if (error)
+            QVERIFY(errors[0].text.startsWith(
+                QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r")));
+        QVERIFY(!e.w->dmVelmoImage()); // the database is not touched
+        QVERIFY(
+            !QFile::exists(QDir(e.lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"))));
+    }
+
+    void sequential_data() {
+        QTest::addColumn<QString>("exam");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("proposed");
+        QTest::addColumn<bool>("noNext");
+        QTest::addColumn<QString>("openAfter");
+        using B = QMessageBox::StandardButton;
+        // Open exams, by number: 000123 (4 images), 000888, 001000, 2024.0043, 2024/0042 (1 image).
+        QTest::newRow("count 1, first image: next proposed at once, Yes opens it")
+            << "2024.0043" << 1 << QList<int>{B::Yes} << QStringList{"2024/0042"} << false << "2024/0042";
+        QTest::newRow("count 3, exam had 4 images: proposed, Cancel keeps the exam")
+            << "000123" << 3 << QList<int>{B::Cancel} << QStringList{"000888"} << false << "000123";
+        QTest::newRow("count 3, first image: no proposal")
+            << "000888" << 3 << QList<int>{} << QStringList{} << false << "000888";
+        QTest::newRow("last of the list: no next exam, the open one is not proposed")
+            << "2024/0042" << 1 << QList<int>{} << QStringList{} << true << "2024/0042";
+        QTest::newRow("not in the list: the second exam of the list")
+            << "000777" << 1 << QList<int>{B::Cancel} << QStringList{"000888"} << false << "000777";
+        QTest::newRow("No, No, Yes: the third exam after the open one")
+            << "000123" << 1 << QList<int>{B::No, B::No, B::Yes}
+            << QStringList{"000888", "001000", "2024.0043"} << false << "2024.0043";
+        QTest::newRow("No to the last: no next exam")
+            << "2024.0043" << 1 << QList<int>{B::No} << QStringList{"2024/0042"} << true << "2024.0043";
+    }
+    void sequential() {
+        QFETCH(QString, exam);
+        QFETCH(int, count);
+        QFETCH(QList<int>, answers);
+        Estacao e(exam);
+        QVERIFY(e.conectarMetodo1());
+        e.get<QSpinBox>("edQtdConf")->setValue(count);
+        e.get<QCheckBox>("cbCapAuto")->setChecked(true);
+        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        for (int a : answers)
+            e.dialogs.answer(QMessageBox::StandardButton(a));
+        e.pagina().buCapturaCapturar()->click();
+
+        QStringList proposed;
+        bool noNext = false;
+        for (const auto& p : e.dialogs.prompts(ScriptedDialogs::Kind::Message)) {
+            if (p.title == QStringLiteral("Captura em sequência")) {
+                QVERIFY(p.text.startsWith(QStringLiteral("O próximo exame a ter imagem capturada é o:\r")));
+                QCOMPARE(p.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                proposed.append(p.text.section('\r', 1).chopped(1));
+            } else {
+                QCOMPARE(p.text, capture::CapturaSequencial::textoSemProximo());
+                noNext = true;
+            }
+        }
+        QTEST(proposed, "proposed");
+        QTEST(noNext, "noNext");
+        QTEST(e.w->dmVelmoImage()->numExame(), "openAfter");
+        QVERIFY2(e.pagina().Capture1().connected(), "the device stays connected across exams");
+        e.w->close();
+        QVERIFY2(!e.pagina().Capture1().connected(), "released when the window closes");
+    }
+
+    void countPairsMirrorAndAreStored() {
+        {
+            Estacao e;
+            auto* qtd = e.get<QSpinBox>("edQtdConf");
+            auto* qtdMci = e.get<QSpinBox>("edQtdConfMCI");
+            qtdMci->setValue(4);
+            QCOMPARE(qtd->value(), 4);
+            QCOMPARE(*data::UserStore().imQtdCapSeq(), 4);
+            qtd->setValue(11);
+            QCOMPARE(qtdMci->value(), 10);
+            e.get<QCheckBox>("cbCapAutoMCI")->setChecked(true);
+            QVERIFY(e.get<QCheckBox>("cbCapAuto")->isChecked());
+            e.get<QCheckBox>("cbCapAuto")->setChecked(false);
+            QVERIFY(!e.get<QCheckBox>("cbCapAutoMCI")->isChecked());
+            qtd->setValue(4);
+        }
+        // The next start: 1 until tsCaptura is shown, then the stored count in both; never ticked.
+        Estacao e;
+        QCOMPARE(e.get<QSpinBox>("edQtdConfMCI")->value(), 1);
+        e.w->pgOperacoes()->setCurrentWidget(e.get<QWidget>("tsCaptura"));
+        e.w->show();
+        QTRY_COMPARE(e.get<QSpinBox>("edQtdConf")->value(), 4);
+        QCOMPARE(e.get<QSpinBox>("edQtdConfMCI")->value(), 4);
+        QVERIFY(!e.get<QCheckBox>("cbCapAuto")->isChecked());
+    }
+};
+
+int main(int argc, char** argv) {
+    // The test-pattern cameras, and a per-user store of this run only.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("SORVAN_TEST_CAMERA", "1");
+    QApplication app(argc, argv);
+    TestCapture test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_capture.moc"

@@ -1,0 +1,289 @@
+// The capture board page and its settings dialog over a fake board: lists, remembered choices,
+// connecting and disconnecting, a machine without devices, a board that refuses a change.
+#include "capture/board/paginacaptura.h"
+#include "capture/board/tfmconfig.h"
+#include "capture/controlecaptura.h"
+#include "capture/sequencial.h"
+#include "platform/camera/capturecontrol.h"
+#include "platform/camera/testpatterncamerasource.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/error.h"
+#include "tests/capture/fakeboard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace sorvan;
+using namespace sorvan::capture;
+
+namespace {
+
+// The operation pages of a window, without an exam: enough for the board, which files nothing here.
+class PaginasSemExame final : public CaptureHost {
+public:
+    QStackedWidget paginas;
+    QWidget* janela() const override { return nullptr; }
+    bool contextoExame() const override { return true; }
+    bool exameAberto() const override { return false; }
+    int metodoExame() const override { return 0; }
+    void mostrarPagina(QWidget* pagina) override { paginas.setCurrentWidget(pagina); }
+    QWidget* paginaAtual() const override { return paginas.currentWidget(); }
+    int alturaPaginas() const override { return paginas.height(); }
+    void setIndiceImagemSelecionada(int) override {}
+    bool InserirImagemEmExame(const QString&) override { return false; }
+    QString numExame() const override { return {}; }
+    int quantidadeImagens() const override { return 0; }
+    QStringList examesAbertos() override { return {}; }
+    void trocarExame(const QString&) override {}
+};
+
+// One capture page over a fake board, with its own program folder and Velmo.ini.
+struct Bancada {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    PaginasSemExame host;
+    test::FakeBoard* board = nullptr;
+    std::unique_ptr<CapturaSequencial> sequencial;
+    std::unique_ptr<ControleCaptura> controle;
+    PaginaCaptura* pagina = nullptr;
+
+    explicit Bancada(int devices = 2, const QString& ini = {}) {
+        QFile f(dir.filePath(QStringLiteral("Velmo.ini")));
+        f.open(QIODevice::WriteOnly);
+        f.write(ini.toUtf8());
+        f.close();
+        criar(devices);
+    }
+    void criar(int devices) {
+        auto fake = std::make_unique<test::FakeBoard>(devices);
+        board = fake.get();
+        sequencial = std::make_unique<CapturaSequencial>(
+            host, dialogs, data::UserStore(dir.filePath(QStringLiteral("u.ini"))));
+        controle = std::make_unique<ControleCaptura>(host, dialogs, settings(), PastaRetorno(dir.path()),
+                                                     *sequencial);
+        pagina = new PaginaCaptura(std::move(fake), *controle, *sequencial, settings(), dialogs);
+        host.paginas.addWidget(pagina);
+    }
+    data::VelmoSettings settings() const { return data::VelmoSettings(dir.path()); }
+    QToolButton* conectar() const { return pagina->sbCapturaConectar(); }
+    QPushButton* capturar() const { return pagina->buCapturaCapturar(); }
+    QProgressBar* animacao() const { return pagina->findChild<QProgressBar*>(QStringLiteral("Animate1")); }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& p : dialogs.prompts())
+            t.append(p.text);
+        return t;
+    }
+};
+
+QStringList itens(const QComboBox* c) {
+    QStringList list;
+    for (int i = 0; i < c->count(); ++i)
+        list.append(c->itemText(i));
+    return list;
+}
+
+} // namespace
+
+class TestCaptureBoard : public QObject {
+    Q_OBJECT
+private slots:
+    void connectShowDisconnect() {
+        Bancada b;
+        QVERIFY(!b.capturar()->isEnabled());
+        b.conectar()->click();
+        QVERIFY(b.pagina->Capture1().connected());
+        QVERIFY(b.conectar()->isChecked());
+        QVERIFY(b.animacao()->isVisibleTo(b.pagina));
+        QVERIFY2(!b.capturar()->isEnabled(), "nothing to capture before the first picture");
+        QCOMPARE(b.board->openings, QStringList{"0 -1x-1 -"});
+
+        b.board->show(test::flatFrame(Qt::red, QSize(800, 600)));
+        QVERIFY(b.capturar()->isEnabled());
+        QVERIFY(!b.animacao()->isVisibleTo(b.pagina));
+        QCOMPARE(b.pagina->Capture1().size(), QSize(800, 600)); // the control takes the frame's size
+        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("Placa 1")));
+
+        b.conectar()->click();
+        QVERIFY(!b.pagina->Capture1().connected());
+        QCOMPARE(b.board->openDevice(), -1); // released
+        QVERIFY(!b.conectar()->isChecked());
+        QVERIFY2(!b.capturar()->isEnabled(), "no capture while disconnected");
+        QVERIFY(b.dialogs.prompts().empty());
+    }
+
+    void noDeviceSaysSoOnce() {
+        Bancada b(0);
+        b.conectar()->click();
+        QCOMPARE(b.textos(), QStringList{Tfmconfig::textoSemDispositivo()});
+        QVERIFY(!b.conectar()->isChecked());
+        QVERIFY(!b.capturar()->isEnabled());
+        QVERIFY(!b.animacao()->isVisibleTo(b.pagina));
+
+        // "Opções" shows the dialog with its single entry, and says it once more there.
+        b.dialogs.clear();
+        b.pagina->JvXPButton13Click();
+        QCOMPARE(itens(b.pagina->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
+        QCOMPARE(b.textos(), (QStringList{Tfmconfig::textoSemDispositivo(), "fmconfig"}));
+    }
+
+    void failureWhileConnecting() {
+        Bancada b;
+        b.conectar()->click();
+        b.board->fail(QStringLiteral("sem sinal"));
+        QCOMPARE(b.textos(),
+                 QStringList{"Não foi possível conectar a um dispositivo de captura.\rMensagem: O "
+                             "dispositivo não pôde ser usado. sem sinal"});
+        QVERIFY(!b.conectar()->isChecked());
+        QVERIFY(!b.capturar()->isEnabled());
+        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("sem sinal")));
+
+        // A device lost after its picture came is a state of the page, not a failed connection.
+        b.dialogs.clear();
+        b.conectar()->click();
+        b.board->show(test::flatFrame(Qt::blue));
+        b.board->fail(QStringLiteral("desconectada"));
+        QVERIFY(b.dialogs.prompts().empty());
+        QVERIFY(!b.capturar()->isEnabled());
+        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("desconectada")));
+    }
+
+    void optionsListsAndStoresTheChoices() {
+        Bancada b;
+        QList<QStringList> listas;
+        int entrada = -2;
+        b.dialogs.answerDialog([&](QDialog& d) -> int {
+            auto& config = static_cast<Tfmconfig&>(d);
+            for (const QComboBox* c :
+                 {config.Combo1(), config.ResolutionCombo(), config.ColorFormatCombo(), config.VideoInput()})
+                listas.append(itens(c));
+            entrada = config.VideoInput()->currentIndex();
+            // The user picks the smaller resolution, the second format and the second input.
+            config.ResolutionCombo()->setCurrentIndex(1);
+            emit config.ResolutionCombo()->activated(1);
+            config.ColorFormatCombo()->setCurrentIndex(1);
+            emit config.ColorFormatCombo()->activated(1);
+            config.VideoInput()->setCurrentIndex(1);
+            emit config.VideoInput()->activated(1);
+            config.Combo1()->setCurrentIndex(1); // takes effect at the next connection
+            return int(QDialog::Accepted);
+        });
+        b.pagina->JvXPButton13Click();
+        QCOMPARE(listas, (QList<QStringList>{{"Placa 1", "Placa 2"},
+                                             {"800 x 600", "320 x 240"},
+                                             {"YUYV", "MJPG"},
+                                             {"Composto", "S-Vídeo"}}));
+        QCOMPARE(entrada, 0);
+        // Creating the dialog connected the device, and the connect button shows it.
+        QVERIFY(b.conectar()->isChecked());
+        QCOMPARE(b.board->openings, (QStringList{"0 -1x-1 -", "0 320x240 -", "0 320x240 MJPG"}));
+        QCOMPARE(b.board->currentInput(), 1);
+        const data::VelmoSettings s = b.settings();
+        QCOMPARE(s.dispositivo(), 1);
+        QCOMPARE(s.resolucao(), 1);
+        QCOMPARE(s.cor(), 1);
+        QCOMPARE(s.entrada(), 1);
+
+        // The next run: "Conectar" applies the remembered choices to the remembered device.
+        Bancada next;
+        QFile::remove(next.dir.filePath("Velmo.ini"));
+        QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
+        next.conectar()->click();
+        QCOMPARE(next.board->openings, (QStringList{"1 -1x-1 -", "1 -1x-1 MJPG", "1 320x240 MJPG"}));
+        QCOMPARE(next.board->currentInput(), 1);
+        QVERIFY(next.dialogs.prompts().empty());
+    }
+
+    void listWithoutSelectionStoresMinusOne() {
+        Bancada b;
+        b.conectar()->click();
+        b.board->show(test::flatFrame(Qt::green, QSize(800, 600)));
+        b.dialogs.answerDialog([](QDialog& d) -> int {
+            static_cast<Tfmconfig&>(d).ColorFormatCombo()->setCurrentIndex(-1);
+            return int(QDialog::Accepted);
+        });
+        b.pagina->JvXPButton13Click();
+        QCOMPARE(b.settings().cor(), -1);
+        QCOMPARE(b.settings().resolucao(), 0);
+
+        // Stored -1 leaves the list without selection when the dialog is made again, and the
+        // connection keeps the device's own format.
+        Bancada next;
+        QFile::remove(next.dir.filePath("Velmo.ini"));
+        QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
+        next.conectar()->click();
+        QCOMPARE(next.pagina->fmconfig()->ColorFormatCombo()->currentIndex(), -1);
+        QCOMPARE(next.board->openings.last(), QStringLiteral("0 800x600 -"));
+    }
+
+    void boardThatCannotChangeItsInput() {
+        Bancada b(2, "[Captura]\nDispositivo=0\nResolucao=0\nEntrada=1\nCor=0\n");
+        b.board->refuseInput = true;
+        b.conectar()->click();
+        QCOMPARE(b.textos(), QStringList{"Essa placa não suporta mudança de Entrada de Vídeo"});
+        QVERIFY2(b.pagina->Capture1().connected(), "the connection goes on");
+
+        b.dialogs.clear();
+        b.dialogs.answerDialog([](QDialog& d) -> int {
+            auto* entrada = static_cast<Tfmconfig&>(d).VideoInput();
+            entrada->setCurrentIndex(1);
+            emit entrada->activated(1);
+            return int(QDialog::Accepted);
+        });
+        b.pagina->JvXPButton13Click();
+        QCOMPARE(b.textos(), (QStringList{"fmconfig", "Essa placa não suporta mudança de Entrada de Vídeo.\r"
+                                                      "Mensagem: entrada fixa"}));
+    }
+
+    // The test-pattern cameras behave as a small board, so that the dialog can be tried without one.
+    void testPatternBoardAndItsOwnSettings() {
+        CaptureControl control(std::make_unique<TestPatternCameraSource>());
+        control.connectDevice(0);
+        QTRY_VERIFY_WITH_TIMEOUT(control.hasPicture(), 30000);
+        QCOMPARE(control.resolutionCount(), 4);
+        QCOMPARE(control.colorFormatCount(), 2);
+        QCOMPARE(control.inputCount(), 2);
+        QVERIFY(control.hasDriverDialog(1));
+        QVERIFY(!control.hasDriverDialog(2));
+
+        // The second input shows the other camera's checkerboard instead of the colour bars.
+        QCOMPARE(control.currentFrame().pixelColor(2, 2), QColor(Qt::white));
+        control.setCurrentInput(1);
+        QTRY_COMPARE_WITH_TIMEOUT(control.currentFrame().pixelColor(2, 2), QColor(20, 60, 120), 30000);
+
+        ScriptedDialogs dialogs;
+        dialogs.answerDialog([](QDialog& d) -> int {
+            d.findChild<QSlider*>(QStringLiteral("controle1"))->setValue(200);
+            d.findChild<QCheckBox*>(QStringLiteral("controle3"))->setChecked(false);
+            return QDialog::Accepted;
+        });
+        control.showDriverDialog(1, QString(), dialogs);
+        QCOMPARE(dialogs.prompts().at(0).title, QStringLiteral("Câmera de teste 1"));
+        const QList<CameraControl> ajustes = control.source().controls();
+        QCOMPARE(ajustes.at(0).value, 200);
+        QCOMPARE(ajustes.at(2).value, 0);
+        QVERIFY_THROWS_EXCEPTION(Error, control.source().setControl(1, 999));
+        control.disconnectDevice();
+        QVERIFY(!control.hasDriverDialog(1));
+    }
+
+    void rememberedDeviceUnplugged() {
+        Bancada b(2, "[Captura]\nDispositivo=3\n");
+        b.conectar()->click();
+        QCOMPARE(b.board->openDevice(), 0);
+        QVERIFY(b.dialogs.prompts().empty());
+        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("não está presente")));
+    }
+};
+
+QTEST_MAIN(TestCaptureBoard)
+#include "test_capture_board.moc"

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "capture/metodocaptura.h"
+
+namespace sorvan::workstation {
+
+class TfmVelmoSorvan;
+
+// The main window as the capture side sees it: navigation pane, operation pages, the open exam,
+// filing and the exam switch of sequential capture.
+class HospedeCaptura final : public capture::CaptureHost {
+public:
+    explicit HospedeCaptura(TfmVelmoSorvan& janela) : m_janela(janela) {}
+
+    QWidget* janela() const override;
+    bool contextoExame() const override;
+    bool exameAberto() const override;
+    int metodoExame() const override;
+    void mostrarPagina(QWidget* pagina) override;
+    QWidget* paginaAtual() const override;
+    int alturaPaginas() const override;
+    void setIndiceImagemSelecionada(int indice) override;
+    bool InserirImagemEmExame(const QString& arquivo) override;
+    QString numExame() const override;
+    int quantidadeImagens() const override;
+    QStringList examesAbertos() override;
+    void trocarExame(const QString& numExame) override;
+
+private:
+    TfmVelmoSorvan& m_janela;
+};
+
+} // namespace sorvan::workstation
