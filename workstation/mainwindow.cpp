@@ -6,6 +6,7 @@
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
+#include "editing/filepages.h"
 #include "editing/paginaedicao.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -129,6 +130,24 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);
     connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
+
+    // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
+    // import from files. Both buttons of the exam page clear the strip's selection first.
+    m_paginasArquivos = new editing::FilePages(*m_miniaturas, m_settings, m_dialogs, this,
+                                               findChild<QWidget*>(QStringLiteral("tsArquivos")),
+                                               findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
+                                               findChild<QWidget*>(QStringLiteral("tsModelos")));
+    m_paginasArquivos->setEditor(m_paginaEdicao);
+    m_paginasArquivos->setInserir([this](const QString& origem) { return InserirImagemEmExame(origem); });
+    m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
+    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        m_paginasArquivos->buVelmoArquivoClick();
+    });
+    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        m_paginasArquivos->abrirModelos();
+    });
 
     habilitarControlesExame(false);
     m_pcPrincipal->setCurrentIndex(0);

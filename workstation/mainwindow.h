@@ -31,8 +31,9 @@ class PainelImagemSelecionada;
 class TiraMiniaturas;
 } // namespace catalogue
 namespace editing {
+class FilePages;
 class PaginaEdicao;
-}
+} // namespace editing
 } // namespace sorvan
 
 namespace sorvan::workstation {
@@ -88,6 +89,9 @@ public:
     void setEditor(catalogue::ImageEditorService* editor);
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
     editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
+    // The file tab, the file viewer, the templates page and the import from files; its
+    // fileBrowser() gives the browsed folder and the refresh of the file viewer.
+    editing::FilePages* paginasArquivos() const { return m_paginasArquivos; }
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -134,6 +138,7 @@ private:
     catalogue::PainelImagemSelecionada* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::PaginaEdicao* m_paginaEdicao = nullptr;
+    editing::FilePages* m_paginasArquivos = nullptr;
     bool m_primeiraAtivacaoFeita = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
