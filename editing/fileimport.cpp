@@ -34,7 +34,9 @@ QString FileImport::pergunta(int inseridos, int escolhidos) {
     if (inseridos == escolhidos)
         return kPergunta;
     return kPergunta +
-           QStringLiteral("\rSó as %1 de %2 imagens inseridas serão apagadas; as outras ficam onde estão.")
+           QStringLiteral(
+               "\rForam inseridas %1 das %2 imagens escolhidas: só essas serão apagadas, as outras "
+               "ficam onde estão.")
                .arg(inseridos)
                .arg(escolhidos);
 }

@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(mensagens[0].title, QStringLiteral("Erro"));
         QVERIFY(mensagens[1].text.startsWith(
             QStringLiteral("Deseja apagar as imagens originais que já foram inseridas no exame?\r")));
-        QVERIFY(mensagens[1].text.contains(QStringLiteral("1 de 3")));
+        QVERIFY(mensagens[1].text.contains(QStringLiteral("1 das 3")));
 
         // Nothing filed: nothing to delete, no question.
         b.dialogs.clear();
