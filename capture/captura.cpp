@@ -68,28 +68,4 @@ void Captura::liberarDispositivos() {
     m_paginaCaptura->Capture1().disconnectDevice();
 }
 
-QWidget* Captura::criarEscolhaArquivos(QWidget* parent) {
-    auto* caixa = new QWidget(parent);
-    caixa->setObjectName(QStringLiteral("pnCapturaArquivos"));
-    auto* layout = new QVBoxLayout(caixa);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* lista = new QComboBox(caixa);
-    lista->setObjectName(QStringLiteral("cbMetodoCapturaArq"));
-    lista->setAccessibleName(QStringLiteral("Método de captura para a pasta"));
-    lista->addItems(textosMetodos(3));
-    lista->setCurrentIndex(-1);
-    auto* legenda = new QLabel(QStringLiteral("Captura para a pasta:"), caixa);
-    legenda->setBuddy(lista);
-    auto* botao = new QPushButton(QStringLiteral("Ir para capturar"), caixa);
-    botao->setObjectName(QStringLiteral("JvXPButton7"));
-    botao->setAccessibleName(QStringLiteral("Ir para capturar"));
-    layout->addWidget(legenda);
-    layout->addWidget(botao);
-    layout->addWidget(lista);
-    connect(lista, &QComboBox::activated, m_controle.get(), &ControleCaptura::buVelmoCapturaClick);
-    connect(botao, &QPushButton::clicked, m_controle.get(),
-            [this, lista] { m_controle->JvXPButton7Click(lista->currentIndex()); });
-    return caixa;
-}
-
 } // namespace sorvan::capture

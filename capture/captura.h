@@ -44,11 +44,6 @@ public:
     PaginaCaptura& paginaCaptura() const { return *m_paginaCaptura; }
     PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
 
-    // The method choice of the file browser's page: cbMetodoCapturaArq ("Método 1" to "Método 3",
-    // no selection at start, never stored) and JvXPButton7 ("Ir para capturar"), in one widget for
-    // that page. Changing the list re-activates the exam page's method, as the button does not.
-    QWidget* criarEscolhaArquivos(QWidget* parent);
-
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
     void navegacaoAlterada();

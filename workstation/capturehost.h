@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/metodocaptura.h"
+#include "editing/filebrowser.h"
 
 namespace sorvan::workstation {
 
@@ -28,6 +29,17 @@ public:
 
 private:
     TfmVelmoSorvan& m_janela;
+};
+
+// The file browser's folder as the capture side sees it.
+class FileBrowserFolder final : public capture::BrowsedFolder {
+public:
+    explicit FileBrowserFolder(editing::FileBrowser& navegador) : m_navegador(navegador) {}
+    QString currentFolder() const override { return m_navegador.currentFolder(); }
+    void refresh() override { m_navegador.refresh(); }
+
+private:
+    editing::FileBrowser& m_navegador;
 };
 
 } // namespace sorvan::workstation

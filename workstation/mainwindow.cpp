@@ -8,6 +8,7 @@
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
+#include "editing/filepages.h"
 #include "editing/paginaedicao.h"
 #include "platform/camera/camerasource.h"
 #include "platform/dialogs/dialogs.h"
@@ -134,6 +135,24 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
             &editing::PaginaEdicao::excluirAnotacoes);
     connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
 
+    // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
+    // import from files. Both buttons of the exam page clear the strip's selection first.
+    m_paginasArquivos = new editing::FilePages(*m_miniaturas, m_settings, m_dialogs, this,
+                                               findChild<QWidget*>(QStringLiteral("tsArquivos")),
+                                               findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
+                                               findChild<QWidget*>(QStringLiteral("tsModelos")));
+    m_paginasArquivos->setEditor(m_paginaEdicao);
+    m_paginasArquivos->setInserir([this](const QString& origem) { return InserirImagemEmExame(origem); });
+    m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
+    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        m_paginasArquivos->buVelmoArquivoClick();
+    });
+    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        m_paginasArquivos->abrirModelos();
+    });
+
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
     m_hospedeCaptura = std::make_unique<HospedeCaptura>(*this);
@@ -147,11 +166,15 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
             &capture::ControleCaptura::buVelmoCapturaClick);
     connect(m_cbMetodoCaptura, &QComboBox::activated, &m_captura->controle(),
             &capture::ControleCaptura::buVelmoCapturaClick);
-    QWidget* tsArquivos = m_pcPrincipal->widget(1);
-    auto* arquivosLayout = qobject_cast<QBoxLayout*>(tsArquivos->layout());
-    if (!arquivosLayout)
-        arquivosLayout = new QVBoxLayout(tsArquivos);
-    arquivosLayout->addWidget(m_captura->criarEscolhaArquivos(tsArquivos), 0, Qt::AlignBottom);
+    // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
+    editing::FileBrowserPage* arquivos = m_paginasArquivos->paginaArquivos();
+    m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
+    m_captura->controle().setBrowsedFolder(m_pastaNavegada.get());
+    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controle(),
+            &capture::ControleCaptura::buVelmoCapturaClick);
+    connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
+        m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
+    });
     connect(m_pcPrincipal, &QTabWidget::currentChanged, m_captura, &capture::Captura::navegacaoAlterada);
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 

@@ -31,8 +31,9 @@ class PainelImagemSelecionada;
 class TiraMiniaturas;
 } // namespace catalogue
 namespace editing {
+class FilePages;
 class PaginaEdicao;
-}
+} // namespace editing
 namespace capture {
 class Captura;
 }
@@ -42,6 +43,7 @@ namespace sorvan::workstation {
 
 class ControleExame;
 class HospedeCaptura;
+class FileBrowserFolder;
 
 // Sorvan's main window: the exam page on the left, the operation pages (editing, capture,
 // templates, colour grid, video, scanner) on the right above the thumbnail strip. It is a
@@ -94,6 +96,9 @@ public:
     editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
     capture::Captura* captura() const { return m_captura; }
+    // The file tab, the file viewer, the templates page and the import from files; its
+    // fileBrowser() gives the browsed folder and the refresh of the file viewer.
+    editing::FilePages* paginasArquivos() const { return m_paginasArquivos; }
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -144,6 +149,8 @@ private:
     editing::PaginaEdicao* m_paginaEdicao = nullptr;
     std::unique_ptr<HospedeCaptura> m_hospedeCaptura;
     capture::Captura* m_captura = nullptr;
+    editing::FilePages* m_paginasArquivos = nullptr;
+    std::unique_ptr<FileBrowserFolder> m_pastaNavegada;
     bool m_primeiraAtivacaoFeita = false;
     bool m_liberada = false;
 

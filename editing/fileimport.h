@@ -1,0 +1,48 @@
+#pragma once
+
+#include "data/settings/velmosettings.h"
+
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace sorvan {
+class Dialogs;
+}
+
+namespace sorvan::editing {
+
+// "Inserir de Arquivo" (buVelmoArquivoClick): picture files chosen in the open-picture dialog are
+// filed into the open exam one by one, in the dialog's order, through the filing routine; the folder
+// is remembered in Velmo.ini ([Captura] LocalInserirArq) for the next import; then the user may
+// delete the originals. Only files that were actually filed are ever deleted: a file the user
+// declined, or that could not be filed, stays where it is.
+class FileImport {
+public:
+    // `inserir` is InserirImagemEmExame: files one picture, tells the user itself why it did not, and
+    // returns whether it filed it. `janela` owns the dialogs (the main window).
+    FileImport(data::VelmoSettings settings, Dialogs& dialogs, std::function<bool(const QString&)> inserir,
+               QWidget* janela = nullptr);
+
+    struct Resultado {
+        QStringList escolhidos;    // as the dialog gave them; empty when cancelled
+        QStringList inseridos;     // filed into the exam
+        QStringList apagados;      // originals deleted at the user's word
+        QStringList naoApagados;   // originals that could not be deleted
+        bool interrompido = false; // the user stopped before every file was filed
+    };
+    Resultado buVelmoArquivoClick();
+
+    // The question asked after the filings. `inseridos` of `escolhidos` files were filed; when some
+    // were not, the question says that only those filed are deleted.
+    static QString pergunta(int inseridos, int escolhidos);
+
+private:
+    data::VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    std::function<bool(const QString&)> m_inserir;
+    QWidget* m_janela;
+};
+
+} // namespace sorvan::editing

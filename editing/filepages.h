@@ -1,0 +1,66 @@
+#pragma once
+
+#include "data/settings/velmosettings.h"
+#include "editing/fileimport.h"
+
+#include <QObject>
+#include <functional>
+
+class QWidget;
+
+namespace sorvan {
+class Dialogs;
+namespace catalogue {
+class FonteMiniaturas;
+class ImageEditorService;
+} // namespace catalogue
+} // namespace sorvan
+
+namespace sorvan::editing {
+
+class FileBrowser;
+class FileBrowserPage;
+class ImagesViewer;
+class TemplatesPage;
+
+// The pages that work with picture files, put into the main window's places for them: the file tab
+// tsArquivos (FileBrowserPage), the file viewer JvImagesViewer1 on the lower page tsVisualizaArquivos,
+// the templates page tsModelos, and the import "Inserir de Arquivo". The file viewer and the template
+// viewer take their thumbnails from `fonte`, the loader and cache of the exam strip.
+class FilePages : public QObject {
+    Q_OBJECT
+public:
+    FilePages(catalogue::FonteMiniaturas& fonte, data::VelmoSettings settings, Dialogs& dialogs,
+              QWidget* janela, QWidget* tsArquivos, QWidget* tsVisualizaArquivos, QWidget* tsModelos);
+
+    // The editing view the file viewer opens pictures in (AbrirImagemNoEditor).
+    void setEditor(catalogue::ImageEditorService* editor);
+    // InserirImagemEmExame of the window: the import and the templates file through it.
+    void setInserir(std::function<bool(const QString&)> inserir);
+    // Whether the file tab is the one shown (templates are then used in the browsed folder).
+    void setModoArquivos(std::function<bool()> modoArquivos);
+
+    // The browsed folder and the refresh of the file viewer, for capture into the folder.
+    FileBrowser& fileBrowser() const;
+    FileBrowserPage* paginaArquivos() const { return m_arquivos; }
+    ImagesViewer* JvImagesViewer1() const { return m_viewer; }
+    TemplatesPage* paginaModelos() const { return m_modelos; }
+
+    // "Inserir de Arquivo" (the caller clears the strip's selection first).
+    FileImport::Resultado buVelmoArquivoClick();
+    // "Ir para Modelos" (after the caller cleared the strip's selection) and "Modelos": the template
+    // folder is listed and tsModelos comes to the front.
+    void abrirModelos();
+
+private:
+    data::VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    QWidget* m_janela;
+    QWidget* m_tsModelos;
+    std::function<bool(const QString&)> m_inserir;
+    ImagesViewer* m_viewer = nullptr;
+    FileBrowserPage* m_arquivos = nullptr;
+    TemplatesPage* m_modelos = nullptr;
+};
+
+} // namespace sorvan::editing
