@@ -134,6 +134,7 @@ void EdicaoAnotacoes::LimparEditor() {
 void EdicaoAnotacoes::redefinirFerramentas() {
     m_view.setMousePointer(ImageView::NormalPointer);
     m_botoes.abaixar(QStringLiteral("SBSeta"));
+    m_botoes.abaixar(QStringLiteral("SpeedButton1")); // no arrow or ruler stays armed
     selecionarFerramenta(tool::Selection);
 }
 
@@ -147,6 +148,9 @@ void EdicaoAnotacoes::SBSetaClick(const QString& botao) {
     if (!m_botoes.contem(botao))
         return;
     m_view.setMousePointer(ImageView::NormalPointer);
+    // Any other button disarms the arrows, so no arrow button may stay down.
+    if (!anguloSeta(botao) && anguloSeta(m_botoes.abaixadoNoGrupo(BotoesFerramenta::Objetos)))
+        m_botoes.abaixar(QStringLiteral("SpeedButton1"));
     switch (m_botoes.tag(botao)) {
     case 1:
         selecionarFerramenta(tool::Freehand);
@@ -223,17 +227,10 @@ void EdicaoAnotacoes::colocarSeta(const QPointF& imagePos, double angulo) {
     m_loader.setImage(imageops::withTransparentColour(m_seta, Qt::white));
     if (angulo != 0)
         m_loader.Rotate(angulo);
-    const int e = m_layer.NewElement();
-    m_layer.SetElementType(e, tool::Picture);
-    m_layer.SetElementPicture(e, m_loader.CopyBitmap());
     const QSize tamanho = tamanhoSeta(QSize(m_loader.ImageWidth(), m_loader.ImageHeight()), m_tamanho);
     // The arrow's box starts at the pressed image pixel.
-    const int x = int(std::floor(imagePos.x())), y = int(std::floor(imagePos.y()));
-    m_layer.SetElementRect(e, x, y, x + tamanho.width(), y + tamanho.height());
-    m_layer.SetElementOptionA(e, 1);
-    m_layer.SetElementOptionB(e, 0);
-    m_layer.AppendElement(e);
-    m_layer.FreeElement(e);
+    const QPoint canto(int(std::floor(imagePos.x())), int(std::floor(imagePos.y())));
+    m_layer.AppendItem(tool::Picture, QRect(canto, tamanho), m_loader.CopyBitmap());
     // The arrow button stays down: the next press places another arrow.
     m_botoes.abaixar(QStringLiteral("SBSeta"));
     selecionarFerramenta(tool::Selection);
@@ -246,15 +243,9 @@ void EdicaoAnotacoes::inserirImagem(const QString& arquivo) {
         m_dialogs.error(m_janela, e.message());
         return;
     }
-    const int w = m_loader.ImageWidth(), h = m_loader.ImageHeight();
-    const int e = m_layer.NewElement();
-    m_layer.SetElementType(e, tool::Picture);
-    m_layer.SetElementPicture(e, m_loader.CopyBitmap());
-    m_layer.SetElementOptionA(e, 1);
-    m_layer.SetElementOptionB(e, 0);
-    m_layer.SetElementRect(e, 10, 10, w + 10, h + 10);
-    m_layer.AppendElement(e);
-    m_layer.FreeElement(e);
+    m_layer.AppendItem(tool::Picture,
+                       QRect(QPoint(10, 10), QSize(m_loader.ImageWidth(), m_loader.ImageHeight())),
+                       m_loader.CopyBitmap());
 }
 
 void EdicaoAnotacoes::SBcorLinhaClick() {

@@ -134,11 +134,17 @@ QToolButton* PaginaEdicao::criarBotao(const QString& nome, const QString& dica, 
         m_botoes.insert(nome, b);
         return b; // a button of its own action, wired by the caller
     }
-    connect(b, &QToolButton::clicked, this, [this, b, nome] {
+    // A button that stays down answers its toggling, which a click, the keyboard and a screen
+    // reader's toggle action all cause; a plain button answers its click.
+    auto pressionar = [this, b, nome] {
         m_logica->botoes().pressionar(nome);
         QSignalBlocker block(b);
         b->setChecked(m_logica->botoes().abaixado(nome));
-    });
+    };
+    if (b->isCheckable())
+        connect(b, &QToolButton::toggled, this, pressionar);
+    else
+        connect(b, &QToolButton::clicked, this, pressionar);
     m_botoes.insert(nome, b);
     return b;
 }
