@@ -7,6 +7,7 @@
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
 #include "editing/paginaedicao.h"
+#include "editing/paginavariacoes.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
@@ -129,6 +130,13 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);
     connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
+    // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
+    if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
+        auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
+        variacoesLayout->setContentsMargins(0, 0, 0, 0);
+        variacoesLayout->addWidget(&m_paginaEdicao->paginaVariacoes());
+        m_paginaEdicao->paginaVariacoes().show();
+    }
 
     habilitarControlesExame(false);
     m_pcPrincipal->setCurrentIndex(0);

@@ -309,6 +309,25 @@ void AnnotationLayer::DeleteSelected() {
     emit itemsChanged();
 }
 
+bool AnnotationLayer::RemoveItem(LayerHandle layer, int id) {
+    AnnotationItem* found = layer == m_layer ? item(id) : nullptr;
+    if (!found)
+        return false;
+    const bool wasSelected = found->isSelected();
+    m_store.remove(found);
+    if (wasSelected)
+        selectionChangedWithoutScene();
+    emit itemsChanged();
+    return true;
+}
+
+void AnnotationLayer::AddItems(const std::vector<ItemData>& added) {
+    for (const ItemData& d : added)
+        m_store.add(d);
+    if (!added.empty())
+        emit itemsChanged();
+}
+
 void AnnotationLayer::CopySelected() {
     std::vector<ItemData> copied;
     QRectF bounds;

@@ -103,6 +103,10 @@ public:
     bool SelectItem(LayerHandle layer, int id);
     std::optional<ItemRect> GetItemRect(LayerHandle layer, int id) const;
     void DeleteSelected();
+    // Removes one item; false when the layer has no item with that id.
+    bool RemoveItem(LayerHandle layer, int id);
+    // Puts items back as they were (ids kept where free), e.g. after a failed save undid a merge.
+    void AddItems(const std::vector<ItemData>& items);
     // Copies the selected items to the system clipboard, as items for any Sorvan and as a picture for
     // other programs (and keeps them for PasteItems).
     void CopySelected();
