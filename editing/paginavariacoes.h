@@ -42,7 +42,7 @@ public:
     bool JvXPButton12Click();
 
     // Longest side of the reduced copy, in pixels.
-    static constexpr int kLadoReduzido = 480;
+    static constexpr int kLadoReduzido = 320;
 
 signals:
     // The file was rewritten: the editor shows it again.

@@ -194,6 +194,7 @@ private slots:
         QFETCH(QSize, original);
         QFETCH(QSize, resultado);
         Bancada b(original.width(), original.height());
+        const QImage antes = b.view().image().copy();
         const int marca = b.layer().AppendItem(tool::Rectangle, QRect(94, 54, 13, 13));
         QImage seta(20, 10, QImage::Format_ARGB32_Premultiplied);
         seta.fill(Qt::black);
@@ -223,6 +224,12 @@ private slots:
             QCOMPARE(b.page.findChild<QSpinBox*>(QStringLiteral("edTamanhoNovo"))->value(), 100);
         }
         QCOMPARE(b.view().image().size(), resultado);
+        if (operacao == QLatin1String("turn"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.transformed(QTransform().rotate(90))));
+        else if (operacao == QLatin1String("turn4"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes));
+        else if (operacao == QLatin1String("mirror"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.mirrored(true, false)));
         const QString tamanho = QStringLiteral("%1 x %2").arg(resultado.width()).arg(resultado.height());
         QCOMPARE(b.rotulo("lbTamanhoAtual"), tamanho);
         QCOMPARE(b.rotulo("lbTamanhoNovo"), tamanho);
