@@ -273,6 +273,7 @@ private slots:
         QTest::newRow("jpg") << "saida.jpg" << QByteArray("jpeg");
         QTest::newRow("jpeg") << "saida.jpeg" << QByteArray("jpeg");
         QTest::newRow("bmp") << "saida.bmp" << QByteArray("bmp");
+        QTest::newRow("gif") << "saida.gif" << QByteArray("gif");
         QTest::newRow("no extension: JPEG") << "saida" << QByteArray("jpeg");
     }
     void saveByExtension() {
