@@ -2,7 +2,10 @@
 
 #include "catalogue/filing/nomes.h"
 #include "catalogue/model/catalogo.h"
+#include "editing/correcaocor.h"
+#include "editing/geometria.h"
 #include "editing/paleta.h"
+#include "editing/salvarimagem.h"
 #include "editing/seta.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
@@ -44,11 +47,21 @@ EdicaoAnotacoes::EdicaoAnotacoes(ImageView& view, AnnotationLayer& layer, Dialog
     m_botoes.adicionar(QStringLiteral("SBRegua"), 10, G::Objetos);
     for (int i = 1; i <= 8; ++i)
         m_botoes.adicionar(QStringLiteral("SBApontador%1").arg(i), i == 2 ? 12 : 11, G::Objetos);
+    m_botoes.adicionar(QStringLiteral("SBcrop"), 17, G::Desenho);
     m_botoes.adicionar(QStringLiteral("SBImagem"), 9, G::Avulso);
     m_botoes.adicionar(QStringLiteral("SBJanela"), 16, G::Avulso);
+    m_botoes.adicionar(QStringLiteral("SBRodar"), 13, G::Avulso);
+    m_botoes.adicionar(QStringLiteral("SBFlip"), 14, G::Avulso);
     m_botoes.abaixar(QStringLiteral("SBSeta"));
     m_botoes.abaixar(QStringLiteral("SpeedButton1"));
     connect(&m_botoes, &BotoesFerramenta::clicado, this, [this](const QString& nome) { SBSetaClick(nome); });
+
+    m_geometria = new EdicaoGeometria(m_view, m_layer, m_dialogs, this);
+    m_cor = new CorrecaoCor(m_view, this);
+    m_salvar = new SalvarImagem(m_view, m_layer, m_dialogs, this);
+    // A turn, mirror, cut, resize or save makes the picture shown the base of colour corrections.
+    connect(m_geometria, &EdicaoGeometria::geometriaAlterada, m_cor, &CorrecaoCor::novaBase);
+    connect(m_salvar, &SalvarImagem::salvo, m_cor, &CorrecaoCor::novaBase);
 
     connect(&m_layer, &AnnotationLayer::OnAnnotateEvent, this, &EdicaoAnotacoes::Notate1AnnotateEvent);
     connect(&m_layer, &AnnotationLayer::OnPaletteMenuSelect, this,
@@ -60,6 +73,32 @@ EdicaoAnotacoes::EdicaoAnotacoes(ImageView& view, AnnotationLayer& layer, Dialog
         if (key == Qt::Key_Escape)
             teclaEscape();
     });
+}
+
+EdicaoAnotacoes::~EdicaoAnotacoes() = default;
+
+void EdicaoAnotacoes::setJanela(QWidget* janela) {
+    m_janela = janela;
+    m_geometria->setJanela(janela);
+    m_salvar->setJanela(janela);
+}
+
+void EdicaoAnotacoes::recarregar(const QString& caminho) {
+    try {
+        m_view.setFileName(caminho);
+    } catch (const Error& e) {
+        m_dialogs.error(m_janela, e.message());
+        return;
+    }
+    m_view.Refresh();
+    m_cor->novaBase();
+    m_geometria->imagemAberta();
+}
+
+void EdicaoAnotacoes::sbCropFinalClick() {
+    m_geometria->sbCropFinalClick();
+    m_botoes.abaixar(QStringLiteral("SBSeta"));
+    selecionarFerramenta(tool::Selection);
 }
 
 void EdicaoAnotacoes::configurarNaCriacao() {
@@ -123,9 +162,12 @@ void EdicaoAnotacoes::AbrirImagemNoEditor(const QString& caminho) {
         }
     }
     redefinirFerramentas();
+    m_geometria->imagemAberta();
+    m_cor->novaBase();
 }
 
 void EdicaoAnotacoes::LimparEditor() {
+    m_geometria->esquecerMoldura();
     m_layer.ClearItems();
     m_view.clear();
     m_view.setMousePointer(ImageView::NormalPointer);
@@ -134,6 +176,7 @@ void EdicaoAnotacoes::LimparEditor() {
 void EdicaoAnotacoes::redefinirFerramentas() {
     m_view.setMousePointer(ImageView::NormalPointer);
     m_botoes.abaixar(QStringLiteral("SBSeta"));
+    m_botoes.abaixar(QStringLiteral("SpeedButton1")); // no arrow or ruler stays armed
     selecionarFerramenta(tool::Selection);
 }
 
@@ -147,6 +190,12 @@ void EdicaoAnotacoes::SBSetaClick(const QString& botao) {
     if (!m_botoes.contem(botao))
         return;
     m_view.setMousePointer(ImageView::NormalPointer);
+    // Every button but the crop frame's own leaves a crop frame as an ordinary rectangle.
+    if (m_botoes.tag(botao) != 17)
+        m_geometria->esquecerMoldura();
+    // Any other button disarms the arrows, so no arrow button may stay down.
+    if (!anguloSeta(botao) && anguloSeta(m_botoes.abaixadoNoGrupo(BotoesFerramenta::Objetos)))
+        m_botoes.abaixar(QStringLiteral("SpeedButton1"));
     switch (m_botoes.tag(botao)) {
     case 1:
         selecionarFerramenta(tool::Freehand);
@@ -193,6 +242,17 @@ void EdicaoAnotacoes::SBSetaClick(const QString& botao) {
         if (m_botoes.abaixado(botao))
             m_view.setMousePointer(ImageView::PlaceArrowPointer);
         break;
+    case 13:
+        m_geometria->girar();
+        break;
+    case 14:
+        m_geometria->espelhar();
+        break;
+    case 17:
+        // The frame is moved and resized with the selection tool.
+        selecionarFerramenta(tool::Selection);
+        m_geometria->molduraCorte();
+        break;
     case 16:
         m_dialogs.message(
             m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
@@ -223,17 +283,10 @@ void EdicaoAnotacoes::colocarSeta(const QPointF& imagePos, double angulo) {
     m_loader.setImage(imageops::withTransparentColour(m_seta, Qt::white));
     if (angulo != 0)
         m_loader.Rotate(angulo);
-    const int e = m_layer.NewElement();
-    m_layer.SetElementType(e, tool::Picture);
-    m_layer.SetElementPicture(e, m_loader.CopyBitmap());
     const QSize tamanho = tamanhoSeta(QSize(m_loader.ImageWidth(), m_loader.ImageHeight()), m_tamanho);
     // The arrow's box starts at the pressed image pixel.
-    const int x = int(std::floor(imagePos.x())), y = int(std::floor(imagePos.y()));
-    m_layer.SetElementRect(e, x, y, x + tamanho.width(), y + tamanho.height());
-    m_layer.SetElementOptionA(e, 1);
-    m_layer.SetElementOptionB(e, 0);
-    m_layer.AppendElement(e);
-    m_layer.FreeElement(e);
+    const QPoint canto(int(std::floor(imagePos.x())), int(std::floor(imagePos.y())));
+    m_layer.AppendItem(tool::Picture, QRect(canto, tamanho), m_loader.CopyBitmap());
     // The arrow button stays down: the next press places another arrow.
     m_botoes.abaixar(QStringLiteral("SBSeta"));
     selecionarFerramenta(tool::Selection);
@@ -246,15 +299,9 @@ void EdicaoAnotacoes::inserirImagem(const QString& arquivo) {
         m_dialogs.error(m_janela, e.message());
         return;
     }
-    const int w = m_loader.ImageWidth(), h = m_loader.ImageHeight();
-    const int e = m_layer.NewElement();
-    m_layer.SetElementType(e, tool::Picture);
-    m_layer.SetElementPicture(e, m_loader.CopyBitmap());
-    m_layer.SetElementOptionA(e, 1);
-    m_layer.SetElementOptionB(e, 0);
-    m_layer.SetElementRect(e, 10, 10, w + 10, h + 10);
-    m_layer.AppendElement(e);
-    m_layer.FreeElement(e);
+    m_layer.AppendItem(tool::Picture,
+                       QRect(QPoint(10, 10), QSize(m_loader.ImageWidth(), m_loader.ImageHeight())),
+                       m_loader.CopyBitmap());
 }
 
 void EdicaoAnotacoes::SBcorLinhaClick() {

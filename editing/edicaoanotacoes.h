@@ -19,6 +19,10 @@ class ImageView;
 
 namespace sorvan::editing {
 
+class CorrecaoCor;
+class EdicaoGeometria;
+class SalvarImagem;
+
 // What the editing page does with its view `Xpress1` and annotation layer `Notate1`: the tool
 // buttons (told apart by their Tag), arrows and pictures placed as picture items, line and fill
 // settings of the drawing tools, the favourite picture, copy, paste, delete and Escape, the tool
@@ -30,8 +34,20 @@ public:
     EdicaoAnotacoes(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, data::UserStore store,
                     QObject* parent = nullptr);
 
+    ~EdicaoAnotacoes() override;
+
     // Owner of the boxes and choices shown (the page's window); may be null.
-    void setJanela(QWidget* janela) { m_janela = janela; }
+    void setJanela(QWidget* janela);
+
+    // Zoom and geometry, colour correction and saving of the picture in the view.
+    EdicaoGeometria& geometria() { return *m_geometria; }
+    CorrecaoCor& cor() { return *m_cor; }
+    SalvarImagem& salvar() { return *m_salvar; }
+    // The stored file was rewritten (the colour grid's "Salvar"): the view shows it again, with the
+    // annotations kept.
+    void recarregar(const QString& caminho);
+    // `sbCropFinal`.
+    void sbCropFinalClick();
 
     BotoesFerramenta& botoes() { return m_botoes; }
     const BotoesFerramenta& botoes() const { return m_botoes; }
@@ -121,6 +137,9 @@ private:
     QString m_favorita;
     bool m_copiar = false;
     bool m_colar = false;
+    EdicaoGeometria* m_geometria = nullptr;
+    CorrecaoCor* m_cor = nullptr;
+    SalvarImagem* m_salvar = nullptr;
 };
 
 } // namespace sorvan::editing

@@ -192,6 +192,37 @@ QIcon paraBotao(const QString& botao) {
             }
         });
     }
+    if (botao == QLatin1String("SBRodar"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(2.2));
+            p.setBrush(Qt::NoBrush);
+            p.drawArc(QRectF(6, 6, 20, 20), 90 * 16, -270 * 16);
+            p.setBrush(kTinta);
+            p.drawPolygon(QPolygonF({{6, 16}, {2, 11}, {10, 11}}));
+        });
+    if (botao == QLatin1String("SBFlip"))
+        return desenhado([](QPainter& p) {
+            p.setPen(caneta(1.5));
+            p.setBrush(kDestaque.lighter(140));
+            p.drawPolygon(QPolygonF({{14, 6}, {14, 26}, {3, 26}}));
+            p.setBrush(Qt::white);
+            p.drawPolygon(QPolygonF({{18, 6}, {18, 26}, {29, 26}}));
+            p.setPen(QPen(kTinta, 1, Qt::DashLine));
+            p.drawLine(QPointF(16, 2), QPointF(16, 30));
+        });
+    if (botao == QLatin1String("SBcrop") || botao == QLatin1String("sbCropFinal")) {
+        const bool cortar = botao == QLatin1String("sbCropFinal");
+        return desenhado([cortar](QPainter& p) {
+            p.setPen(caneta(2.2));
+            p.drawPolyline(QPolygonF({{8, 2}, {8, 24}, {30, 24}}));
+            p.drawPolyline(QPolygonF({{2, 8}, {24, 8}, {24, 30}}));
+            if (cortar) {
+                p.setPen(Qt::NoPen);
+                p.setBrush(kDestaque);
+                p.drawRect(QRectF(10, 10, 12, 12));
+            }
+        });
+    }
     if (botao == QLatin1String("SBcorLinha"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta(1.5));

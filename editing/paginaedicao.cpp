@@ -1,7 +1,11 @@
 #include "editing/paginaedicao.h"
 
+#include "editing/correcaocor.h"
 #include "editing/edicaoanotacoes.h"
+#include "editing/geometria.h"
 #include "editing/icones.h"
+#include "editing/paginavariacoes.h"
+#include "editing/salvarimagem.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/annotation/tools.h"
 #include "platform/dialogs/dialogs.h"
@@ -18,11 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 
 namespace sorvan::editing {
 
@@ -72,6 +78,12 @@ PaginaEdicao::PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* par
     m_logica->setJanela(this);
     m_logica->configurarNaCriacao();
 
+    m_variacoes = new PaginaVariacoesCor(dialogs, this);
+    m_variacoes->hide();
+    m_variacoes->setJpeg(m_view->document().jpegSettings());
+    connect(m_variacoes, &PaginaVariacoesCor::arquivoSalvo, m_logica, &EdicaoAnotacoes::recarregar);
+    connect(m_variacoes, &PaginaVariacoesCor::voltar, this, &PaginaEdicao::mostrarEstePainel);
+
     auto* areaImagem = new QWidget(this);
     auto* colunaImagem = new QVBoxLayout(areaImagem);
     colunaImagem->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +108,18 @@ PaginaEdicao::PaginaEdicao(Dialogs& dialogs, data::UserStore store, QWidget* par
     connect(m_logica, &EdicaoAnotacoes::copiarHabilitadoAlterado, m_sbCopiar, &QWidget::setEnabled);
     connect(m_logica, &EdicaoAnotacoes::colarHabilitadoAlterado, m_sbColar, &QWidget::setEnabled);
     connect(m_logica, &EdicaoAnotacoes::imConfigAlterado, this, &PaginaEdicao::mostrarFavorita);
+    connect(&m_logica->cor(), &CorrecaoCor::neutralizados, this, &PaginaEdicao::mostrarValoresCor);
+    EdicaoGeometria& geometria = m_logica->geometria();
+    connect(&geometria, &EdicaoGeometria::corteHabilitadoAlterado, m_sbCropFinal, &QWidget::setEnabled);
+    connect(&geometria, &EdicaoGeometria::tamanhosAlterados, this,
+            [this](const QString& atual, const QString& novo) {
+                m_lbTamanhoAtual->setText(atual);
+                m_lbTamanhoNovo->setText(novo);
+            });
+    connect(&geometria, &EdicaoGeometria::edTamanhoNovoAlterado, this, [this](int v) {
+        QSignalBlocker block(m_edTamanhoNovo);
+        m_edTamanhoNovo->setValue(v);
+    });
 
     // The palette of the active tool also opens from the keyboard (the menu key on the view).
     m_view->installEventFilter(this);
@@ -134,11 +158,17 @@ QToolButton* PaginaEdicao::criarBotao(const QString& nome, const QString& dica, 
         m_botoes.insert(nome, b);
         return b; // a button of its own action, wired by the caller
     }
-    connect(b, &QToolButton::clicked, this, [this, b, nome] {
+    // A button that stays down answers its toggling, which a click, the keyboard and a screen
+    // reader's toggle action all cause; a plain button answers its click.
+    auto pressionar = [this, b, nome] {
         m_logica->botoes().pressionar(nome);
         QSignalBlocker block(b);
         b->setChecked(m_logica->botoes().abaixado(nome));
-    });
+    };
+    if (b->isCheckable())
+        connect(b, &QToolButton::toggled, this, pressionar);
+    else
+        connect(b, &QToolButton::clicked, this, pressionar);
     m_botoes.insert(nome, b);
     return b;
 }
@@ -185,7 +215,39 @@ QWidget* PaginaEdicao::criarBarra() {
                            QStringLiteral("Colar os itens copiados"));
     connect(m_sbCopiar, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::sbCopiarClick);
     connect(m_sbColar, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::sbColarClick);
+    layout->addSpacing(12);
+
+    // Zoom: a list item or a typed percentage.
+    m_zoom = new QComboBox(barra);
+    m_zoom->setObjectName(QStringLiteral("ComboBox2"));
+    m_zoom->setAccessibleName(QStringLiteral("Zoom"));
+    m_zoom->setEditable(true);
+    m_zoom->addItems(EdicaoGeometria::itensZoom());
+    m_zoom->setCurrentText(QStringLiteral("100"));
+    m_zoom->setToolTip(QStringLiteral("Zoom"));
+    m_zoom->setMinimumContentsLength(12);
+    auto* rotuloZoom = new QLabel(QStringLiteral("&Zoom"), barra);
+    rotuloZoom->setBuddy(m_zoom);
+    connect(m_zoom, &QComboBox::currentTextChanged, &m_logica->geometria(),
+            &EdicaoGeometria::ComboBox2Change);
+    layout->addWidget(rotuloZoom);
+    layout->addWidget(m_zoom);
     layout->addStretch(1);
+
+    const std::pair<const char*, const char*> salvar[] = {
+        {"JvXPButton2", "Salvar"}, {"JvXPButton3", "Salvar como..."}, {"JvXPButton4", "Salvar itens..."}};
+    for (const auto& [nome, texto] : salvar) {
+        auto* b = new QPushButton(QString::fromUtf8(texto), barra);
+        b->setObjectName(QString::fromLatin1(nome));
+        layout->addWidget(b);
+        SalvarImagem* s = &m_logica->salvar();
+        if (qstrcmp(nome, "JvXPButton2") == 0)
+            connect(b, &QPushButton::clicked, s, &SalvarImagem::JvXPButton2Click);
+        else if (qstrcmp(nome, "JvXPButton3") == 0)
+            connect(b, &QPushButton::clicked, s, &SalvarImagem::JvXPButton3Click);
+        else
+            connect(b, &QPushButton::clicked, s, &SalvarImagem::JvXPButton4Click);
+    }
     return barra;
 }
 
@@ -210,15 +272,8 @@ QWidget* PaginaEdicao::criarPainelNavegacao() {
     m_paginas->setObjectName(QStringLiteral("pnPaginasFerramentas"));
     layout->addWidget(m_paginas, 1);
 
-    // The colour correction and resolution pages are filled by their own tools; here they are only
-    // present, so that the pane has its four pages.
-    auto* cor = new QWidget(m_paginas);
-    cor->setObjectName(QStringLiteral("JvPanelPageCor"));
-    cor->setAccessibleName(QStringLiteral("Correção de Cor"));
-    auto* resolucao = new QWidget(m_paginas);
-    resolucao->setObjectName(QStringLiteral("JvPanelPageResolucao"));
-    resolucao->setAccessibleName(QStringLiteral("Resolução"));
-
+    QWidget* cor = criarPaginaCor();
+    QWidget* resolucao = criarPaginaResolucao();
     const std::pair<QWidget*, QString> paginas[] = {{criarPaginaDesenho(), QStringLiteral("Desenho")},
                                                     {criarPaginaObjetos(), QStringLiteral("Objetos")},
                                                     {cor, QStringLiteral("Correção de Cor")},
@@ -250,6 +305,8 @@ void PaginaEdicao::mostrarPaginaNavegacao(int indice) {
     m_tituloPagina->setText(m_botoesPaginas->button(indice)->text());
     if (m_paginas->currentWidget()->objectName() == QLatin1String("JvPanelPageObjetos"))
         m_logica->JvPanelPageObjetosShow();
+    if (m_paginas->currentWidget()->objectName() == QLatin1String("JvPanelPageResolucao"))
+        m_logica->geometria().JvPanelPageResolucaoShow();
 }
 
 QWidget* PaginaEdicao::criarPaginaDesenho() {
@@ -273,8 +330,14 @@ QWidget* PaginaEdicao::criarPaginaDesenho() {
                criarBotao(QStringLiteral("SBCirculo"), QStringLiteral("Circunferência e Elipse"), pagina),
                criarBotao(QStringLiteral("SBPoligono"),
                           QStringLiteral("Poligono (para terminar dê um duplo clique)"), pagina),
-               criarBotao(QStringLiteral("SBJanela"), QStringLiteral("Mais ferramentas"), pagina)},
+               criarBotao(QStringLiteral("SBJanela"), QStringLiteral("Mais ferramentas"), pagina),
+               criarBotao(QStringLiteral("SBRodar"), QStringLiteral("Girar em 90"), pagina),
+               criarBotao(QStringLiteral("SBFlip"), QStringLiteral("Espelho"), pagina),
+               criarBotao(QStringLiteral("SBcrop"), QStringLiteral("Redimensionar"), pagina),
+               m_sbCropFinal = criarBotao(QStringLiteral("sbCropFinal"), QStringLiteral("Cortar"), pagina)},
               5));
+    m_sbCropFinal->setEnabled(false); // until a crop frame is laid
+    connect(m_sbCropFinal, &QToolButton::clicked, m_logica, &EdicaoAnotacoes::sbCropFinalClick);
 
     // Line and fill colours: a swatch and the button that changes it.
     auto linhaDeCor = [&](QFrame* amostra, const QString& botao, const QString& dica,
@@ -441,6 +504,132 @@ QWidget* PaginaEdicao::criarPaginaObjetos() {
 
     layout->addStretch(1);
     return pagina;
+}
+
+QWidget* PaginaEdicao::criarPaginaCor() {
+    auto* pagina = new QWidget(m_paginas);
+    pagina->setObjectName(QStringLiteral("JvPanelPageCor"));
+    pagina->setAccessibleName(QStringLiteral("Correção de Cor"));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(2);
+    const struct {
+        const char *slider, *rotulo, *texto;
+        int minimo, maximo, neutro;
+    } sliders[] = {{"sdBrilho", "lbBrilho", "Brilho: ", -100, 100, 0},
+                   {"sdContraste", "lbContraste", "Contraste: ", -100, 100, 0},
+                   {"sdGamma", "lbGamma", "Gamma: ", 1, 500, 100},
+                   {"sdHue", "lbHue", "Hue: ", -100, 100, 0},
+                   {"sdSaturacao", "lbSaturacao", "Saturação: ", -100, 100, 0},
+                   {"sdLuminosidade", "lbLuminosidade", "Luminosidade: ", -100, 100, 0}};
+    for (int i = 0; i < 6; ++i) {
+        const auto& d = sliders[i];
+        auto* slider = new QSlider(Qt::Horizontal, pagina);
+        slider->setObjectName(QString::fromLatin1(d.slider));
+        slider->setRange(d.minimo, d.maximo);
+        slider->setValue(d.neutro);
+        slider->setSingleStep(1);
+        slider->setPageStep(10);
+        auto* rotulo = new QLabel(QString::fromUtf8(d.texto) + QString::number(d.neutro), pagina);
+        rotulo->setObjectName(QString::fromLatin1(d.rotulo));
+        rotulo->setBuddy(slider);
+        slider->setAccessibleName(QString::fromUtf8(d.texto).chopped(2));
+        // Applied when the user lets go of the slider; a step by the keyboard is let go at once.
+        connect(slider, &QSlider::sliderReleased, this, &PaginaEdicao::aplicarCor);
+        connect(slider, &QSlider::valueChanged, this,
+                [this, slider, rotulo, texto = QString::fromUtf8(d.texto)](int v) {
+                    rotulo->setText(texto + QString::number(v));
+                    if (!slider->isSliderDown())
+                        aplicarCor();
+                });
+        m_sliders[i] = slider;
+        m_rotulosCor[i] = rotulo;
+        layout->addWidget(slider);
+        layout->addWidget(rotulo);
+    }
+    auto* visualizar = new QPushButton(QStringLiteral("Corrigir visualizando"), pagina);
+    visualizar->setObjectName(QStringLiteral("JvXPButton1"));
+    connect(visualizar, &QPushButton::clicked, this, &PaginaEdicao::JvXPButton1Click);
+    layout->addSpacing(8);
+    layout->addWidget(visualizar);
+    layout->addStretch(1);
+    return pagina;
+}
+
+void PaginaEdicao::aplicarCor() {
+    ValoresCor v;
+    v.brilho = m_sliders[0]->value();
+    v.contraste = m_sliders[1]->value();
+    v.gamma = m_sliders[2]->value();
+    v.hue = m_sliders[3]->value();
+    v.saturacao = m_sliders[4]->value();
+    v.luminosidade = m_sliders[5]->value();
+    m_logica->cor().aplicar(v);
+}
+
+void PaginaEdicao::mostrarValoresCor() {
+    const ValoresCor& v = m_logica->cor().valores();
+    const int valores[] = {v.brilho, v.contraste, v.gamma, v.hue, v.saturacao, v.luminosidade};
+    for (int i = 0; i < 6; ++i) {
+        {
+            QSignalBlocker block(m_sliders[i]); // setting a slider from here applies nothing
+            m_sliders[i]->setValue(valores[i]);
+        }
+        const QString texto = m_rotulosCor[i]->text();
+        m_rotulosCor[i]->setText(texto.left(texto.indexOf(u':') + 2) + QString::number(valores[i]));
+    }
+}
+
+QWidget* PaginaEdicao::criarPaginaResolucao() {
+    auto* pagina = new QWidget(m_paginas);
+    pagina->setObjectName(QStringLiteral("JvPanelPageResolucao"));
+    pagina->setAccessibleName(QStringLiteral("Resolução"));
+    auto* layout = new QVBoxLayout(pagina);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(2);
+    m_edTamanhoNovo = new QSpinBox(pagina);
+    m_edTamanhoNovo->setObjectName(QStringLiteral("edTamanhoNovo"));
+    m_edTamanhoNovo->setAccessibleName(QStringLiteral("Percentual do novo tamanho"));
+    m_edTamanhoNovo->setRange(1, 200);
+    m_edTamanhoNovo->setValue(100);
+    auto* legenda = new QLabel(QStringLiteral("Percentual em relação o tamanho original e o novo"), pagina);
+    legenda->setWordWrap(true);
+    legenda->setBuddy(m_edTamanhoNovo);
+    layout->addWidget(legenda);
+    auto* linha = new QHBoxLayout;
+    linha->addWidget(m_edTamanhoNovo);
+    linha->addWidget(new QLabel(QStringLiteral(" %  "), pagina));
+    linha->addStretch(1);
+    layout->addLayout(linha);
+    m_lbTamanhoAtual = new QLabel(pagina);
+    m_lbTamanhoAtual->setObjectName(QStringLiteral("lbTamanhoAtual"));
+    m_lbTamanhoNovo = new QLabel(pagina);
+    m_lbTamanhoNovo->setObjectName(QStringLiteral("lbTamanhoNovo"));
+    auto* atual = rotulo(QStringLiteral("Tamanho atual:"), pagina);
+    atual->setBuddy(m_lbTamanhoAtual);
+    auto* novo = rotulo(QStringLiteral("Novo tamanho:"), pagina);
+    novo->setBuddy(m_lbTamanhoNovo);
+    layout->addWidget(atual);
+    layout->addWidget(m_lbTamanhoAtual);
+    layout->addWidget(novo);
+    layout->addWidget(m_lbTamanhoNovo);
+    auto* redimensionar = new QPushButton(QStringLiteral("Redimensionar"), pagina);
+    redimensionar->setObjectName(QStringLiteral("JvXPButton6"));
+    layout->addSpacing(8);
+    layout->addWidget(redimensionar);
+    layout->addStretch(1);
+    EdicaoGeometria& geometria = m_logica->geometria();
+    connect(m_edTamanhoNovo, &QSpinBox::valueChanged, &geometria, &EdicaoGeometria::edTamanhoNovoChange);
+    connect(redimensionar, &QPushButton::clicked, &geometria, &EdicaoGeometria::JvXPButton6Click);
+    return pagina;
+}
+
+void PaginaEdicao::JvXPButton1Click() {
+    // The page control that holds the variation page (pgOperacoes) shows it.
+    if (auto* pilha = qobject_cast<QStackedWidget*>(
+            m_variacoes->parentWidget() ? m_variacoes->parentWidget()->parentWidget() : nullptr))
+        pilha->setCurrentWidget(m_variacoes->parentWidget());
+    m_variacoes->tsCorVisualizarShow(m_view->FileName());
 }
 
 void PaginaEdicao::mostrarFavorita(const QString& caminho) {

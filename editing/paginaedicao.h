@@ -8,6 +8,9 @@
 #include <memory>
 
 class QButtonGroup;
+class QComboBox;
+class QSlider;
+class QSpinBox;
 class QFrame;
 class QLabel;
 class QStackedWidget;
@@ -22,6 +25,7 @@ class ImageView;
 namespace sorvan::editing {
 
 class EdicaoAnotacoes;
+class PaginaVariacoesCor;
 
 // The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
 // the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
@@ -39,6 +43,13 @@ public:
     ImageView& Xpress1() const { return *m_view; }
     AnnotationLayer& Notate1() const { return *m_layer; }
     EdicaoAnotacoes& logica() const { return *m_logica; }
+    // The colour variation page `tsCorVisualizar`; the main window places it among its operation
+    // pages (until then it is a hidden child of this page).
+    PaginaVariacoesCor& paginaVariacoes() const { return *m_variacoes; }
+    // "Corrigir visualizando": shows the variation page with the editor's file.
+    void JvXPButton1Click();
+    // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
+    QSlider* sliderCor(int indice) const { return m_sliders[indice]; }
     // A tool button by its objectName.
     QToolButton* botao(const QString& nome) const { return m_botoes.value(nome); }
 
@@ -60,6 +71,10 @@ private:
     QWidget* criarPainelNavegacao();
     QWidget* criarPaginaDesenho();
     QWidget* criarPaginaObjetos();
+    QWidget* criarPaginaCor();
+    QWidget* criarPaginaResolucao();
+    void aplicarCor();
+    void mostrarValoresCor();
     QToolButton* criarBotao(const QString& nome, const QString& dica, QWidget* parent);
     QFrame* criarAmostra(const QString& nome, const QString& acessivel, const QColor& cor, QWidget* parent);
     void mostrarPaginaNavegacao(int indice);
@@ -79,6 +94,14 @@ private:
     QToolButton* m_imConfig = nullptr;
     QToolButton* m_sbCopiar = nullptr;
     QToolButton* m_sbColar = nullptr;
+    QToolButton* m_sbCropFinal = nullptr;
+    QComboBox* m_zoom = nullptr;
+    QSlider* m_sliders[6] = {};
+    QLabel* m_rotulosCor[6] = {};
+    QSpinBox* m_edTamanhoNovo = nullptr;
+    QLabel* m_lbTamanhoAtual = nullptr;
+    QLabel* m_lbTamanhoNovo = nullptr;
+    PaginaVariacoesCor* m_variacoes = nullptr;
 };
 
 } // namespace sorvan::editing

@@ -10,6 +10,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "editing/filepages.h"
 #include "editing/paginaedicao.h"
+#include "editing/paginavariacoes.h"
 #include "platform/camera/camerasource.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -134,6 +135,13 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);
     connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
+    // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
+    if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
+        auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
+        variacoesLayout->setContentsMargins(0, 0, 0, 0);
+        variacoesLayout->addWidget(&m_paginaEdicao->paginaVariacoes());
+        m_paginaEdicao->paginaVariacoes().show();
+    }
 
     // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
     // import from files. Both buttons of the exam page clear the strip's selection first.

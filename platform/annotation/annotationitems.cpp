@@ -149,6 +149,22 @@ void AnnotationItem::translate(const QPointF& offset) {
     changed();
 }
 
+void AnnotationItem::transformBy(const QTransform& t) {
+    if (usesPoints(m_data.kind)) {
+        m_data.points = t.map(m_data.points);
+    } else {
+        m_data.rect = t.mapRect(m_data.rect).normalized();
+        // The bitmap keeps its pixels; only its orientation follows (scaling is the box's).
+        const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+        if (!m_data.picture.isNull() && sx > 0 && sy > 0) {
+            const QTransform turn(t.m11() / sx, t.m12() / sx, t.m21() / sy, t.m22() / sy, 0, 0);
+            if (!turn.isIdentity())
+                m_data.picture = m_data.picture.transformed(turn);
+        }
+    }
+    changed();
+}
+
 void AnnotationItem::setPoints(const QPolygonF& points) {
     m_data.points = points;
     changed();

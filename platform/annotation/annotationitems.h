@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QString>
+#include <QTransform>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     // Moves and scales the item so that its frame becomes `frame` (image pixels).
     void setFrame(const QRectF& frame);
     void translate(const QPointF& offset);
+    // Follows the picture under the item through `imageTransform` (a quarter turn, mirror, crop or
+    // resize, from old image pixels to new ones): points and boxes are mapped, and a picture item's
+    // bitmap turns and mirrors with it so that an arrow keeps pointing at the same place.
+    void transformBy(const QTransform& imageTransform);
     // Line kinds while being drawn.
     void setPoints(const QPolygonF& points);
 

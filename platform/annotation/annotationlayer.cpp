@@ -2,16 +2,17 @@
 
 #include "platform/annotation/companionfile.h"
 #include "platform/annotation/layeritems.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageview.h"
 
-#include <QApplication>
 #include <QClipboard>
 #include <QGraphicsScene>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -19,92 +20,30 @@ namespace sorvan {
 
 namespace {
 const QString kMimeType = QStringLiteral("application/x-sorvan-annotations");
-constexpr double kBigRect = 1e6;
+constexpr double kHitSlack = 4.0; // viewport pixels around thin lines
+constexpr int kScrollStep = 40;   // viewport pixels, most a drag past the edge scrolls per move
+
+bool hasEditableText(int kind) {
+    return kind == tool::Text || kind == tool::Stamp || kind == tool::Button;
+}
 } // namespace
-
-// --- selection marks -----------------------------------------------------------------------------------
-
-SelectionOverlay::SelectionOverlay(const AnnotationLayer& layer) : m_layer(layer) {
-    setZValue(1e12);
-    setAcceptedMouseButtons(Qt::NoButton);
-}
-
-QRectF SelectionOverlay::boundingRect() const {
-    return QRectF(-kBigRect, -kBigRect, 2 * kBigRect, 2 * kBigRect);
-}
-
-QPointF SelectionOverlay::handlePoint(const QRectF& f, int index) {
-    switch (index) {
-    case 0:
-        return f.topLeft();
-    case 1:
-        return {f.center().x(), f.top()};
-    case 2:
-        return f.topRight();
-    case 3:
-        return {f.right(), f.center().y()};
-    case 4:
-        return f.bottomRight();
-    case 5:
-        return {f.center().x(), f.bottom()};
-    case 6:
-        return f.bottomLeft();
-    default:
-        return {f.left(), f.center().y()};
-    }
-}
-
-QRectF SelectionOverlay::dragHandle(const QRectF& f, int index, const QPointF& to) {
-    double l = f.left(), t = f.top(), r = f.right(), b = f.bottom();
-    if (index == 0 || index == 6 || index == 7)
-        l = to.x();
-    if (index == 2 || index == 3 || index == 4)
-        r = to.x();
-    if (index == 0 || index == 1 || index == 2)
-        t = to.y();
-    if (index == 4 || index == 5 || index == 6)
-        b = to.y();
-    return QRectF(QPointF(l, t), QPointF(r, b)).normalized();
-}
-
-void SelectionOverlay::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
-    const double scale = painter->worldTransform().m11() > 0 ? painter->worldTransform().m11() : 1.0;
-    const double half = kHandleSize / scale / 2;
-    painter->setRenderHint(QPainter::Antialiasing, false);
-    for (AnnotationItem* item : m_layer.selectedItems()) {
-        const QRectF frame = item->frame();
-        painter->setBrush(Qt::NoBrush);
-        painter->setPen(QPen(QColor(0, 0, 0), 0, Qt::DashLine));
-        painter->drawRect(frame);
-        if (!item->userMovable())
-            continue;
-        painter->setPen(QPen(Qt::black, 0));
-        painter->setBrush(Qt::white);
-        for (int i = 0; i < 8; ++i) {
-            const QPointF p = handlePoint(frame, i);
-            painter->drawRect(QRectF(p.x() - half, p.y() - half, 2 * half, 2 * half));
-        }
-    }
-    if (m_layer.m_gesture == AnnotationLayer::Gesture::RubberBand) {
-        painter->setPen(QPen(QColor(0, 90, 200), 0, Qt::DashLine));
-        painter->setBrush(QColor(0, 90, 200, 40));
-        painter->drawRect(m_layer.m_rubber);
-    }
-}
 
 // --- binding and layers --------------------------------------------------------------------------------
 
-AnnotationLayer::AnnotationLayer(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs) {
+AnnotationLayer::AnnotationLayer(Dialogs& dialogs, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_selection(m_store, [this] { emit itemsChanged(); }),
+      m_text(m_store), m_palette(dialogs) {
     for (int t = tool::First; t <= tool::Last; ++t)
         m_styles[t] = ItemStyle::defaultsFor(t);
+    connect(&m_store, &ItemStore::selectionEvent, this, &AnnotationLayer::OnAnnotateEvent);
+    connect(&m_text, &TextEditOverlay::itemsChanged, this, &AnnotationLayer::itemsChanged);
+    connect(&m_palette, &PaletteMenus::entryChosen, this, &AnnotationLayer::OnPaletteMenuSelect);
     PrepareLayer();
 }
 
 AnnotationLayer::~AnnotationLayer() {
-    closeEditor(false);
-    delete m_menu;
+    m_text.close(false);
     detach();
-    delete m_root;
 }
 
 void AnnotationLayer::AttachToView(ImageView* view) {
@@ -116,45 +55,30 @@ void AnnotationLayer::AttachToView(ImageView* view) {
         return;
     view->viewport()->installEventFilter(this);
     view->installEventFilter(this);
-    connect(view->scene(), &QGraphicsScene::selectionChanged, this, &AnnotationLayer::onSelectionChanged);
-    connect(view, &ImageView::displayChanged, this, &AnnotationLayer::placeEditor);
+    connect(view->scene(), &QGraphicsScene::selectionChanged, &m_store, &ItemStore::selectionMayHaveChanged);
     // The layer's items outlive the view: they leave its scene before it goes.
     connect(view, &ImageView::destroying, this, [this] { detach(); });
-    attachRoot();
+    m_text.setView(view);
+    m_store.placeIn(view->scene());
 }
 
 void AnnotationLayer::detach() {
     cancelGesture();
-    closeEditor(true);
+    m_text.setView(nullptr);
     if (!m_view)
         return;
     m_view->viewport()->removeEventFilter(this);
     m_view->removeEventFilter(this);
-    disconnect(m_view->scene(), nullptr, this, nullptr);
+    disconnect(m_view->scene(), nullptr, &m_store, nullptr);
     disconnect(m_view, nullptr, this, nullptr);
-    if (m_root && m_root->scene())
-        m_root->scene()->removeItem(m_root);
+    m_store.placeIn(nullptr);
     m_view = nullptr;
-}
-
-void AnnotationLayer::attachRoot() {
-    if (m_view && m_root && m_root->scene() != m_view->scene())
-        m_view->scene()->addItem(m_root);
 }
 
 AnnotationLayer::LayerHandle AnnotationLayer::PrepareLayer() {
     cancelGesture();
-    closeEditor(false);
-    const bool hadSelection = !selectedIds().empty();
-    delete m_root;
-    m_root = new LayerRoot;
-    m_root->setVisible(m_visible);
-    m_overlay = new SelectionOverlay(*this);
-    m_overlay->setParentItem(m_root);
-    m_nextId = 1;
-    attachRoot();
-    if (hadSelection)
-        onSelectionChanged();
+    m_text.close(false);
+    m_store.reset();
     return ++m_layer;
 }
 
@@ -165,11 +89,25 @@ void AnnotationLayer::SetControlSwitch(bool on) {
 }
 
 void AnnotationLayer::SetLayerSwitch(LayerHandle layer, bool on) {
-    if (layer != m_layer)
-        return;
-    m_visible = on;
-    if (m_root)
-        m_root->setVisible(on);
+    if (layer == m_layer)
+        m_store.setVisible(on);
+}
+
+void AnnotationLayer::selectionChangedWithoutScene() {
+    if (!m_view)
+        m_store.selectionMayHaveChanged();
+}
+
+double AnnotationLayer::zoom() const {
+    return m_view ? std::max(1e-6, m_view->zoomFactor()) : 1.0;
+}
+
+AnnotationItem* AnnotationLayer::itemAt(const QPointF& imagePos) const {
+    return m_store.topmostAt(imagePos, kHitSlack / zoom());
+}
+
+void AnnotationLayer::editText(AnnotationItem* target, bool isNew) {
+    m_text.edit(target, isNew);
 }
 
 // --- tools ---------------------------------------------------------------------------------------------
@@ -177,11 +115,12 @@ void AnnotationLayer::SetLayerSwitch(LayerHandle layer, bool on) {
 void AnnotationLayer::SelectTool(LayerHandle layer, int tool) {
     if (layer != m_layer || !isTool(tool))
         return;
-    if (m_gesture == Gesture::Polyline)
-        finishPolyline();
+    if (m_drawing)
+        m_drawing->finish();
     cancelGesture();
-    closeEditor(true);
+    m_text.close(true);
     m_tool = tool;
+    m_drawing = makeDrawingTool(tool, *this);
     if (m_view) {
         if (tool == tool::Selection)
             m_view->viewport()->unsetCursor();
@@ -239,7 +178,47 @@ void AnnotationLayer::SetToolAttribute(int tool, int attr, qint64 value) {
     }
 }
 
-// --- elements ------------------------------------------------------------------------------------------
+// --- items placed by the program -----------------------------------------------------------------------
+
+int AnnotationLayer::AppendItem(int tool, const QRect& box, const QImage& picture, int optionA, int optionB) {
+    Element e;
+    e.kind = tool;
+    e.picture = picture;
+    e.optionA = optionA;
+    e.optionB = optionB;
+    e.rect =
+        QRectF(QPointF(box.left(), box.top()), QPointF(box.left() + box.width(), box.top() + box.height()));
+    return append(e);
+}
+
+int AnnotationLayer::append(const Element& el) {
+    if (!isItemKind(el.kind))
+        return 0;
+    ItemData d;
+    d.kind = el.kind;
+    d.style = toolStyle(el.kind);
+    d.optionA = el.optionA;
+    d.optionB = el.optionB;
+    if (usesPoints(el.kind)) {
+        const QRectF r = el.rect;
+        if (el.kind == tool::Polygon || el.kind == tool::Polyline)
+            d.points = QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
+        else
+            d.points = QPolygonF({r.topLeft(), r.bottomRight()});
+    } else {
+        d.rect = el.rect.normalized();
+    }
+    if (el.kind == tool::Picture)
+        d.picture = el.picture.convertToFormat(
+            el.picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    else if (el.kind == tool::Stamp)
+        d.text = m_stampText;
+    else if (el.kind == tool::Button)
+        d.text = m_buttonText;
+    AnnotationItem* item = m_store.add(std::move(d));
+    emit itemsChanged();
+    return item->id();
+}
 
 AnnotationLayer::ElementHandle AnnotationLayer::NewElement() {
     const ElementHandle e = m_nextElement++;
@@ -274,33 +253,7 @@ void AnnotationLayer::SetElementRect(ElementHandle e, int left, int top, int rig
 
 int AnnotationLayer::AppendElement(ElementHandle e) {
     const auto it = m_elements.find(e);
-    if (it == m_elements.end() || !isItemKind(it->second.kind) || !m_root)
-        return 0;
-    const Element& el = it->second;
-    ItemData d;
-    d.kind = el.kind;
-    d.style = toolStyle(el.kind);
-    d.optionA = el.optionA;
-    d.optionB = el.optionB;
-    if (usesPoints(el.kind)) {
-        const QRectF r = el.rect;
-        if (el.kind == tool::Polygon || el.kind == tool::Polyline)
-            d.points = QPolygonF({r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft()});
-        else
-            d.points = QPolygonF({r.topLeft(), r.bottomRight()});
-    } else {
-        d.rect = el.rect.normalized();
-    }
-    if (el.kind == tool::Picture)
-        d.picture = el.picture.convertToFormat(
-            el.picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-    else if (el.kind == tool::Stamp)
-        d.text = m_stampText;
-    else if (el.kind == tool::Button)
-        d.text = m_buttonText;
-    AnnotationItem* item = addItem(std::move(d));
-    emit itemsChanged();
-    return item->id();
+    return it == m_elements.end() ? 0 : append(it->second);
 }
 
 void AnnotationLayer::FreeElement(ElementHandle e) {
@@ -309,62 +262,22 @@ void AnnotationLayer::FreeElement(ElementHandle e) {
 
 // --- items ---------------------------------------------------------------------------------------------
 
-AnnotationItem* AnnotationLayer::addItem(ItemData data) {
-    if (data.id <= 0 || item(data.id))
-        data.id = m_nextId;
-    m_nextId = std::max(m_nextId, data.id + 1);
-    std::unique_ptr<AnnotationItem> created = createAnnotationItem(data);
-    AnnotationItem* raw = created.release();
-    raw->setZValue(m_nextZ++);
-    raw->setParentItem(m_root); // the root owns it from here on
-    return raw;
-}
-
-void AnnotationLayer::removeItem(AnnotationItem* victim) {
-    if (victim == m_drawn)
-        m_drawn = nullptr;
-    delete victim;
-}
-
-std::vector<AnnotationItem*> AnnotationLayer::annotationItems() const {
-    std::vector<AnnotationItem*> result;
-    if (!m_root)
-        return result;
-    for (QGraphicsItem* child : m_root->childItems())
-        if (child->type() == AnnotationItem::Type)
-            result.push_back(static_cast<AnnotationItem*>(child));
-    std::sort(result.begin(), result.end(),
-              [](const AnnotationItem* a, const AnnotationItem* b) { return a->zValue() < b->zValue(); });
-    return result;
-}
-
-std::vector<AnnotationItem*> AnnotationLayer::selectedItems() const {
-    std::vector<AnnotationItem*> result;
-    for (AnnotationItem* i : annotationItems())
-        if (i->isSelected())
-            result.push_back(i);
-    return result;
-}
-
 std::vector<ItemData> AnnotationLayer::items() const {
     std::vector<ItemData> result;
-    for (const AnnotationItem* i : annotationItems())
+    for (const AnnotationItem* i : m_store.items())
         result.push_back(i->data());
     return result;
 }
 
 std::vector<int> AnnotationLayer::selectedIds() const {
     std::vector<int> result;
-    for (const AnnotationItem* i : selectedItems())
+    for (const AnnotationItem* i : m_store.selected())
         result.push_back(i->id());
     return result;
 }
 
 AnnotationItem* AnnotationLayer::item(int id) const {
-    for (AnnotationItem* i : annotationItems())
-        if (i->id() == id)
-            return i;
-    return nullptr;
+    return m_store.find(id);
 }
 
 bool AnnotationLayer::SelectItem(LayerHandle layer, int id) {
@@ -374,8 +287,7 @@ bool AnnotationLayer::SelectItem(LayerHandle layer, int id) {
     if (!found)
         return false;
     found->setSelected(true);
-    if (!m_view)
-        onSelectionChanged(); // no scene to tell us
+    selectionChangedWithoutScene();
     return true;
 }
 
@@ -388,29 +300,47 @@ std::optional<ItemRect> AnnotationLayer::GetItemRect(LayerHandle layer, int id) 
 }
 
 void AnnotationLayer::DeleteSelected() {
-    const auto victims = selectedItems();
+    const auto victims = m_store.selected();
     if (victims.empty())
         return;
     for (AnnotationItem* i : victims)
-        removeItem(i);
-    if (!m_view)
-        onSelectionChanged();
+        m_store.remove(i);
+    selectionChangedWithoutScene();
     emit itemsChanged();
+}
+
+bool AnnotationLayer::RemoveItem(LayerHandle layer, int id) {
+    AnnotationItem* found = layer == m_layer ? item(id) : nullptr;
+    if (!found)
+        return false;
+    const bool wasSelected = found->isSelected();
+    m_store.remove(found);
+    if (wasSelected)
+        selectionChangedWithoutScene();
+    emit itemsChanged();
+    return true;
+}
+
+void AnnotationLayer::AddItems(const std::vector<ItemData>& added) {
+    for (const ItemData& d : added)
+        m_store.add(d);
+    if (!added.empty())
+        emit itemsChanged();
 }
 
 void AnnotationLayer::CopySelected() {
     std::vector<ItemData> copied;
-    for (const AnnotationItem* i : selectedItems())
+    QRectF bounds;
+    for (const AnnotationItem* i : m_store.selected()) {
         copied.push_back(i->data());
+        bounds |= i->boundingRect();
+    }
     if (copied.empty())
         return;
     m_copied = itemsToXml(copied, m_view ? m_view->image().size() : QSize());
     m_pasteCount = 0;
     auto* mime = new QMimeData;
     mime->setData(kMimeType, m_copied);
-    QRectF bounds;
-    for (const AnnotationItem* i : selectedItems())
-        bounds |= i->boundingRect();
     const QRect area = bounds.toAlignedRect();
     if (!area.isEmpty() && qint64(area.width()) * area.height() <= 64LL * 1024 * 1024) {
         QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
@@ -425,8 +355,6 @@ void AnnotationLayer::CopySelected() {
 }
 
 void AnnotationLayer::PasteItems() {
-    if (!m_root)
-        return;
     QByteArray xml;
     if (const QMimeData* mime = QGuiApplication::clipboard()->mimeData(); mime && mime->hasFormat(kMimeType))
         xml = mime->data(kMimeType);
@@ -443,56 +371,41 @@ void AnnotationLayer::PasteItems() {
     if (pasted.empty())
         return;
     const double offset = 10.0 * ++m_pasteCount;
-    for (AnnotationItem* i : selectedItems())
-        i->setSelected(false);
+    m_store.clearSelection();
     for (ItemData& d : pasted) {
         d.id = 0;
-        AnnotationItem* added = addItem(std::move(d));
+        AnnotationItem* added = m_store.add(std::move(d));
         added->translate(QPointF(offset, offset));
         added->setSelected(true);
     }
-    if (!m_view)
-        onSelectionChanged();
+    selectionChangedWithoutScene();
     emit itemsChanged();
 }
 
 void AnnotationLayer::ClearItems() {
     cancelGesture();
-    closeEditor(false);
-    const auto all = annotationItems();
-    for (AnnotationItem* i : all)
-        removeItem(i);
-    if (!m_view)
-        onSelectionChanged();
-    if (!all.empty())
+    m_text.close(false);
+    const bool hadItems = m_store.clear();
+    selectionChangedWithoutScene();
+    if (hadItems)
         emit itemsChanged();
 }
 
-void AnnotationLayer::onSelectionChanged() {
-    const std::vector<int> ids = selectedIds();
-    refreshOverlay();
-    if (!ids.empty()) {
-        m_hadSelection = true;
-        emit OnAnnotateEvent(ItemsSelected, ids.front());
-    } else if (m_hadSelection) {
-        m_hadSelection = false;
-        emit OnAnnotateEvent(SelectionGone, 0);
-    }
-}
-
-void AnnotationLayer::refreshOverlay() {
-    if (m_root && m_overlay) // the overlay lives as long as its root
-        m_overlay->update();
-}
-
-double AnnotationLayer::zoom() const {
-    return m_view ? std::max(1e-6, m_view->zoomFactor()) : 1.0;
+void AnnotationLayer::followPicture(const QTransform& imageTransform) {
+    cancelGesture();
+    m_text.close(true);
+    const auto all = m_store.items();
+    for (AnnotationItem* i : all)
+        i->transformBy(imageTransform);
+    m_store.refreshMarks();
+    if (!all.empty())
+        emit itemsChanged();
 }
 
 // --- merge and companion file --------------------------------------------------------------------------
 
 void AnnotationLayer::MergeIntoImage(int bitsPerPixel) {
-    closeEditor(true);
+    m_text.close(true);
     if (!m_view || !m_view->hasImage())
         throw Error(QStringLiteral("Não há imagem aberta onde unir as anotações."));
     const std::vector<ItemData> all = items();
@@ -514,7 +427,7 @@ void AnnotationLayer::SaveAnnotationFile(const QString& path) const {
     if (size.isEmpty()) {
         // No picture: a page just large enough for the items.
         QRectF bounds;
-        for (const AnnotationItem* i : annotationItems())
+        for (const AnnotationItem* i : m_store.items())
             bounds |= i->mapRectToScene(i->boundingRect());
         size =
             QSize(std::max(1, int(std::ceil(bounds.right()))), std::max(1, int(std::ceil(bounds.bottom()))));
@@ -524,11 +437,161 @@ void AnnotationLayer::SaveAnnotationFile(const QString& path) const {
 
 void AnnotationLayer::LoadAnnotationFile(const QString& path) {
     std::vector<ItemData> loaded = readCompanionFile(path); // throws before anything changes
-    if (!m_root)
-        return;
     for (ItemData& d : loaded)
-        addItem(std::move(d));
+        m_store.add(std::move(d));
     emit itemsChanged();
+}
+
+// --- palette -------------------------------------------------------------------------------------------
+
+void AnnotationLayer::AddPaletteEntry(int menu, int tool, int group, int id, const QString& caption, int attr,
+                                      qint64 value) {
+    m_palette.addEntry(PaletteEntry{menu, tool, group, id, caption, attr, value});
+}
+
+void AnnotationLayer::ShowColorChooser(LayerHandle layer, int tool, int attr, int) {
+    if (layer != m_layer || !isItemKind(tool))
+        return;
+    ItemStyle style = toolStyle(tool);
+    if (m_palette.chooseColour(m_view.data(), style, attr))
+        setToolStyle(tool, style);
+}
+
+void AnnotationLayer::ShowFontChooser(LayerHandle layer, int tool, int) {
+    if (layer != m_layer || !isItemKind(tool))
+        return;
+    ItemStyle style = toolStyle(tool);
+    if (m_palette.chooseFont(m_view.data(), style))
+        setToolStyle(tool, style);
+}
+
+QMenu* AnnotationLayer::showPaletteMenu(int tool, const QPoint& globalPos) {
+    return m_palette.show(tool, m_view ? m_view->window() : nullptr, globalPos);
+}
+
+// --- mouse and keys on the view ------------------------------------------------------------------------
+// Positions arrive in viewport pixels and are turned into image pixels at once.
+
+bool AnnotationLayer::gestureInProgress() const {
+    return (m_drawing && m_drawing->preview()) || m_selection.busy();
+}
+
+void AnnotationLayer::cancelGesture() {
+    if (m_drawing)
+        m_drawing->cancel();
+    m_selection.cancel();
+}
+
+bool AnnotationLayer::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_view)
+        return false;
+    if (watched == m_view) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && gestureInProgress())
+            cancelGesture(); // the key still reaches the page, which returns to the selection tool
+        return m_interactive && !gestureInProgress() && m_selection.nudge(key);
+    }
+    if (watched != m_view->viewport() || !m_interactive || !m_store.visible() || m_view->ownsMouse() ||
+        !m_view->hasImage())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        return mousePress(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseMove:
+        return mouseMove(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonRelease:
+        return mouseRelease(static_cast<QMouseEvent*>(event));
+    case QEvent::MouseButtonDblClick:
+        return mouseDoubleClick(static_cast<QMouseEvent*>(event));
+    case QEvent::ContextMenu:
+        return m_drawing != nullptr; // the menu opened on the press already
+    default:
+        return false;
+    }
+}
+
+bool AnnotationLayer::mousePress(QMouseEvent* event) {
+    if (isEditingText()) {
+        m_text.close(true); // a press beside the editor ends the editing, and only that
+        return true;
+    }
+    if (event->button() == Qt::RightButton) {
+        if (!m_drawing)
+            return false;
+        m_drawing->finish();
+        showPaletteMenu(m_tool, event->globalPosition().toPoint());
+        return true;
+    }
+    if (event->button() != Qt::LeftButton)
+        return false;
+    m_view->setFocus(Qt::MouseFocusReason);
+    if (m_drawing) {
+        m_drawing->press(m_view->mapToImage(event->position()));
+        return true;
+    }
+    return m_selection.press(*m_view, event->position(), event->modifiers());
+}
+
+bool AnnotationLayer::mouseMove(QMouseEvent* event) {
+    if (gestureInProgress())
+        scrollTowards(event->position());
+    if (m_drawing) {
+        m_drawing->move(m_view->mapToImage(event->position()));
+        return true;
+    }
+    if (!m_selection.busy())
+        return false;
+    m_selection.move(*m_view, event->position());
+    return true;
+}
+
+bool AnnotationLayer::mouseRelease(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return m_drawing != nullptr;
+    if (m_drawing) {
+        m_drawing->release(m_view->mapToImage(event->position()));
+        return true;
+    }
+    const bool used = m_selection.busy();
+    m_selection.release(*m_view, event->position());
+    return used;
+}
+
+bool AnnotationLayer::mouseDoubleClick(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return m_drawing != nullptr;
+    const QPointF at = m_view->mapToImage(event->position());
+    if (m_drawing) {
+        m_drawing->doubleClick(at);
+        return true;
+    }
+    if (m_selection.busy())
+        return true;
+    AnnotationItem* hit = itemAt(at);
+    if (!hit || !hasEditableText(hit->kind()))
+        return false;
+    editText(hit, false);
+    return true;
+}
+
+void AnnotationLayer::scrollTowards(const QPointF& viewportPos) {
+    // Dragging past the window's edge brings more of a large picture into view, a step per move.
+    const QRect port = m_view->viewport()->rect();
+    auto overshoot = [](double pos, int low, int high) {
+        if (pos < low)
+            return -std::min(kScrollStep, int(low - pos));
+        if (pos > high)
+            return std::min(kScrollStep, int(pos - high));
+        return 0;
+    };
+    const int dx = overshoot(viewportPos.x(), port.left(), port.right());
+    const int dy = overshoot(viewportPos.y(), port.top(), port.bottom());
+    if (dx)
+        m_view->horizontalScrollBar()->setValue(m_view->horizontalScrollBar()->value() + dx);
+    if (dy)
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + dy);
 }
 
 } // namespace sorvan

@@ -1,43 +1,33 @@
 #pragma once
 
 #include "platform/annotation/annotationitems.h"
+#include "platform/annotation/drawingtools.h"
+#include "platform/annotation/itemstore.h"
+#include "platform/annotation/palettemenus.h"
+#include "platform/annotation/selectioncontroller.h"
+#include "platform/annotation/texteditoverlay.h"
 #include "platform/annotation/tools.h"
 #include "platform/imaging/imageview.h"
 
-#include <QMenu>
 #include <QObject>
-#include <QPlainTextEdit>
 #include <QPointer>
-#include <QPolygonF>
+#include <QTransform>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class QKeyEvent;
 class QMouseEvent;
 
 namespace sorvan {
 
 class Dialogs;
-class LayerRoot;
-class SelectionOverlay;
 
 // An item's box as the layer reports it: left, top, right and bottom in whole image pixels, the
 // numbers Crop takes (width = right - left).
 struct ItemRect {
     int left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const ItemRect&) const = default;
-};
-
-// One entry of a tool's palette menu, as the program added it.
-struct PaletteEntry {
-    int menu = 0;
-    int tool = 0;
-    int group = 0; // the attribute the entry belongs to
-    int id = 0;    // 0 for headings and commands
-    QString caption;
-    int attribute = 0; // handed back as User1
-    qint64 value = 0;  // handed back as User2
 };
 
 // The annotation layer bound to an image view: items drawn with the mouse or placed by the program,
@@ -48,7 +38,11 @@ struct PaletteEntry {
 // (SelectTool, SetToolAttribute, NewElement ... AppendElement, MergeIntoImage), with its numbers:
 // tools 4096..4107, attributes 1..2113, selection events 1004 and 1005. Colours passed as numbers
 // are the program's colour values 0x00BBGGRR. A layer handle other than CurrentLayer() is ignored.
-class AnnotationLayer : public QObject {
+//
+// The layer is the front of its parts: the item store (ids, stacking, selection events), the
+// selection tool's gestures, one drawing tool object per tool number (drawingtools.h), the text
+// editor laid over an item, and the palette menus.
+class AnnotationLayer : public QObject, private DrawingHost {
     Q_OBJECT
 public:
     using LayerHandle = int;
@@ -86,17 +80,21 @@ public:
     void setDefaultButtonText(const QString& text) { m_buttonText = text; }
 
     // --- items placed by the program ----------------------------------------------------------------
+    // Adds an item of kind `tool` with that tool's attributes, its box from (left, top) to (right,
+    // bottom) in image pixels (line kinds run from the first corner to the second). `picture` is the
+    // bitmap of a picture item. Option A 1: the user may select, move and resize the item (0: only
+    // select). Option B 1: the item is a bare frame without fill or hatching, as the crop frame is.
+    // Returns the new item's id, or 0 when `tool` is no item kind.
+    int AppendItem(int tool, const QRect& box, const QImage& picture = QImage(), int optionA = 1,
+                   int optionB = 0);
+
+    // The same, one property at a time, as the laboratory's program builds elements.
     ElementHandle NewElement();
     void SetElementType(ElementHandle element, int tool);
     void SetElementPicture(ElementHandle element, const QImage& picture);
-    // Option A 1: the user may select, move and resize the item (0: only select). Option B 1: the item
-    // is a bare frame without fill or hatching, as the crop frame is.
     void SetElementOptionA(ElementHandle element, int value);
     void SetElementOptionB(ElementHandle element, int value);
-    // The element's box in image pixels (line kinds run from the first corner to the second).
     void SetElementRect(ElementHandle element, int left, int top, int right, int bottom);
-    // Adds the element to the current layer with its tool's attributes; returns the new item's id,
-    // or 0 when the element has no item kind or there is no layer to add to.
     int AppendElement(ElementHandle element);
     void FreeElement(ElementHandle element);
 
@@ -105,6 +103,10 @@ public:
     bool SelectItem(LayerHandle layer, int id);
     std::optional<ItemRect> GetItemRect(LayerHandle layer, int id) const;
     void DeleteSelected();
+    // Removes one item; false when the layer has no item with that id.
+    bool RemoveItem(LayerHandle layer, int id);
+    // Puts items back as they were (ids kept where free), e.g. after a failed save undid a merge.
+    void AddItems(const std::vector<ItemData>& items);
     // Copies the selected items to the system clipboard, as items for any Sorvan and as a picture for
     // other programs (and keeps them for PasteItems).
     void CopySelected();
@@ -114,6 +116,9 @@ public:
     std::vector<ItemData> items() const; // bottom to top
     std::vector<int> selectedIds() const;
     AnnotationItem* item(int id) const;
+    // Moves every item with the picture under it, after the picture was turned, mirrored, cropped or
+    // resized by `imageTransform` (old image pixels to new ones).
+    void followPicture(const QTransform& imageTransform);
 
     // Burns every item into the view's picture at image resolution (24 bits per pixel: no alpha kept);
     // the items then leave the layer, since they are part of the picture (merging twice would darken
@@ -124,25 +129,25 @@ public:
     void LoadAnnotationFile(const QString& path);
 
     // --- palette menus -------------------------------------------------------------------------------
-    bool UsePaletteMenu() const { return m_usePalette; }
-    void setUsePaletteMenu(bool on) { m_usePalette = on; }
+    bool UsePaletteMenu() const { return m_palette.inUse(); }
+    void setUsePaletteMenu(bool on) { m_palette.setInUse(on); }
     void AddPaletteEntry(int menu, int tool, int group, int id, const QString& caption, int attribute,
                          qint64 value);
-    void EnablePaletteMenu(int menu, int tool, bool on);
-    const std::vector<PaletteEntry>& paletteEntries() const { return m_palette; }
+    void EnablePaletteMenu(int menu, int tool, bool on) { m_palette.enable(menu, tool, on); }
+    const std::vector<PaletteEntry>& paletteEntries() const { return m_palette.entries(); }
     // Lets the user choose the colour of `attribute` (or the font) of the tool's new items.
     void ShowColorChooser(LayerHandle layer, int tool, int attribute, int reserved);
     void ShowFontChooser(LayerHandle layer, int tool, int reserved);
     // Opens the tool's palette menu at `globalPos` (a right click on the view does it while a drawing
     // tool is active). Returns the menu, or null when the tool has none enabled.
     QMenu* showPaletteMenu(int tool, const QPoint& globalPos);
-    QMenu* paletteMenu() const { return m_menu; }
+    QMenu* paletteMenu() const { return m_palette.menu(); }
 
     // --- in-place text editing ----------------------------------------------------------------------
-    QPlainTextEdit* textEditor() const { return m_editor; }
-    bool isEditingText() const { return m_editor != nullptr; }
-    void finishTextEditing(); // keeps the typed text
-    void cancelTextEditing(); // keeps the text the item had
+    QPlainTextEdit* textEditor() const { return m_text.editor(); }
+    bool isEditingText() const { return m_text.editor() != nullptr; }
+    void finishTextEditing() { m_text.close(true); }  // keeps the typed text
+    void cancelTextEditing() { m_text.close(false); } // keeps the text the item had
 
 signals:
     // Selection notifications: 1004 with the id of a selected item, 1005 with 0.
@@ -156,81 +161,52 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class Gesture { None, Drawing, Polyline, Moving, Resizing, RubberBand };
     struct Element {
         int kind = 0;
         QImage picture;
         int optionA = 1, optionB = 0;
         QRectF rect;
     };
-    friend class SelectionOverlay;
 
+    // DrawingHost
+    ItemStore& itemStore() override { return m_store; }
+    ItemStyle styleFor(int tool) const override { return toolStyle(tool); }
+    QString stampText() const override { return m_stampText; }
+    QString buttonText() const override { return m_buttonText; }
+    double zoom() const override;
+    AnnotationItem* itemAt(const QPointF& imagePos) const override;
+    void editText(AnnotationItem* item, bool isNew) override;
+    void notifyChanged() override { emit itemsChanged(); }
+
+    int append(const Element& element);
     void detach();
-    void attachRoot();
-    AnnotationItem* addItem(ItemData data);
-    void removeItem(AnnotationItem* item);
-    std::vector<AnnotationItem*> annotationItems() const;
-    std::vector<AnnotationItem*> selectedItems() const;
-    AnnotationItem* itemAt(const QPointF& imagePos) const;
-    int handleAt(const QPointF& viewportPos, AnnotationItem** owner) const;
-    void onSelectionChanged();
-    void refreshOverlay();
-    double zoom() const;
-
-    // Mouse and keys on the view.
+    void cancelGesture();
+    // Without a scene, nothing tells the store that the selection changed.
+    void selectionChangedWithoutScene();
     bool mousePress(QMouseEvent* event);
     bool mouseMove(QMouseEvent* event);
     bool mouseRelease(QMouseEvent* event);
     bool mouseDoubleClick(QMouseEvent* event);
-    void startDrawing(const QPointF& at);
-    void finishDrawing();
-    void finishPolyline(const QPointF* finalCorner = nullptr);
-    void cancelGesture();
-    bool nudgeSelection(const QKeyEvent* key);
+    bool gestureInProgress() const;
     void scrollTowards(const QPointF& viewportPos);
-    void editText(AnnotationItem* item, bool isNew);
-    void placeEditor();
-    void closeEditor(bool keep);
 
     Dialogs& m_dialogs;
     QPointer<ImageView> m_view;
-    QPointer<LayerRoot> m_root;
-    SelectionOverlay* m_overlay = nullptr; // child of m_root
+    ItemStore m_store;
+    SelectionController m_selection;
+    TextEditOverlay m_text;
+    PaletteMenus m_palette;
+    std::unique_ptr<DrawingTool> m_drawing; // null for the selection tool
     LayerHandle m_layer = 0;
     bool m_interactive = true;
-    bool m_visible = true;
     int m_tool = tool::Selection;
     std::map<int, ItemStyle> m_styles;
     QString m_stampText;
     QString m_buttonText = QStringLiteral("Botão");
-    int m_nextId = 1;
-    qreal m_nextZ = 1;
     std::map<ElementHandle, Element> m_elements;
     ElementHandle m_nextElement = 1;
     QByteArray m_copied; // the last copy, for when the clipboard holds something else
     int m_pasteCount = 0;
-    bool m_hadSelection = false;
-
-    // Gesture in progress.
-    Gesture m_gesture = Gesture::None;
-    AnnotationItem* m_drawn = nullptr; // item being drawn
-    QPointF m_anchor;                  // image pixels
-    QPointF m_last;                    // image pixels
-    int m_handle = -1;
-    QRectF m_startFrame;
-    QRectF m_rubber; // image pixels
-
-    // Text editing in place.
-    QPointer<QPlainTextEdit> m_editor;
-    int m_editedId = 0;
-    bool m_editedIsNew = false;
-    QString m_editedOriginal;
-
-    // Palette.
-    bool m_usePalette = false;
-    std::vector<PaletteEntry> m_palette;
-    std::map<std::pair<int, int>, bool> m_paletteEnabled; // (menu, tool)
-    QPointer<QMenu> m_menu;
 };
 
 } // namespace sorvan

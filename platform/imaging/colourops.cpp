@@ -110,30 +110,42 @@ QRgb shiftHsl(QRgb p, float turn, float sat, float light) {
                  toByte(hueToChannel(pp, q, h - 1.0f / 3)), qAlpha(p));
 }
 
-} // namespace
-
-QImage adjustedBrightness(const QImage& image, int value) {
+Lut brightnessLut(int value) {
     const double shift = std::clamp(value, -100, 100) * 255.0 / 100.0;
     Lut lut;
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = clampByte(i + shift);
-    return applyLut(image, lut);
+    return lut;
 }
 
-QImage adjustedContrast(const QImage& image, int value) {
+Lut contrastLut(int value) {
     const double factor = (100.0 + std::clamp(value, -100, 100)) / 100.0; // 0 flat grey .. 2 doubled
     Lut lut;
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = clampByte((i - 127.5) * factor + 127.5);
-    return applyLut(image, lut);
+    return lut;
 }
 
-QImage adjustedGamma(const QImage& image, double gamma) {
+Lut gammaLut(double gamma) {
     const double g = std::clamp(std::isfinite(gamma) ? gamma : 1.0, 0.01, 100.0);
     Lut lut;
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = clampByte(255.0 * std::pow(i / 255.0, 1.0 / g));
-    return applyLut(image, lut);
+    return lut;
+}
+
+} // namespace
+
+QImage adjustedBrightness(const QImage& image, int value) {
+    return applyLut(image, brightnessLut(value));
+}
+
+QImage adjustedContrast(const QImage& image, int value) {
+    return applyLut(image, contrastLut(value));
+}
+
+QImage adjustedGamma(const QImage& image, double gamma) {
+    return applyLut(image, gammaLut(gamma));
 }
 
 QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness) {
@@ -143,6 +155,49 @@ QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness) 
     const float sat = float(std::clamp(saturation, -100, 100)) / 100.0f;
     const float light = float(std::clamp(lightness, -100, 100)) / 100.0f;
     return mapPixels(image, [&](QRgb p) { return shiftHsl(p, turn, sat, light); });
+}
+
+void correctInto(const QImage& source, const ColourValues& v, QImage& target) {
+    if (source.isNull()) {
+        target = QImage();
+        return;
+    }
+    const QImage::Format format = source.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage in = source.format() == format ? source : source.convertToFormat(format);
+    if (target.size() != in.size() || target.format() != format || target.isDetached() == false)
+        target = QImage(in.size(), format);
+    // The three byte tables composed into one: the same bytes as applying them one after the other.
+    const Lut b = brightnessLut(v.brightness), c = contrastLut(v.contrast), g = gammaLut(v.gamma);
+    Lut lut;
+    for (int i = 0; i < 256; ++i)
+        lut[size_t(i)] = g[c[b[size_t(i)]]];
+    const bool hsl = v.hue != 0 || v.saturation != 0 || v.lightness != 0;
+    const float turn = float(std::clamp(v.hue, -100, 100)) * 1.8f / 360.0f;
+    const float sat = float(std::clamp(v.saturation, -100, 100)) / 100.0f;
+    const float light = float(std::clamp(v.lightness, -100, 100)) / 100.0f;
+    const int width = in.width();
+    const uchar* from = in.constBits();
+    const qsizetype fromStride = in.bytesPerLine();
+    uchar* to = target.bits();
+    const qsizetype toStride = target.bytesPerLine();
+    inBands(in.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* src = reinterpret_cast<const QRgb*>(from + fromStride * y);
+            QRgb* dst = row(to, toStride, y);
+            if (hsl) {
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = src[x];
+                    dst[x] = shiftHsl(qRgba(lut[qRed(p)], lut[qGreen(p)], lut[qBlue(p)], qAlpha(p)), turn,
+                                      sat, light);
+                }
+            } else {
+                for (int x = 0; x < width; ++x) {
+                    const QRgb p = src[x];
+                    dst[x] = qRgba(lut[qRed(p)], lut[qGreen(p)], lut[qBlue(p)], qAlpha(p));
+                }
+            }
+        }
+    });
 }
 
 } // namespace sorvan::colourops

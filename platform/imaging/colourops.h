@@ -16,4 +16,25 @@ QImage adjustedGamma(const QImage& image, double gamma);
 // full colour, black or white.
 QImage adjustedHsl(const QImage& image, int hue, int saturation, int lightness);
 
+// The six values of the editor's colour sliders, applied together in the order brightness, contrast,
+// gamma, then hue, saturation and lightness.
+struct ColourValues {
+    int brightness = 0;
+    int contrast = 0;
+    double gamma = 1.0;
+    int hue = 0;
+    int saturation = 0;
+    int lightness = 0;
+    bool neutral() const {
+        return brightness == 0 && contrast == 0 && gamma == 1.0 && hue == 0 && saturation == 0 &&
+               lightness == 0;
+    }
+    bool operator==(const ColourValues&) const = default;
+};
+
+// `source` corrected by all six values at once, written into `target`. The result equals the four
+// functions above applied one after the other, in one pass over the pixels; `target` is reused
+// when it already has the size and format (the editor keeps it between slider releases).
+void correctInto(const QImage& source, const ColourValues& values, QImage& target);
+
 } // namespace sorvan::colourops

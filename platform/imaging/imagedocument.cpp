@@ -5,6 +5,8 @@
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 
+#include <cmath>
+
 namespace sorvan {
 
 ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
@@ -12,6 +14,7 @@ ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
 void ImageDocument::setFileName(const QString& path) {
     QImage loaded = loadPicture(path); // throws before anything changes
     m_image = std::move(loaded);
+    m_spare = QImage();
     m_fileName = path;
     emit imageChanged();
 }
@@ -28,6 +31,7 @@ void ImageDocument::setImage(const QImage& image) {
 
 void ImageDocument::clear() {
     m_image = QImage();
+    m_spare = QImage();
     m_fileName.clear();
     emit imageChanged();
 }
@@ -46,12 +50,22 @@ void ImageDocument::requireImage() const {
 
 void ImageDocument::Rotate(double degrees) {
     requireImage();
+    const double turn = std::isfinite(degrees) ? std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) : 0.0;
+    if (turn == 90.0 || turn == 270.0) {
+        // The picture before is kept as the buffer of the next turn or mirror.
+        imageops::quarterTurnedInto(m_image, turn == 270.0, m_spare);
+        std::swap(m_image, m_spare);
+        emit imageChanged();
+        return;
+    }
     setImage(imageops::rotated(m_image, degrees, m_backColor));
 }
 
 void ImageDocument::Mirror() {
     requireImage();
-    setImage(imageops::mirrored(m_image));
+    imageops::mirroredInto(m_image, m_spare);
+    std::swap(m_image, m_spare);
+    emit imageChanged();
 }
 
 void ImageDocument::Crop(int x, int y, int width, int height) {

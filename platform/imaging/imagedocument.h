@@ -79,6 +79,7 @@ private:
     int m_saveFileType = 0;
     // The editor's save settings: luminance and chrominance factor 10, subsampling setting 2.
     JpegSettings m_jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
+    QImage m_spare; // the picture before the last turn or mirror, reused as the next one's buffer
 };
 
 } // namespace sorvan

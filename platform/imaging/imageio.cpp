@@ -1,5 +1,7 @@
 #include "platform/imaging/imageio.h"
 
+#include "platform/imaging/gifwriter.h"
+
 #include "platform/error.h"
 
 #include <QBuffer>
@@ -153,6 +155,17 @@ void savePicture(const QImage& image, const QString& path, int fileType, const J
     if (fileType != SaveByExtension)
         throw Error(QStringLiteral("Tipo de arquivo %1 não suportado para gravar a imagem.").arg(fileType));
 
+    if (suffix == "gif") {
+        const QByteArray gif = encodeGif(image);
+        QSaveFile file(path);
+        if (gif.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(gif) != gif.size() ||
+            !file.commit())
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+                            .arg(QDir::toNativeSeparators(path),
+                                 gif.isEmpty() ? QStringLiteral("a imagem é grande demais para GIF")
+                                               : file.errorString()));
+        return;
+    }
     const QByteArray format = suffix == "tif" ? QByteArray("tiff") : suffix.toLatin1();
     if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format))
         throw Error(

@@ -2,9 +2,79 @@
 
 #include <QPainter>
 #include <QTransform>
+#include <QtConcurrent/QtConcurrentMap>
 #include <cmath>
+#include <vector>
 
 namespace sorvan::imageops {
+
+namespace {
+
+template <typename Work> void inBands(int count, Work work) {
+    constexpr int kBand = 64;
+    std::vector<int> starts;
+    for (int i = 0; i < count; i += kBand)
+        starts.push_back(i);
+    QtConcurrent::blockingMap(starts, [&](int start) { work(start, std::min(count, start + kBand)); });
+}
+
+// 32-bit pixels of `image` (converted when needed) and a `target` of `size` in that format.
+QImage prepare(const QImage& image, const QSize& size, QImage& target) {
+    const QImage::Format format =
+        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (target.size() != size || target.format() != format || !target.isDetached())
+        target = QImage(size, format);
+    target.setDotsPerMeterX(image.dotsPerMeterX());
+    target.setDotsPerMeterY(image.dotsPerMeterY());
+    return image.format() == format ? image : image.convertToFormat(format);
+}
+
+} // namespace
+
+void mirroredInto(const QImage& image, QImage& target) {
+    if (image.isNull()) {
+        target = QImage();
+        return;
+    }
+    const QImage source = prepare(image, image.size(), target);
+    const int w = source.width();
+    uchar* to = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    inBands(source.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            auto* d = reinterpret_cast<QRgb*>(to + stride * y);
+            for (int x = 0; x < w; ++x)
+                d[w - 1 - x] = s[x];
+        }
+    });
+}
+
+void quarterTurnedInto(const QImage& image, bool clockwise, QImage& target) {
+    if (image.isNull()) {
+        target = QImage();
+        return;
+    }
+    const QImage source = prepare(image, image.size().transposed(), target);
+    const int w = source.width(), h = source.height();
+    uchar* to = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const uchar* from = source.constBits();
+    const qsizetype fromStride = source.bytesPerLine();
+    // Bands of target rows (source columns), read in small tiles of source rows to stay in cache.
+    inBands(w, [&](int first, int end) {
+        constexpr int kTile = 32;
+        for (int y0 = 0; y0 < h; y0 += kTile) {
+            const int y1 = std::min(h, y0 + kTile);
+            for (int x = first; x < end; ++x) {
+                // Clockwise: source (x, y) lands at (h - 1 - y, x); counter-clockwise at (y, w - 1 - x).
+                auto* d = reinterpret_cast<QRgb*>(to + stride * (clockwise ? x : w - 1 - x));
+                for (int y = y0; y < y1; ++y)
+                    d[clockwise ? h - 1 - y : y] = reinterpret_cast<const QRgb*>(from + fromStride * y)[x];
+            }
+        }
+    });
+}
 
 QImage rotated(const QImage& image, double degrees, const QColor& fill) {
     if (image.isNull() || !std::isfinite(degrees))

@@ -16,6 +16,12 @@ QImage rotated(const QImage& image, double degrees, const QColor& fill);
 // Mirror image: left and right swapped.
 QImage mirrored(const QImage& image);
 
+// The same mirror and quarter turns writing into `target`, which is reused when it already has the
+// size and format and nobody else holds it (the editor keeps the previous picture's buffer for the
+// next operation, sparing a fresh allocation of a large picture). Done in bands on every core.
+void mirroredInto(const QImage& image, QImage& target);
+void quarterTurnedInto(const QImage& image, bool clockwise, QImage& target);
+
 // The part of the picture inside (x, y, width, height), clipped to the picture. An empty intersection
 // gives a null image.
 QImage cropped(const QImage& image, int x, int y, int width, int height);

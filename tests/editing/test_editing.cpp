@@ -8,6 +8,7 @@
 #include "tests/support/fixtures.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -178,6 +179,81 @@ private slots:
         QVERIFY(b.down("SpeedButton1"));
         QVERIFY(!b.down("SBRegua"));
         QCOMPARE(b.tool(), tool::Selection);
+    }
+
+    // A screen reader works a button through its accessible actions: a button that stays down offers
+    // "toggle", a plain one "press". Either way the button does what a click does.
+    void toolButtonsAnswerTheAccessibleAction_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("toolNumber");
+        QTest::addColumn<bool>("staysDown");
+        QTest::newRow("SBCarimbo") << "SBCarimbo" << int(tool::Stamp) << true;
+        QTest::newRow("SBLapis") << "SBLapis" << int(tool::Freehand) << true;
+        QTest::newRow("SBRegua") << "SBRegua" << int(tool::Ruler) << true;
+        QTest::newRow("SBApontador3 arms the arrows") << "SBApontador3" << int(tool::Selection) << true;
+        QTest::newRow("SBSeta after another tool") << "SBSeta" << int(tool::Selection) << true;
+        QTest::newRow("SBImagem, a plain button") << "SBImagem" << int(tool::Selection) << false;
+    }
+    void toolButtonsAnswerTheAccessibleAction() {
+        QFETCH(QString, button);
+        QFETCH(int, toolNumber);
+        QFETCH(bool, staysDown);
+        Bancada b;
+        b.open();
+        b.dialogs.answerText(QStringLiteral("Lâmina 3"));
+        if (button == QLatin1String("SBSeta"))
+            b.press("SBLinha");
+        QToolButton* botao = b.page.botao(button);
+        QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(botao);
+        QVERIFY(acessivel && acessivel->actionInterface());
+        const QStringList acoes = acessivel->actionInterface()->actionNames();
+        const QString acao = staysDown ? QAccessibleActionInterface::toggleAction()
+                                       : QAccessibleActionInterface::pressAction();
+        QVERIFY2(acoes.contains(acao), qPrintable(acoes.join(u',')));
+        acessivel->actionInterface()->doAction(acao);
+        QTRY_COMPARE(b.tool(), toolNumber);
+        QCOMPARE(botao->isChecked(), staysDown);
+        QCOMPARE(b.logica().botoes().abaixado(button), staysDown);
+        if (button == QLatin1String("SBCarimbo"))
+            QCOMPARE(b.layer().DefaultStampText(), QStringLiteral("Lâmina 3"));
+        if (button.startsWith(QLatin1String("SBApontador")))
+            QCOMPARE(b.view().MousePointer(), int(ImageView::PlaceArrowPointer));
+        if (button == QLatin1String("SBImagem"))
+            QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::OpenPictures).size(), size_t(1));
+    }
+
+    // An arrow button shows down exactly while a press on the picture places an arrow: choosing any
+    // other tool or opening an image releases it.
+    void arrowButtonAgreesWithTheTool_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a drawing tool") << "SBLapis";
+        QTest::newRow("the select button") << "SBSeta";
+        QTest::newRow("the stamp") << "SBCarimbo";
+        QTest::newRow("an image opened again") << "";
+    }
+    void arrowButtonAgreesWithTheTool() {
+        QFETCH(QString, then);
+        Bancada b;
+        b.open(800, 600);
+        b.press("SBApontador3");
+        QVERIFY(b.down("SBApontador3"));
+        if (then.isEmpty())
+            b.open(800, 600);
+        else
+            b.press(qPrintable(then));
+        QVERIFY(!b.down("SBApontador3"));
+        QVERIFY(b.down("SpeedButton1"));
+        QVERIFY(b.logica().botoes().abaixadoNoGrupo(BotoesFerramenta::Objetos) ==
+                QLatin1String("SpeedButton1"));
+        QCOMPARE(b.view().MousePointer(), 0);
+        b.layer().SelectTool(b.layer().CurrentLayer(), tool::Selection);
+        QTest::mouseClick(b.view().viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QVERIFY(b.layer().items().empty());
+        // Pressed again, it arms again.
+        b.press("SBApontador3");
+        QVERIFY(b.down("SBApontador3"));
+        QTest::mouseClick(b.view().viewport(), Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(b.layer().items().size(), size_t(1));
     }
 
     void stampPrompt_data() {

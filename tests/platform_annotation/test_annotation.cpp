@@ -1,5 +1,6 @@
 #include "platform/annotation/annotationlayer.h"
 #include "platform/annotation/companionfile.h"
+#include "platform/annotation/layeritems.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageview.h"
@@ -290,34 +291,49 @@ private slots:
         QCOMPARE(ed.layer.item(before)->data().style, ItemStyle::defaultsFor(tool::Rectangle));
     }
 
-    void selectMoveAndResizeWithTheMouse() {
+    void clickSelectsTheItemAndReportsIt() {
         Editor ed;
         const int a = ed.addRect(60, 50, 160, 110);
-        const int b = ed.addRect(220, 50, 320, 110);
+        ed.addRect(220, 50, 320, 110);
         QSignalSpy events(&ed.layer, &AnnotationLayer::OnAnnotateEvent);
-
         ed.click({100, 80});
         QCOMPARE(ed.layer.selectedIds(), std::vector<int>{a});
         QCOMPARE(events.last().at(0).toInt(), 1004);
         QCOMPARE(events.last().at(1).toInt(), a);
+        ed.click({380, 230}); // nothing there
+        QVERIFY(ed.layer.selectedIds().empty());
+        QCOMPARE(events.last().at(0).toInt(), 1005);
+        QCOMPARE(events.last().at(1).toInt(), 0);
+    }
 
+    void dragMovesTheSelectedItem() {
+        Editor ed;
+        const int a = ed.addRect(60, 50, 160, 110);
+        const int b = ed.addRect(220, 50, 320, 110);
+        QSignalSpy changed(&ed.layer, &AnnotationLayer::itemsChanged);
         ed.drag({100, 80}, {140, 110}); // move by (40, 30)
         QVERIFY2(near(ed.frameOf(a), QRectF(100, 80, 100, 60)), qPrintable(describe(ed.frameOf(a))));
         QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), a), (ItemRect{100, 80, 200, 140}));
+        QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), b), (ItemRect{220, 50, 320, 110}));
+        QCOMPARE(changed.count(), 1);
+    }
 
-        QTest::keyClick(&ed.view, Qt::Key_Left, Qt::ShiftModifier); // arrow keys nudge
+    void arrowKeysNudgeTheSelection() {
+        Editor ed;
+        const int a = ed.addRect(100, 80, 200, 140);
+        QVERIFY(ed.layer.SelectItem(ed.layer.CurrentLayer(), a));
+        QTest::keyClick(&ed.view, Qt::Key_Left, Qt::ShiftModifier);
         QTest::keyClick(&ed.view, Qt::Key_Down);
         QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), a), (ItemRect{90, 81, 190, 141}));
         QTest::keyClick(&ed.view, Qt::Key_Right, Qt::ShiftModifier);
         QTest::keyClick(&ed.view, Qt::Key_Up);
+        QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), a), (ItemRect{100, 80, 200, 140}));
+    }
 
-        ed.drag({200, 140}, {240, 200}); // bottom-right handle
-        QVERIFY2(near(ed.frameOf(a), QRectF(100, 80, 140, 120)), qPrintable(describe(ed.frameOf(a))));
-
-        ed.click({380, 230}); // nothing there
-        QVERIFY(ed.layer.selectedIds().empty());
-        QCOMPARE(events.last().at(0).toInt(), 1005);
-
+    void rubberBandAndModifierClicksSelect() {
+        Editor ed;
+        const int a = ed.addRect(60, 50, 160, 110);
+        const int b = ed.addRect(220, 50, 320, 110);
         ed.drag({50, 40}, {330, 215}); // rubber band over both
         QCOMPARE(ed.layer.selectedIds().size(), size_t(2));
         ed.click({270, 80}, Qt::ShiftModifier); // shift-click takes one out again
@@ -325,6 +341,54 @@ private slots:
         ed.click({270, 80}, Qt::ControlModifier);
         QCOMPARE(ed.layer.selectedIds().size(), size_t(2));
         QVERIFY(ed.layer.item(b)->isSelected());
+        ed.drag({380, 200}, {381, 201}); // a band too small to be one only clears
+        QVERIFY(ed.layer.selectedIds().empty());
+    }
+
+    // Every handle, by the pure geometry and by the mouse on the zoomed, scrolled view: a corner moves
+    // its two edges, an edge middle only its own edge, and a drag past the opposite edge turns over.
+    void handlesResizeTheFrame_data() {
+        QTest::addColumn<int>("handle");
+        QTest::addColumn<QPointF>("point");
+        QTest::addColumn<QPointF>("to");
+        QTest::addColumn<QRectF>("expected");
+        // The frame is (100, 80) to (200, 140).
+        QTest::newRow("0 top left") << 0 << QPointF(100, 80) << QPointF(90, 60) << QRectF(90, 60, 110, 80);
+        QTest::newRow("1 top") << 1 << QPointF(150, 80) << QPointF(170, 70) << QRectF(100, 70, 100, 70);
+        QTest::newRow("2 top right") << 2 << QPointF(200, 80) << QPointF(230, 100)
+                                     << QRectF(100, 100, 130, 40);
+        QTest::newRow("3 right") << 3 << QPointF(200, 110) << QPointF(260, 100) << QRectF(100, 80, 160, 60);
+        QTest::newRow("4 bottom right")
+            << 4 << QPointF(200, 140) << QPointF(240, 200) << QRectF(100, 80, 140, 120);
+        QTest::newRow("5 bottom") << 5 << QPointF(150, 140) << QPointF(120, 170) << QRectF(100, 80, 100, 90);
+        QTest::newRow("6 bottom left")
+            << 6 << QPointF(100, 140) << QPointF(120, 150) << QRectF(120, 80, 80, 70);
+        QTest::newRow("7 left, wider")
+            << 7 << QPointF(100, 110) << QPointF(60, 120) << QRectF(60, 80, 140, 60);
+        QTest::newRow("7 left, narrower")
+            << 7 << QPointF(100, 110) << QPointF(150, 110) << QRectF(150, 80, 50, 60);
+        QTest::newRow("7 left, past the right edge")
+            << 7 << QPointF(100, 110) << QPointF(260, 110) << QRectF(200, 80, 60, 60);
+        QTest::newRow("1 top, past the bottom")
+            << 1 << QPointF(150, 80) << QPointF(150, 180) << QRectF(100, 140, 100, 40);
+    }
+    void handlesResizeTheFrame() {
+        QFETCH(int, handle);
+        QFETCH(QPointF, point);
+        QFETCH(QPointF, to);
+        QFETCH(QRectF, expected);
+        const QRectF frame(100, 80, 100, 60);
+        QCOMPARE(SelectionOverlay::handlePoint(frame, handle), point);
+        QCOMPARE(SelectionOverlay::dragHandle(frame, handle, to), expected);
+
+        Editor ed;
+        const int id = ed.addRect(100, 80, 200, 140);
+        QVERIFY(ed.layer.SelectItem(ed.layer.CurrentLayer(), id));
+        QSignalSpy changed(&ed.layer, &AnnotationLayer::itemsChanged);
+        ed.drag(point, to);
+        QVERIFY2(near(ed.frameOf(id), expected), qPrintable(describe(ed.frameOf(id))));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(ed.layer.selectedIds(), std::vector<int>{id});
     }
 
     void programmaticPictureAndCropFrame() {

@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/imaging/gifwriter.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
@@ -7,6 +8,7 @@
 #include "tests/support/fixtures.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -46,6 +48,46 @@ class TestImaging : public QObject {
     }
 
 private slots:
+    // GIF is written by our own encoder (Qt only reads it): a picture of few colours comes back exactly,
+    // a large one of many colours (the code table fills and starts afresh many times) at its size and
+    // close in colour; "Salvar" over a .gif file writes GIF.
+    void gifRoundTrip_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("fewColours");
+        QTest::newRow("1 x 1, two colours") << QSize(1, 1) << true;
+        QTest::newRow("37 x 23, few colours") << QSize(37, 23) << true;
+        QTest::newRow("800 x 600, few colours") << QSize(800, 600) << true;
+        QTest::newRow("1000 x 700, many colours") << QSize(1000, 700) << false;
+    }
+    void gifRoundTrip() {
+        QFETCH(QSize, size);
+        QFETCH(bool, fewColours);
+        QImage picture = test::patternImage(size.width(), size.height());
+        if (fewColours)
+            for (int y = 0; y < picture.height(); ++y)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qRgb((x * 7 + y) % 5 * 60, (x / 3) % 7 * 40, ((x ^ y) & 3) * 80));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lamina.gif"));
+        savePicture(picture, path, SaveByExtension, JpegSettings());
+        QImageReader reader(path);
+        QCOMPARE(reader.format(), QByteArray("gif"));
+        const QImage back = reader.read().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(back.size(), size);
+        if (fewColours) {
+            QCOMPARE(back, picture.convertToFormat(QImage::Format_RGB32));
+            return;
+        }
+        const auto mean = [](const QImage& i) {
+            double sum = 0;
+            for (int y = 0; y < i.height(); y += 7)
+                for (int x = 0; x < i.width(); x += 7)
+                    sum += qGray(i.pixel(x, y));
+            return sum / ((i.height() / 7 + 1) * (i.width() / 7 + 1));
+        };
+        QVERIFY(std::abs(mean(back) - mean(picture)) < 8);
+    }
+
     void loadsAJpegAndReportsItsSize() {
         ImageView view;
         QVERIFY(view.Initialize());
@@ -224,7 +266,7 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("type");
         QTest::newRow("unknown file type") << "x.jpg" << 3;
-        QTest::newRow("format that cannot be written") << "x.gif" << 0;
+        QTest::newRow("format that cannot be written") << "x.pcx" << 0;
         QTest::newRow("folder that does not exist") << "nao/existe/x.jpg" << 8;
     }
     void failedSaveIsReported() {

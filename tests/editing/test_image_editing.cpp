@@ -1,0 +1,373 @@
+// Colour correction and the variation grid, geometry with the annotations following it, and saving.
+#include "editing/correcaocor.h"
+#include "editing/edicaoanotacoes.h"
+#include "editing/geometria.h"
+#include "editing/paginaedicao.h"
+#include "editing/paginavariacoes.h"
+#include "editing/salvarimagem.h"
+#include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/imaging/colourops.h"
+#include "platform/imaging/imageio.h"
+#include "platform/imaging/imageops.h"
+#include "platform/imaging/imageview.h"
+#include "tests/support/fixtures.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace sorvan;
+using namespace sorvan::editing;
+
+namespace {
+
+const QRgb kVermelho = qRgb(255, 0, 0);
+
+// The editing page with a picture open: a pattern with a red 9 x 9 mark centred on (100, 60).
+struct Bancada {
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    PaginaEdicao page{dialogs, data::UserStore(dir.filePath(QStringLiteral("usuario.ini")))};
+    QString arquivo;
+
+    explicit Bancada(int w = 640, int h = 480, const QString& nome = QStringLiteral("foto.bmp")) {
+        page.resize(1100, 700);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            qFatal("page not exposed");
+        page.primeiraAtivacao();
+        QImage picture = test::patternImage(w, h);
+        {
+            QPainter p(&picture);
+            p.fillRect(QRect(96, 56, 9, 9), kVermelho);
+        }
+        arquivo = dir.filePath(nome);
+        if (!picture.save(arquivo))
+            qFatal("cannot write %s", qPrintable(arquivo));
+        page.AbrirImagemNoEditor(arquivo);
+    }
+    ImageView& view() { return page.Xpress1(); }
+    AnnotationLayer& layer() { return page.Notate1(); }
+    EdicaoAnotacoes& logica() { return page.logica(); }
+    EdicaoGeometria& geometria() { return logica().geometria(); }
+    void press(const char* nome) { QTest::mouseClick(page.botao(QString::fromLatin1(nome)), Qt::LeftButton); }
+    QString rotulo(const char* nome) { return page.findChild<QLabel*>(QString::fromLatin1(nome))->text(); }
+    // A released slider at `valor`, as the keyboard leaves it.
+    void soltar(int slider, int valor) { page.sliderCor(slider)->setValue(valor); }
+};
+
+QImage semAlfa(const QImage& i) {
+    return i.convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+class TestImageEditing : public QObject {
+    Q_OBJECT
+private slots:
+    // The grid's values and labels, as the characteristic, the step and the clicks set them.
+    void gridValuesAndLabels_data() {
+        QTest::addColumn<int>("caracteristica");
+        QTest::addColumn<int>("passo");
+        QTest::addColumn<QList<int>>("cliques");
+        QTest::addColumn<QList<int>>("valores"); // XpCentro, Xpress2 .. Xpress7
+        QTest::addColumn<QString>("superior");
+        QTest::addColumn<QString>("inferior");
+        QTest::newRow("Brilho, step 5")
+            << 0 << 5 << QList<int>{} << QList<int>{0, 15, 10, 5, -5, -10, -15} << "Extremo superior: 15"
+            << "Extremo inferior: -15";
+        QTest::newRow("Gamma starts at 100")
+            << 2 << 5 << QList<int>{} << QList<int>{100, 115, 110, 105, 95, 90, 85} << "Extremo superior: 115"
+            << "Extremo inferior: 85";
+        QTest::newRow("top left with C 0 and step 10")
+            << 3 << 10 << QList<int>{1} << QList<int>{30, 60, 50, 40, 20, 10, 0} << "Extremo superior: 60"
+            << "Extremo inferior: 0";
+        QTest::newRow("bottom right twice, beyond the sliders")
+            << 4 << 10 << QList<int>{6, 6} << QList<int>{-60, -30, -40, -50, -70, -80, -90}
+            << "Extremo superior: -30"
+            << "Extremo inferior: -90";
+        QTest::newRow("the centre does nothing")
+            << 5 << 5 << QList<int>{0} << QList<int>{0, 15, 10, 5, -5, -10, -15} << "Extremo superior: 15"
+            << "Extremo inferior: -15";
+    }
+    void gridValuesAndLabels() {
+        QFETCH(int, caracteristica);
+        QFETCH(int, passo);
+        QFETCH(QList<int>, cliques);
+        QFETCH(QList<int>, valores);
+        ScriptedDialogs dialogs;
+        PaginaVariacoesCor pagina(dialogs);
+        pagina.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(passo);
+        pagina.cbCorAlterarChange(caracteristica);
+        for (int celula : cliques)
+            pagina.Xpress2Click(celula);
+        for (int i = 0; i < VariacoesCor::kCelulas; ++i)
+            QCOMPARE(pagina.logica().valor(i), valores[i]);
+        QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("lbCorValor"))->text(),
+                 QString::number(valores[0]));
+        QTEST(pagina.findChild<QLabel*>(QStringLiteral("lbCorSup"))->text(), "superior");
+        QTEST(pagina.findChild<QLabel*>(QStringLiteral("lbCorInferior"))->text(), "inferior");
+    }
+
+    // The cells come from one reduced copy of the stored file, each at its own value; gamma at 0 or
+    // below acts as the smallest gamma, values beyond +-100 as the range's end.
+    void gridCellsAndBounds() {
+        Bancada b(1200, 900);
+        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
+        grade.tsCorVisualizarShow(b.arquivo);
+        QVERIFY(std::max(grade.reduzida().width(), grade.reduzida().height()) <=
+                PaginaVariacoesCor::kLadoReduzido);
+        grade.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(10);
+        grade.cbCorAlterarChange(VariacoesCor::Brilho);
+        for (int i = 0; i < VariacoesCor::kCelulas; ++i)
+            QCOMPARE(grade.celula(i),
+                     colourops::adjustedBrightness(grade.reduzida(), grade.logica().valor(i)));
+
+        const QImage img = test::patternImage(64, 48);
+        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Gamma, -40), colourops::adjustedGamma(img, 0.01));
+        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Gamma, 0), colourops::adjustedGamma(img, 0.01));
+        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Saturacao, 250),
+                 colourops::adjustedHsl(img, 0, 100, 0));
+        QCOMPARE(semAlfa(VariacoesCor::aplicar(img, VariacoesCor::Nenhuma, 30)), semAlfa(img));
+    }
+
+    // Each release applies the six values to the picture as it was before any correction.
+    void correctionsDoNotPileUp() {
+        Bancada b;
+        const QImage original = b.view().image();
+        b.soltar(0, 10); // sdBrilho
+        QCOMPARE(b.rotulo("lbBrilho"), QStringLiteral("Brilho: 10"));
+        b.soltar(1, 5); // sdContraste
+        const QImage esperado = colourops::adjustedContrast(colourops::adjustedBrightness(original, 10), 5);
+        QCOMPARE(semAlfa(b.view().image()), semAlfa(esperado));
+        b.soltar(0, 0);
+        QCOMPARE(semAlfa(b.view().image()), semAlfa(colourops::adjustedContrast(original, 5)));
+        // Gamma slider at its minimum is gamma 0.01; hue, saturation, lightness after it.
+        b.soltar(1, 0);
+        b.soltar(2, 1);
+        b.soltar(4, -30);
+        QCOMPARE(semAlfa(b.view().image()),
+                 semAlfa(colourops::adjustedHsl(colourops::adjustedGamma(original, 0.01), 0, -30, 0)));
+        QCOMPARE(b.rotulo("lbGamma"), QStringLiteral("Gamma: 1"));
+
+        // A turn makes the corrected picture the base; the sliders go back to neutral.
+        const QImage corrigida = b.view().image().copy();
+        b.press("SBRodar");
+        QCOMPARE(b.page.sliderCor(2)->value(), 100);
+        QCOMPARE(b.rotulo("lbSaturacao"), QStringLiteral("Saturação: 0"));
+        b.soltar(3, 20);
+        QCOMPARE(semAlfa(b.view().image()),
+                 semAlfa(colourops::adjustedHsl(imageops::rotated(corrigida, 270, Qt::white), 20, 0, 0)));
+        // Opening an image puts the sliders back without applying anything.
+        b.page.AbrirImagemNoEditor(b.arquivo);
+        QCOMPARE(b.page.sliderCor(3)->value(), 0);
+        QCOMPARE(semAlfa(b.view().image()), semAlfa(original));
+    }
+
+    // Sizes after each operation, with an annotation around the red mark still around it, and a
+    // picture item (an arrow) turned with the picture.
+    void geometryAndAnnotationsFollowing_data() {
+        QTest::addColumn<QString>("operacao");
+        QTest::addColumn<QSize>("original");
+        QTest::addColumn<QSize>("resultado");
+        QTest::newRow("quarter turn") << "turn" << QSize(640, 480) << QSize(480, 640);
+        QTest::newRow("four quarter turns") << "turn4" << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("mirror") << "mirror" << QSize(640, 480) << QSize(640, 480);
+        QTest::newRow("crop with the frame unmoved") << "crop" << QSize(640, 480) << QSize(638, 478);
+        QTest::newRow("crop with the frame partly off the picture")
+            << "cropOff" << QSize(640, 480) << QSize(560, 440);
+        QTest::newRow("resize 50 % of 641 x 481") << "resize50" << QSize(641, 481) << QSize(320, 240);
+        QTest::newRow("resize 150 %") << "resize150" << QSize(640, 480) << QSize(960, 720);
+    }
+    void geometryAndAnnotationsFollowing() {
+        QFETCH(QString, operacao);
+        QFETCH(QSize, original);
+        QFETCH(QSize, resultado);
+        Bancada b(original.width(), original.height());
+        const QImage antes = b.view().image().copy();
+        const int marca = b.layer().AppendItem(tool::Rectangle, QRect(94, 54, 13, 13));
+        QImage seta(20, 10, QImage::Format_ARGB32_Premultiplied);
+        seta.fill(Qt::black);
+        const int figura = b.layer().AppendItem(tool::Picture, QRect(300, 300, 20, 10), seta);
+        if (operacao.startsWith(QLatin1String("turn"))) {
+            for (int i = 0; i < (operacao == QLatin1String("turn4") ? 4 : 1); ++i)
+                b.press("SBRodar");
+        } else if (operacao == QLatin1String("mirror")) {
+            b.press("SBFlip");
+        } else if (operacao.startsWith(QLatin1String("crop"))) {
+            b.press("SBcrop");
+            QVERIFY(b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
+            const int moldura = b.geometria().moldura();
+            QCOMPARE(*b.layer().GetItemRect(b.layer().CurrentLayer(), moldura), (ItemRect{1, 1, 639, 479}));
+            if (operacao == QLatin1String("cropOff"))
+                b.layer().item(moldura)->setFrame(QRectF(80, 40, 700, 600));
+            b.press("sbCropFinal");
+            QVERIFY(!b.layer().item(moldura));
+            QVERIFY(!b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
+            QVERIFY(b.page.botao(QStringLiteral("SBSeta"))->isChecked());
+        } else {
+            b.page.findChild<QSpinBox*>(QStringLiteral("edTamanhoNovo"))
+                ->setValue(operacao == QLatin1String("resize50") ? 50 : 150);
+            QCOMPARE(b.rotulo("lbTamanhoNovo"),
+                     QStringLiteral("%1 x %2").arg(resultado.width()).arg(resultado.height()));
+            QTest::mouseClick(b.page.findChild<QWidget*>(QStringLiteral("JvXPButton6")), Qt::LeftButton);
+            QCOMPARE(b.page.findChild<QSpinBox*>(QStringLiteral("edTamanhoNovo"))->value(), 100);
+        }
+        QCOMPARE(b.view().image().size(), resultado);
+        if (operacao == QLatin1String("turn"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.transformed(QTransform().rotate(90))));
+        else if (operacao == QLatin1String("turn4"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes));
+        else if (operacao == QLatin1String("mirror"))
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.mirrored(true, false)));
+        const QString tamanho = QStringLiteral("%1 x %2").arg(resultado.width()).arg(resultado.height());
+        QCOMPARE(b.rotulo("lbTamanhoAtual"), tamanho);
+        QCOMPARE(b.rotulo("lbTamanhoNovo"), tamanho);
+        // The annotation still frames the red mark.
+        const QPoint centro = b.layer().item(marca)->frame().center().toPoint();
+        QVERIFY2(qRed(b.view().image().pixel(centro)) > 200 && qGreen(b.view().image().pixel(centro)) < 60,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(centro.x()).arg(centro.y())));
+        const bool deitada = operacao == QLatin1String("turn");
+        QCOMPARE(b.layer().item(figura)->data().picture.size(), deitada ? QSize(10, 20) : QSize(20, 10));
+    }
+
+    // sbCropFinal without a frame (another tool chosen, or the frame deleted) says so and cuts nothing.
+    void cropWithoutFrame_data() {
+        QTest::addColumn<bool>("apagada");
+        QTest::newRow("another tool chosen") << false;
+        QTest::newRow("frame deleted") << true;
+    }
+    void cropWithoutFrame() {
+        QFETCH(bool, apagada);
+        Bancada b;
+        b.press("SBcrop");
+        if (apagada) {
+            b.layer().DeleteSelected();
+        } else {
+            b.press("SBLapis");
+            QVERIFY(!b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
+            QCOMPARE(b.layer().items().size(), size_t(1)); // the frame stays as a rectangle
+        }
+        b.logica().sbCropFinalClick();
+        QCOMPARE(b.view().image().size(), QSize(640, 480));
+        const auto avisos = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(avisos.size(), size_t(1));
+        QVERIFY(avisos[0].text.contains(QStringLiteral("moldura de corte")));
+    }
+
+    // "Salvar como..." burns the annotations in; "Salvar itens..." writes the plain picture and the
+    // companion beside it. The format follows the extension.
+    void saveByExtension_data() {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QByteArray>("formato");
+        QTest::newRow("jpg") << "saida.jpg" << QByteArray("jpeg");
+        QTest::newRow("jpeg") << "saida.jpeg" << QByteArray("jpeg");
+        QTest::newRow("bmp") << "saida.bmp" << QByteArray("bmp");
+        QTest::newRow("gif") << "saida.gif" << QByteArray("gif");
+        QTest::newRow("no extension: JPEG") << "saida" << QByteArray("jpeg");
+    }
+    void saveByExtension() {
+        QFETCH(QString, nome);
+        QFETCH(QByteArray, formato);
+        for (const bool itens : {false, true}) {
+            Bancada b;
+            ItemStyle estilo = b.layer().toolStyle(tool::Rectangle);
+            estilo.backStyle = 2; // opaque
+            estilo.fillColor = QColor(0, 0, 255);
+            b.layer().setToolStyle(tool::Rectangle, estilo);
+            const int id = b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
+            const QString destino = b.dir.filePath(nome);
+            const QString escrito = QFileInfo(destino).suffix().isEmpty() ? destino + ".jpg" : destino;
+            b.dialogs.answer(QMessageBox::Yes);
+            b.dialogs.answerText(destino);
+            QVERIFY(itens ? b.logica().salvar().JvXPButton4Click() : b.logica().salvar().JvXPButton3Click());
+            QImageReader leitor(escrito);
+            QCOMPARE(leitor.format(), formato);
+            const QImage gravada = leitor.read();
+            const QRgb meio = gravada.pixel(230, 220);
+            if (itens) {
+                QVERIFY(qBlue(meio) < 200 || qRed(meio) > 60); // not burnt in
+                QVERIFY(QFile::exists(escrito + ".tif"));
+                QCOMPARE(b.layer().items().size(), size_t(1));
+                AnnotationLayer outra(b.dialogs);
+                outra.LoadAnnotationFile(escrito + ".tif");
+                QCOMPARE(outra.items().size(), size_t(1));
+                QCOMPARE(outra.items().front().frame(), b.layer().item(id)->frame());
+            } else {
+                QVERIFY2(qBlue(meio) > 200 && qRed(meio) < 60, qPrintable(QString::number(meio, 16)));
+                QVERIFY(b.layer().items().empty());
+                QVERIFY(!QFile::exists(escrito + ".tif"));
+            }
+            QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::SavePicture).front().defaultValue, b.arquivo);
+        }
+    }
+
+    // A write that fails half way leaves the stored file as it was, says "Erro" with the reason, and
+    // gives back the annotations the merge took.
+    void saveFailureLeavesTheStoredFileIntact() {
+        Bancada b(1600, 1200);
+        const QByteArray antes = [&] {
+            QFile f(b.arquivo);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
+        const QImage mostrada = b.view().image();
+        b.dialogs.answer(QMessageBox::Yes);
+        // Files may grow to 64 KiB only: the write of the new picture fails part way.
+        rlimit antigo{};
+        getrlimit(RLIMIT_FSIZE, &antigo);
+        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite = antigo;
+        limite.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limite);
+        const bool salvou = b.logica().salvar().JvXPButton2Click();
+        setrlimit(RLIMIT_FSIZE, &antigo);
+        std::signal(SIGXFSZ, sinal);
+        QVERIFY(!salvou);
+        QFile f(b.arquivo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), antes);
+        const auto erros = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(erros.back().title, QStringLiteral("Erro"));
+        QCOMPARE(b.layer().items().size(), size_t(1));
+        QCOMPARE(b.view().image(), mostrada);
+        QCOMPARE(QDir(b.dir.path()).entryList(QDir::Files).size(), qsizetype(1)); // no temporary left
+    }
+
+    // The grid's "Salvar" rewrites the file and the editor shows it; a later "Salvar" of the editor
+    // keeps the grid's change.
+    void gridSaveThenEditorSave() {
+        Bancada b;
+        const QRgb antes = b.view().image().pixel(300, 300);
+        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
+        b.page.JvXPButton1Click();
+        grade.cbCorAlterarChange(VariacoesCor::Brilho);
+        grade.Xpress2Click(1); // C = 15
+        b.dialogs.answer(QMessageBox::Yes);
+        QVERIFY(grade.JvXPButton12Click());
+        QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,
+                 QStringLiteral("Essa operação irá alterar as cores da imagem.\rDeseja continuar?"));
+        const QImage gravada = loadPicture(b.arquivo);
+        QCOMPARE(gravada.pixel(300, 300), colourops::adjustedBrightness(b.view().image(), 0).pixel(300, 300));
+        QVERIFY(qRed(gravada.pixel(300, 300)) > qRed(antes) || qRed(antes) == 255);
+        QCOMPARE(semAlfa(b.view().image()), semAlfa(gravada));
+
+        b.dialogs.answer(QMessageBox::Yes);
+        QVERIFY(b.logica().salvar().JvXPButton2Click());
+        QCOMPARE(semAlfa(loadPicture(b.arquivo)), semAlfa(gravada));
+    }
+};
+
+QTEST_MAIN(TestImageEditing)
+#include "test_image_editing.moc"
