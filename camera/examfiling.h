@@ -7,8 +7,7 @@ namespace sorvan::camera {
 // What became of a capture handed to the exam.
 enum class FilingOutcome {
     Filed,         // the image is in the exam: its file under the image root and its row in the stage's table
-    Declined,      // the user stopped it (No to "Arquivo já existe. Deseja substituir?", or the chooser
-                   // closed without a choice): nothing was written
+    Declined,      // the user closed the chooser without a choice: nothing was written
     ExamNotFound,  // there is no exam with that number: nothing was written
     CopyFailed,    // the capture could not be copied into the image tree: no row was written
     NotRegistered, // the row could not be written: the data module has already shown the database's
@@ -25,9 +24,10 @@ struct FilingResult {
 // Files one capture of the camera program into an exam, with the counting, naming, storing and
 // registering rules the workstation uses. The camera window calls it once per capture in exam mode
 // and tells the user the outcome ("Imagem … salvo com sucesso.", "Não foi possível salvar a imagem no
-// Velmo.", the missing exam). The filing itself asks only its own questions, through the dialog
-// seam: stage and piece (the chooser) and "Arquivo já existe. Deseja substituir?"; apart from the
-// data module's own report of a failed insert it shows no message.
+// Velmo.", the missing exam). The filing itself asks only its own question, through the dialog
+// seam: stage and piece (the chooser). It never replaces a file in the image tree, so it asks
+// nothing about one; apart from the data module's own report of a failed insert it shows only the
+// notice naming files without row that an interrupted filing left in the way.
 class ExamFiling {
 public:
     virtual ~ExamFiling();
@@ -40,7 +40,8 @@ public:
     // piece 1 (the second product variant).
     //
     // The exam header is read again at every call; the data module and its connection are created
-    // on first need, and a module whose creation failed is created anew next time. When the
+    // on first need, and a module whose creation failed is created anew next time; a connection
+    // lost since the last capture is replaced (see TdmVelmoImage). When the
     // database cannot be reached or a reading statement fails, this throws sorvan::Error before
     // anything was copied: the window shows the message in an "Erro" box and stays open, so the
     // next capture tries again.

@@ -202,28 +202,30 @@ bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
     }
 }
 
-// Every outcome the filing reports ends "Capturar e sair", the missing exam and a failed copy
-// included: the user has seen the message. Only an error the filing throws (the database out of
-// reach) keeps the program open for another try.
+// Only a filed capture ends "Capturar e sair". Every other outcome tells the user that the image was
+// not saved and keeps the program open, so the capture is never dropped unnoticed: the next capture
+// (or the same one again) can still be filed, and the hand-back file keeps the picture meanwhile.
 bool TfmPrincipal::fileIntoExam(const QString& capturedJpeg) {
     const FilingResult result = m_filing.fileCapture(m_line.stNrExame, capturedJpeg, m_line.bogUsaVelmo);
     switch (result.outcome) {
     case FilingOutcome::Filed:
         m_dialogs.notice(nullptr, kSavedPrefix + fileNamePart(result.target) + kSavedSuffix);
-        break;
+        return true;
     case FilingOutcome::ExamNotFound:
         m_dialogs.error(
             nullptr,
             QStringLiteral("O exame %1 não foi encontrado. A imagem não foi salva.").arg(m_line.stNrExame));
-        break;
-    case FilingOutcome::CopyFailed:
-        m_dialogs.error(nullptr, kNotSaved);
-        break;
+        return false;
     case FilingOutcome::Declined:
+        m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
+                          QStringLiteral("Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."));
+        return false;
+    case FilingOutcome::CopyFailed:
     case FilingOutcome::NotRegistered:
-        break;
+        m_dialogs.error(nullptr, kNotSaved);
+        return false;
     }
-    return true;
+    return false;
 }
 
 // Path mode: the capture is copied to the file named on the command line, never over a file the

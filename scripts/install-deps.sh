@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config clang-format
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-multimedia-dev libgl-dev
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libjpeg62-turbo-dev libtiff-dev libv4l-dev libsane-dev sane-utils libavformat-dev
   xvfb xauth x11-utils imagemagick
 )
@@ -14,6 +14,31 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
+  # firebird3.0-server is here only for its server binary, which the reconnection tests run as a
+  # private process on a port of their own. Its package would start and enable the system service
+  # (port 3050, the machine-wide lock folder owned by the firebird account): a policy that forbids
+  # starting services while we install, then the service disabled, unless it was installed before.
+  fresh_server=
+  policy=
+  if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
+    fresh_server=1
+    if [ ! -e /usr/sbin/policy-rc.d ]; then
+      policy=/usr/sbin/policy-rc.d
+      printf '#!/bin/sh\nexit 101\n' >"$policy"
+      chmod 755 "$policy"
+      trap 'rm -f "$policy"' EXIT
+    fi
+  fi
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  if [ -n "$policy" ]; then
+    rm -f "$policy"
+    trap - EXIT
+  fi
+  if [ -n "$fresh_server" ]; then
+    if [ -d /run/systemd/system ]; then
+      systemctl disable --now firebird3.0.service >/dev/null 2>&1 || true
+    fi
+    update-rc.d firebird3.0 disable >/dev/null 2>&1 || true
+  fi
 fi

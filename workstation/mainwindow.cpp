@@ -398,12 +398,10 @@ data::TdmVelmoImage& TfmVelmoSorvan::garantirModuloDados() {
         }
         m_dm->conectar();
     } catch (const Error& e) {
+        // Without a database name the data module's message says what is wrong with the settings file.
         const QString caminho = m_settings.caminhoBanco();
         if (caminho.isEmpty())
-            throw Error(
-                QStringLiteral("O banco de dados do laboratório não está configurado: falta \"CaminhoBanco\" "
-                               "na seção [Geral] de %1.\rMensagem: %2")
-                    .arg(m_settings.file().path(), e.message()));
+            throw;
         throw Error(
             QStringLiteral("Não foi possível conectar ao banco de dados do laboratório (%1).\rMensagem: %2")
                 .arg(caminho, e.message()));

@@ -120,13 +120,11 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
     QDir().mkpath(caminhoNoDisco(raiz));
 
     r.ordem = QtdImagens(escolha.etapa, escolha.peca) + 1;
-    // After a clash with a file being created elsewhere at this moment, files found in the way belong
-    // to other filings in progress: they are passed over without asking.
-    bool houveColisao = false;
     for (int tentativa = 0;; ++tentativa, ++r.ordem) {
         if (tentativa == kMaximoTentativas) {
             r.estado = Estado::FalhaGravacao;
             r.erro = QStringLiteral("Nenhum número livre para a imagem.");
+            avisarSobras(r.sobras, parent);
             return r;
         }
         if (ordemOcupada(exame, escolha.etapa, escolha.peca, r.ordem))
@@ -135,38 +133,49 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
         if (nomeRegistrado(r.nomeArmazenado))
             continue;
         r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
+        // A file without row is never replaced: one written in the last minute is another
+        // workstation's filing whose row is on its way; an older one was left by a filing that was
+        // interrupted, and is kept for the user to look at.
         if (QFileInfo::exists(r.caminho)) {
-            if (houveColisao || arquivamentoEmCurso(r.caminho))
-                continue;
-            if (!m_dialogs.ask(parent, QStringLiteral("Substituir"),
-                               QStringLiteral("Arquivo já existe. Deseja substituir?"))) {
-                r.estado = Estado::Desistiu;
-                return r;
-            }
-            if (!QFile::remove(r.caminho)) {
-                r.estado = Estado::FalhaGravacao;
-                r.erro = QStringLiteral("O arquivo %1 não pôde ser substituído.").arg(r.caminho);
-                return r;
-            }
+            if (!arquivamentoEmCurso(r.caminho))
+                r.sobras << r.caminho;
+            continue;
         }
         const Criacao criacao = criarExclusivo(r.caminho, conteudo, &r.erro);
         if (criacao == Criacao::Criado)
             break;
         if (criacao == Criacao::Falhou) {
             r.estado = Estado::FalhaGravacao;
+            avisarSobras(r.sobras, parent);
             return r;
         }
-        houveColisao = true;
+        // Created elsewhere at this very moment: the next number.
     }
 
     if (!m_dm.ExecutaSQL(
             data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.nomeArmazenado, r.ordem))) {
         QFile::remove(r.caminho);
         r.estado = Estado::FalhaRegistro;
+        avisarSobras(r.sobras, parent);
         return r;
     }
     r.estado = Estado::Arquivado;
+    avisarSobras(r.sobras, parent);
     return r;
+}
+
+void ArquivamentoImagem::avisarSobras(const QStringList& sobras, QWidget* parent) const {
+    if (sobras.isEmpty())
+        return;
+    QStringList nomes;
+    for (const QString& s : sobras)
+        nomes << QDir::toNativeSeparators(s);
+    m_dialogs.message(parent, QMessageBox::Information, QStringLiteral("Atenção"),
+                      QStringLiteral("Há na pasta de imagens arquivos que nenhuma imagem do exame registra, "
+                                     "deixados por um arquivamento interrompido. Eles foram mantidos e a "
+                                     "imagem recebeu o próximo número livre:\r%1\rVerifique esses arquivos e "
+                                     "apague-os se não forem necessários.")
+                          .arg(nomes.join(QLatin1Char('\r'))));
 }
 
 } // namespace sorvan::catalogue

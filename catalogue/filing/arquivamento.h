@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -47,7 +48,7 @@ public:
     struct Resultado {
         enum class Estado {
             Arquivado,     // file written and row registered
-            Desistiu,      // the user kept an existing file; nothing was written
+            Desistiu,      // the user stopped the filing; nothing was written
             FalhaGravacao, // the file could not be written; no row
             FalhaRegistro, // the row was refused (ExecutaSQL told the user); the new file was removed
             SemExame,      // the header query holds no exam row; nothing was written
@@ -56,19 +57,21 @@ public:
         QString nomeArmazenado; // as registered in IMAGEM
         QString caminho;        // of the file on disk
         int ordem = 0;
-        QString erro; // why the file could not be written
+        QString erro;       // why the file could not be written
+        QStringList sobras; // files without row passed over (left by interrupted filings), as paths
     };
 
     // Files `conteudo` (a complete JPEG file) into the open exam under `escolha`.
     //
-    // Numbering starts at the count plus one and moves on while that order number is held by a row
-    // of the same exam, stage and piece, or the stored name is already registered by another row
-    // (piece 1 order 13 and piece 11 order 3 share a name). A file that no row references is a
-    // leftover, and the user is asked whether to replace it, unless it was written in the last minute:
-    // then it is another workstation's filing whose row is on its way, and the next number is taken.
-    // The file is created exclusively, so a file another workstation creates at the same moment is
-    // never replaced: on a clash the next number is taken. When the row cannot be registered the new
-    // file is removed, so no file is left without row.
+    // Numbering starts at the count plus one and takes the first number that no row and no file
+    // holds: it moves on while that order number is held by a row of the same exam, stage and piece,
+    // the stored name is already registered by another row (piece 1 order 13 and piece 11 order 3
+    // share a name), or a file of that name is already in the image tree. A file is never replaced,
+    // so nothing is asked: a file without row written in the last minute is another workstation's
+    // filing whose row is on its way; an older one was left by an interrupted filing and is reported
+    // to the user (a notice naming each), never deleted. The file is created exclusively, so a file
+    // another workstation creates at the same moment is never replaced either. When the row cannot
+    // be registered the new file is removed, so no file is left without row.
     Resultado arquivar(const data::EscolhaEtapa& escolha, const QByteArray& conteudo,
                        QWidget* parent = nullptr);
 
@@ -76,6 +79,7 @@ private:
     QDate hoje() const;
     bool ordemOcupada(const QString& exame, const QString& etapa, int peca, int ordem) const;
     bool nomeRegistrado(const QString& nomeArmazenado) const;
+    void avisarSobras(const QStringList& sobras, QWidget* parent) const;
 
     data::TdmVelmoImage& m_dm;
     data::VelmoSettings m_settings;

@@ -1,9 +1,11 @@
 #include "catalogue/model/catalogo.h"
 
 #include "catalogue/filing/nomes.h"
+#include "data/db/charset.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,6 +43,11 @@ const ItemCatalogo* CatalogoExame::itemSelecionado() const {
 
 void CatalogoExame::CarregarImagensExame(const QString& exame) {
     m_itens.clear();
+    m_itens = carregar(exame);
+}
+
+std::vector<ItemCatalogo> CatalogoExame::carregar(const QString& exame) {
+    std::vector<ItemCatalogo> itens;
     data::TdmVelmoImage& dm = m_modulo();
     const QString raiz = m_settings.caminhoImagens();
     const auto listagens = dm.consultaMultiUso(data::sql::listagemImagens(exame));
@@ -57,25 +64,20 @@ void CatalogoExame::CarregarImagensExame(const QString& exame) {
             QString imagem = row.at(4).toString();
             if (imagem.isEmpty())
                 imagem = nomes.NomeImagem(etapa, item.peca.toInt(), item.ordem.toInt(), true);
+            item.nomeArmazenado = imagem;
             item.caminho = raiz + imagem;
-            m_itens.push_back(item);
+            itens.push_back(item);
         }
     }
+    return itens;
 }
 
 void CatalogoExame::AtualizarCatalogo() {
     const std::optional<ItemCatalogo> anterior =
         itemSelecionado() ? std::optional<ItemCatalogo>(*itemSelecionado()) : std::nullopt;
-    m_itens.clear();
-    try {
-        CarregarImagensExame(m_modulo().numExame());
-    } catch (...) {
-        // The strip stays empty until the next rebuild; the error goes on to the default report.
-        m_itens.clear();
-        definirSelecao(-1);
-        emit recarregado();
-        throw;
-    }
+    // A failed listing throws before anything changed: the strip, the selection and the typed legend
+    // stay, and the next rebuild reads afresh. The error goes on to the default report.
+    m_itens = carregar(m_modulo().numExame());
     int novo = -1;
     if (anterior) {
         for (size_t i = 0; i < m_itens.size(); ++i)
@@ -123,24 +125,86 @@ void CatalogoExame::selecionar(int indice) {
         m_editor->AbrirImagemNoEditor(caminho);
 }
 
+QString legendaParaGravar(const QString& digitada, const QString& gravada) {
+    QString texto = digitada;
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const bool crlf = gravada.contains(QStringLiteral("\r\n"));
+    if (texto == QString(gravada).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+        return gravada;
+    if (crlf)
+        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return texto;
+}
+
 void CatalogoExame::SalvarLegenda(const QString& legenda) {
-    data::TdmVelmoImage& dm = m_modulo();
+    // Without a selected image (no exam open, or none chosen) there is nothing to store, and the
+    // database is not even reached.
     const ItemCatalogo* item = itemSelecionado();
-    if (!dm.quDadosGerais() || !item)
+    if (!item)
         return;
-    // The legend is a statement value: quotes and line breaks are stored as typed.
+    data::TdmVelmoImage& dm = m_modulo();
+    if (!dm.quDadosGerais())
+        return;
     const ItemCatalogo alvo = *item;
-    const bool gravou = dm.ExecutaSQL(
-        data::sql::atualizaLegenda(alvo.etapa, legenda, dm.numExame(), valorLido(alvo.peca), alvo.ordem));
+    if (const auto fora = data::caractereForaDoBanco(legenda)) {
+        const char32_t codigo = fora->toUcs4().value(0);
+        m_dialogs.message(
+            m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+            QStringLiteral("A legenda não foi gravada: o caractere \"%1\" (U+%2) não pode ser "
+                           "guardado no banco de dados do laboratório. Retire-o e salve de novo.")
+                .arg(*fora, QStringLiteral("%1").arg(uint(codigo), 4, 16, QLatin1Char('0')).toUpper()));
+        return;
+    }
+    // The legend is a statement value: quotes and line breaks are stored as typed, the line breaks
+    // in the form the stored legend uses.
+    const bool gravou =
+        dm.ExecutaSQL(data::sql::atualizaLegenda(alvo.etapa, legendaParaGravar(legenda, alvo.legenda),
+                                                 dm.numExame(), valorLido(alvo.peca), alvo.ordem));
+    if (!gravou) {
+        // ExecutaSQL has told the user. The catalogue is read again all the same; if that fails too
+        // (the database out of reach) everything stays as it was, the typed legend included, and one
+        // message is enough.
+        try {
+            AtualizarCatalogo();
+        } catch (const Error&) {
+        }
+        return;
+    }
     AtualizarCatalogo();
     // Another workstation may have removed the image meanwhile: the update then touched no row, and
     // the user must not believe the legend was kept.
     const bool existe = std::any_of(m_itens.begin(), m_itens.end(),
                                     [&](const ItemCatalogo& i) { return i.mesmaImagem(alvo); });
-    if (gravou && !existe)
+    if (!existe)
         m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("A imagem %1 não está mais no exame; a legenda não foi gravada.")
                               .arg(nomeDoArquivo(alvo.caminho)));
+}
+
+bool CatalogoExame::arquivoLivre(const ItemCatalogo& item) {
+    // Two rows can register one stored name: exams whose numbers differ only in a character a file
+    // name cannot hold ("2024/0042", "2024.0042"), or rows left by replacing in earlier versions.
+    // The file then stays for the row that still uses it.
+    const QString nome = nomeDoArquivo(item.caminho);
+    try {
+        if (m_modulo()
+                .consultaMultiUso(data::sql::nomeRegistrado(item.nomeArmazenado))
+                .value(0, QStringLiteral("QTD"))
+                .toInt() == 0)
+            return true;
+        m_dialogs.message(
+            m_janela, QMessageBox::Information, QStringLiteral("Atenção"),
+            QStringLiteral("A imagem foi excluída do exame, mas o arquivo %1 foi mantido na pasta "
+                           "de imagens porque outra imagem também o usa.")
+                .arg(nome));
+    } catch (const Error& e) {
+        m_dialogs.message(
+            m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+            QStringLiteral("A imagem foi excluída do exame, mas o arquivo %1 foi mantido: não foi "
+                           "possível verificar se outra imagem o usa.\rMensagem: %2")
+                .arg(nome, e.message()));
+    }
+    return false;
 }
 
 void CatalogoExame::ExcluirImagem(int indice) {
@@ -154,7 +218,8 @@ void CatalogoExame::ExcluirImagem(int indice) {
             m_janela, QStringLiteral("Pergunta"),
             QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(nomeDoArquivo(item.caminho))))
         return;
-    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem))) {
+    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
+        arquivoLivre(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.
         const QString imagem = caminhoNoDisco(item.caminho);

@@ -12,17 +12,23 @@ namespace sorvan::catalogue {
 // One image of the open exam, as the listing read it. Piece and order are kept as the text the
 // listing gave: the legend and removal statements send them back unchanged.
 struct ItemCatalogo {
-    QString etapa;   // "A", "I", "C" or "R"
-    QString peca;    // PECA
-    QString ordem;   // the stage's order column; for reception its IMAGENS_ID
-    QString legenda; // DESCRICAO
-    QString caminho; // image root followed by the stored name, backslashes kept
+    QString etapa;          // "A", "I", "C" or "R"
+    QString peca;           // PECA
+    QString ordem;          // the stage's order column; for reception its IMAGENS_ID
+    QString legenda;        // DESCRICAO
+    QString caminho;        // image root followed by the stored name, backslashes kept
+    QString nomeArmazenado; // the stored name (IMAGEM), or the one computed for a row without it
 
     // The same image: stage, piece and order identify it in its table.
     bool mesmaImagem(const ItemCatalogo& o) const {
         return etapa == o.etapa && peca == o.peca && ordem == o.ordem;
     }
 };
+
+// The legend to store for `digitada` (the memo's text, with LF line breaks) over the stored legend
+// `gravada`: the stored text itself when nothing changed, so a legend saved unchanged stays byte for
+// byte; otherwise the typed text with the line breaks of the stored one (CR LF when it uses them).
+QString legendaParaGravar(const QString& digitada, const QString& gravada);
 
 // The stage's name as the selected-image panel shows it.
 QString nomeEtapa(const QString& etapa);
@@ -63,7 +69,9 @@ public:
     // if filed now (in this month's folder, which is created).
     void CarregarImagensExame(const QString& exame);
     // Rebuilds the catalogue for the open exam. The selection stays on the same image, or is cleared
-    // when that image is gone: it never points at another image.
+    // when that image is gone: it never points at another image. When the listing fails (the
+    // database out of reach) the catalogue, the strip and the selection stay as they were, so nothing
+    // the user selected or typed is lost; the error goes on to the caller.
     void AtualizarCatalogo();
     // Empties the catalogue (the exam was closed) and clears the selection.
     void limpar();
@@ -76,10 +84,15 @@ public:
     void limparSelecao();
 
     // "Salvar": stores `legenda` for the selected image, then rebuilds. Nothing without an exam or
-    // a selection.
+    // a selection (and then the database is not touched). Line breaks take the form of the stored
+    // legend (the laboratory's other programs write CR LF), so a legend saved unchanged stays byte for
+    // byte what it was. A legend with a character the database cannot hold (its character set is
+    // Windows-1252) is refused with a message naming the character; the memo keeps its text.
     void SalvarLegenda(const QString& legenda);
     // "Excluir imagem do exame" on entry `indice`: asks, removes the row and then the file with its
-    // annotation file, rebuilds. When the row cannot be removed the files are kept.
+    // annotation file, rebuilds. When the row cannot be removed the files are kept. When another row
+    // of any stage still registers the same stored name, the file and its annotation file are kept
+    // too, and the user is told why.
     void ExcluirImagem(int indice);
 
     // For tests and a clock-free setting of "today" (rows without a stored name).
@@ -94,6 +107,9 @@ signals:
 
 private:
     void definirSelecao(int indice);
+    std::vector<ItemCatalogo> carregar(const QString& exame);
+    // Whether no row registers the item's stored name any more; tells the user when the file stays.
+    bool arquivoLivre(const ItemCatalogo& item);
 
     ProvedorModulo m_modulo;
     data::VelmoSettings m_settings;

@@ -48,11 +48,14 @@ TfmMensagemEscolher::TfmMensagemEscolher(Dialogs& dialogs, QWidget* parent)
 }
 
 void TfmMensagemEscolher::prepararPeca(int qtdPecas) {
-    if (qtdPecas == 1) {
+    // Every image belongs to a piece, the first at least: an exam that reports one piece, none (0 or
+    // missing) or a nonsense count has its images on piece 1, the only choice, so the field is
+    // disabled there. The field never goes below 1.
+    if (qtdPecas <= 1) {
+        m_peca->setValue(1);
         m_peca->setEnabled(false);
         return;
     }
-    // An exam without pieces makes the maximum 0, and the piece 0 cannot be confirmed.
     m_peca->setMaximum(qtdPecas);
 }
 
@@ -70,7 +73,7 @@ int TfmMensagemEscolher::peca() const {
 }
 
 void TfmMensagemEscolher::continuar() {
-    if (m_combo->currentIndex() < 0 || m_peca->value() == 0) {
+    if (m_combo->currentIndex() < 0 || m_peca->value() < 1) {
         m_dialogs.message(
             nullptr, QMessageBox::Warning, QStringLiteral("Escolha obrigatória"),
             QStringLiteral("Não foi escolhido a qual Etapa ou Peça pertence a imagem selecionada."));

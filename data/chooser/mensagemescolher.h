@@ -22,8 +22,8 @@ class TfmMensagemEscolher : public QDialog {
 public:
     explicit TfmMensagemEscolher(Dialogs& dialogs, QWidget* parent = nullptr);
 
-    // Prepared by the caller: one piece disables the piece field at 1; otherwise the exam's number
-    // of pieces is its maximum.
+    // Prepared by the caller: one piece (or none, or a count below that) disables the piece field at
+    // 1; otherwise the exam's number of pieces is its maximum. The smallest piece is always 1.
     void prepararPeca(int qtdPecas);
     // What happens when it is shown: the stage of the exam's state is preselected ("R", "C", "I",
     // "A"; any other state leaves no selection) and "Continuar" takes the focus, so Enter confirms.

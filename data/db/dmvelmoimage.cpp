@@ -13,9 +13,41 @@ TdmVelmoImage::~TdmVelmoImage() {
     desconectar();
 }
 
+namespace {
+
+QString textoConexaoPerdida(const QString& mensagem) {
+    return QStringLiteral("A conexão com o banco de dados do laboratório foi perdida; a próxima operação "
+                          "conectará de novo.\rMensagem: ") +
+           mensagem;
+}
+
+} // namespace
+
+// Runs `acao` on the attachment (attaching first when there is none). A connection-level error drops
+// the attachment; when the attachment existed before this action, and `repetivel` (if given) still
+// holds, the action runs once more on a fresh attachment.
+template <typename F> auto TdmVelmoImage::naConexao(F&& acao, const bool* repetivel) {
+    const bool tinhaConexao = m_connection != nullptr;
+    for (int tentativa = 0;; ++tentativa) {
+        const bool antiga = m_connection != nullptr;
+        try {
+            conectar();
+            return acao();
+        } catch (const DatabaseError& e) {
+            if (!e.connectionLost())
+                throw;
+            desconectar();
+            if (!antiga || tentativa > 0 || (repetivel && !*repetivel))
+                throw DatabaseError(tinhaConexao ? textoConexaoPerdida(e.message()) : e.message(), e.kind());
+        }
+    }
+}
+
 void TdmVelmoImage::conectar() {
     if (m_connection)
         return;
+    if (const QString problema = m_settings.problemaCaminhoBanco(); !problema.isEmpty())
+        throw DatabaseError(problema);
     // The database name is whatever the settings file holds at this moment.
     auto connection =
         std::make_unique<fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(), m_settings.senha());
@@ -42,7 +74,7 @@ void TdmVelmoImage::abrirCabecalho(const QString& exam) {
         emit cabecalhoAlterado();
         return;
     }
-    const ResultSet rows = m_trVelmo->query(sql::consultaCabecalhoExame(exam));
+    const ResultSet rows = naConexao([&] { return m_trVelmo->query(sql::consultaCabecalhoExame(exam)); });
     if (!rows.empty()) {
         ExamHeader h;
         h.numExame = rows.value(0, QStringLiteral("NUMEXAME")).toString();
@@ -62,13 +94,19 @@ void TdmVelmoImage::fecharCabecalho() {
 }
 
 ResultSet TdmVelmoImage::consultaPrincipal(const Statement& statement) {
-    conectar();
-    return m_trVelmo->query(statement);
+    return naConexao([&] { return m_trVelmo->query(statement); });
 }
 
 void TdmVelmoImage::commitPrincipal() {
-    if (m_trVelmo)
+    if (!m_trVelmo)
+        return;
+    try {
         m_trVelmo->commit();
+    } catch (const DatabaseError& e) {
+        if (!e.connectionLost())
+            throw;
+        desconectar();
+    }
 }
 
 ResultSet TdmVelmoImage::consultaMultiUso(const Statement& statement) {
@@ -76,28 +114,38 @@ ResultSet TdmVelmoImage::consultaMultiUso(const Statement& statement) {
 }
 
 std::vector<ResultSet> TdmVelmoImage::consultaMultiUso(const std::vector<Statement>& statements) {
-    conectar();
-    m_trMultiUso->commit();
-    m_trMultiUso->start();
-    std::vector<ResultSet> results;
-    try {
-        for (const Statement& s : statements)
-            results.push_back(m_trMultiUso->query(s));
+    return naConexao([&] {
         m_trMultiUso->commit();
-    } catch (...) {
-        m_trMultiUso->rollback();
-        throw;
-    }
-    return results;
+        m_trMultiUso->start();
+        std::vector<ResultSet> results;
+        try {
+            for (const Statement& s : statements)
+                results.push_back(m_trMultiUso->query(s));
+            m_trMultiUso->commit();
+        } catch (...) {
+            m_trMultiUso->rollback();
+            throw;
+        }
+        return results;
+    });
 }
 
 bool TdmVelmoImage::ExecutaSQL(const Statement& statement) {
+    // Until its commit is sent, a write lost with its attachment was never applied (the server rolls
+    // back what a lost attachment left open), so it may run again on a fresh attachment. A commit whose
+    // answer was lost may have been applied: that write is not repeated.
+    bool repetivel = true;
     try {
-        conectar();
-        m_trMultiUso->commit();
-        m_trMultiUso->start();
-        m_trMultiUso->execute(statement);
-        m_trMultiUso->commit();
+        naConexao(
+            [&] {
+                repetivel = true;
+                m_trMultiUso->commit();
+                m_trMultiUso->start();
+                m_trMultiUso->execute(statement);
+                repetivel = false;
+                m_trMultiUso->commit();
+            },
+            &repetivel);
         return true;
     } catch (const Error& e) {
         if (m_trMultiUso)

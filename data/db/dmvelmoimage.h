@@ -28,6 +28,12 @@ struct ExamHeader {
 // The data module of each program: the connection to the laboratory database, the main transaction
 // that holds the open exam's header row, the general-purpose transaction for each count, listing and
 // write, and ExecutaSQL, through which every write goes.
+//
+// A lost attachment (network down, server shut down or restarted, attachment killed) is never kept:
+// the error that reveals it drops the attachment, and the next database action attaches anew. An
+// action that meets the loss on an attachment made before it runs once more on a fresh one, so the
+// first action after a server restart simply works; a write is repeated only when its commit was not
+// yet sent, so a row is never written twice. The header row read last stays in memory meanwhile.
 class TdmVelmoImage : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +44,8 @@ public:
 
     bool conectado() const { return m_connection != nullptr; }
     // Reads "CaminhoBanco" (and the credentials) afresh and attaches; does nothing when connected.
+    // A settings file that is missing, empty, unreadable or without "CaminhoBanco" is reported as
+    // such, naming the file.
     void conectar();
     void desconectar();
 
@@ -51,7 +59,8 @@ public:
 
     // Queries under the main transaction (exam list, barcode), which stays open with the exam.
     ResultSet consultaPrincipal(const Statement& statement);
-    // Ends the main transaction, as when an exam is closed; the next query starts it again.
+    // Ends the main transaction, as when an exam is closed; the next query starts it again. The main
+    // transaction only reads, so one whose attachment is lost simply ends with it.
     void commitPrincipal();
 
     // A count or listing on the general-purpose transaction, committed at once. Several statements
@@ -67,6 +76,8 @@ signals:
     void cabecalhoAlterado();
 
 private:
+    template <typename F> auto naConexao(F&& acao, const bool* repetivel = nullptr);
+
     VelmoSettings m_settings;
     Dialogs& m_dialogs;
     std::unique_ptr<fb::Connection> m_connection;

@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 
 #include <firebird/Interface.h>
@@ -48,6 +50,13 @@ EngineLifetime::~EngineLifetime() {
     shutdownEngine();
 }
 
+QString scrub(QString text, const QString& secret) {
+    // Any password, however short, is kept out of messages, even where that masks ordinary letters.
+    if (!secret.isEmpty())
+        text.replace(secret, QStringLiteral("****"));
+    return text;
+}
+
 namespace fb {
 namespace {
 
@@ -59,16 +68,28 @@ IMaster* master() {
 // Character set id of UTF-8 in Firebird, for the text values we send.
 constexpr unsigned kUtf8 = 4;
 
-QString scrub(QString text, const QString& secret) {
-    if (secret.size() >= 3)
-        text.replace(secret, QStringLiteral("****"));
-    return text;
-}
-
 QString describe(IStatus* status, const QString& secret) {
     char buffer[2048];
     master()->getUtilInterface()->formatStatus(buffer, sizeof buffer, status);
     return scrub(QString::fromUtf8(buffer).trimmed(), secret);
+}
+
+// Whether the status names a failure of the attachment itself rather than of one statement: after
+// it, nothing more can be done on the attachment.
+bool connectionLost(IStatus* status) {
+    static const ISC_STATUS kLost[] = {
+        isc_network_error,  isc_net_read_err,       isc_net_write_err,       isc_net_connect_err,
+        isc_net_lookup_err, isc_lost_db_connection, isc_conn_lost,           isc_shutdown,
+        isc_att_shutdown,   isc_bad_db_handle,      isc_net_server_shutdown, isc_unavailable,
+    };
+    const ISC_STATUS* v = status->getErrors();
+    while (v && *v != isc_arg_end) {
+        const ISC_STATUS type = v[0];
+        if (type == isc_arg_gds && std::find(std::begin(kLost), std::end(kLost), v[1]) != std::end(kLost))
+            return true;
+        v += type == isc_arg_cstring ? 3 : 2;
+    }
+    return false;
 }
 
 // Runs one call of the client API and turns its failure into a DatabaseError.
@@ -76,7 +97,9 @@ template <typename F> auto guarded(const QString& secret, F&& f) {
     try {
         return f();
     } catch (const FbException& e) {
-        throw DatabaseError(describe(e.getStatus(), secret));
+        throw DatabaseError(describe(e.getStatus(), secret), connectionLost(e.getStatus())
+                                                                 ? DatabaseError::Kind::ConnectionLost
+                                                                 : DatabaseError::Kind::Statement);
     }
 }
 

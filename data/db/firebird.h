@@ -20,7 +20,17 @@ namespace sorvan::data {
 // An error of the laboratory database, with the database's own message (the password never in it).
 class DatabaseError : public Error {
 public:
-    using Error::Error;
+    enum class Kind {
+        Statement,      // the database refused or failed one statement; the attachment is still good
+        ConnectionLost, // the attachment is gone or unusable: network, server shut down, attachment lost
+    };
+    explicit DatabaseError(const QString& message, Kind kind = Kind::Statement)
+        : Error(message), m_kind(kind) {}
+    Kind kind() const { return m_kind; }
+    bool connectionLost() const { return m_kind == Kind::ConnectionLost; }
+
+private:
+    Kind m_kind;
 };
 
 // Points the Firebird client at the programs' own Firebird root beside the executables (the embedded
@@ -42,6 +52,9 @@ public:
     EngineLifetime(const EngineLifetime&) = delete;
     EngineLifetime& operator=(const EngineLifetime&) = delete;
 };
+
+// `text` with every occurrence of the password `secret` (any non-empty one) masked.
+QString scrub(QString text, const QString& secret);
 
 // The rows of one query, with the column names (aliases) as the database gives them, in upper case.
 struct ResultSet {

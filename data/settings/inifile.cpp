@@ -160,7 +160,18 @@ bool IniFile::sectionExists(const QString& section) const {
     return findSection(decodedLines(readLines(m_path)), section).has_value();
 }
 
+bool IniFile::quebraLinha(const QString& text) {
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
+}
+
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    if (quebraLinha(section) || quebraLinha(key) || quebraLinha(value))
+        throw Error(QStringLiteral("O valor \"%1\" não foi gravado em %2: contém uma quebra de linha, que o "
+                                   "arquivo de configuração não pode guardar.")
+                        .arg(QString(key)
+                                 .replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                 .replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                             m_path));
     Parsed parsed = readLines(m_path);
     const std::vector<QString> lines = decodedLines(parsed);
     // New lines take the ending the file already uses; a new file gets the Windows ending.

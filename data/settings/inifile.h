@@ -25,9 +25,14 @@ public:
     int readInteger(const QString& section, const QString& key, int defaultValue = 0) const;
     bool sectionExists(const QString& section) const;
 
-    // Throws sorvan::Error when the file cannot be written.
+    // Throws sorvan::Error when the file cannot be written, and refuses (sorvan::Error, nothing
+    // written) a section, key or value holding a line break: it would add lines, keys or sections
+    // of its own to a file the whole laboratory shares.
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
+
+    // Whether `text` holds a character that ends a line in the file (carriage return or line feed).
+    static bool quebraLinha(const QString& text);
 
 private:
     QString m_path;

@@ -3,6 +3,8 @@
 #include "platform/error.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -19,6 +21,28 @@ VelmoSettings::VelmoSettings(const QString& programFolder)
 QString VelmoSettings::caminhoBanco() const {
     return m_file.readString(kGeral, QStringLiteral("CaminhoBanco"));
 }
+QString VelmoSettings::problemaCaminhoBanco() const {
+    if (!caminhoBanco().isEmpty())
+        return {};
+    const QString caminho = m_file.path();
+    const QString onde =
+        QStringLiteral("o caminho do banco de dados do laboratório (\"CaminhoBanco\" na seção "
+                       "[Geral])");
+    QFile f(caminho);
+    if (!QFileInfo::exists(caminho))
+        return QStringLiteral("O arquivo de configuração %1 não foi encontrado. É nele que fica %2.")
+            .arg(QDir::toNativeSeparators(caminho), onde);
+    if (!QFileInfo(caminho).isFile() || !f.open(QIODevice::ReadOnly))
+        return QStringLiteral("O arquivo de configuração %1 não pôde ser lido (%2). É nele que fica %3.")
+            .arg(QDir::toNativeSeparators(caminho),
+                 QFileInfo(caminho).isDir() ? QStringLiteral("é uma pasta") : f.errorString(), onde);
+    if (f.readAll().trimmed().isEmpty())
+        return QStringLiteral("O arquivo de configuração %1 está vazio. Falta nele %2.")
+            .arg(QDir::toNativeSeparators(caminho), onde);
+    return QStringLiteral("O arquivo de configuração %1 não informa %2.")
+        .arg(QDir::toNativeSeparators(caminho), onde);
+}
+
 QString VelmoSettings::caminhoImagens() const {
     return m_file.readString(kGeral, QStringLiteral("CaminhoImagens"));
 }
@@ -38,8 +62,11 @@ void VelmoSettings::setMetodo(int index) {
 QString VelmoSettings::localInserirArq() const {
     return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq"));
 }
-void VelmoSettings::setLocalInserirArq(const QString& folder) {
+bool VelmoSettings::setLocalInserirArq(const QString& folder) {
+    if (IniFile::quebraLinha(folder))
+        return false;
     m_file.writeString(kCaptura, QStringLiteral("LocalInserirArq"), folder);
+    return true;
 }
 bool VelmoSettings::capturaExists() const {
     return m_file.sectionExists(kCaptura);

@@ -18,7 +18,10 @@ public:
     const IniFile& file() const { return m_file; }
 
     // [Geral] — written from outside the programs.
-    QString caminhoBanco() const;   // database name handed to the client, default empty
+    QString caminhoBanco() const; // database name handed to the client, default empty
+    // Why no database can be named: the file missing, empty or unreadable, or "CaminhoBanco" absent
+    // or empty; names the file looked for. Empty when "CaminhoBanco" holds a value.
+    QString problemaCaminhoBanco() const;
     QString caminhoImagens() const; // image root, used as a plain prefix, default empty
     // Credentials of the laboratory database; empty when not set (the client then takes ISC_USER /
     // ISC_PASSWORD from the environment).
@@ -29,7 +32,9 @@ public:
     int metodo() const; // 0..4 for "Método 1".."Método 5", -1 none; default 0
     void setMetodo(int index);
     QString localInserirArq() const; // folder of the last imported file, with its final "\"
-    void setLocalInserirArq(const QString& folder);
+    // A folder whose name holds a line break cannot be kept in the file: it is not remembered (the
+    // value stays as it was) and false is returned.
+    bool setLocalInserirArq(const QString& folder);
     bool capturaExists() const; // whether the section "Captura" is present at all
     int dispositivo() const;
     void setDispositivo(int index);

@@ -2,11 +2,14 @@
 #include "camera/velmofiling.h"
 #include "data/chooser/mensagemescolher.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
+#include "tests/support/firebirdserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QPushButton>
 #include <QSpinBox>
@@ -97,6 +100,67 @@ private slots:
         QVERIFY(rows(lab, "COUNT(*) FROM IMAGENS").contains("r=1"));
         // Only the database's own report of the refused row was shown.
         QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(breakTheTable ? 1 : 0));
+    }
+
+    // A file without row left by an interrupted filing never stops a capture: it is filed under the
+    // next free number, the leftover stays and is named to the user.
+    void leftoverFileIsPassedOverAndNamed() {
+        test::Laboratory lab;
+        QTemporaryDir program;
+        const QString leftover = lab.imageRoot() + "2026/12/000999A21.jpg";
+        QDir().mkpath(QFileInfo(leftover).path());
+        QFile f(leftover);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
+        f.close();
+        ScriptedDialogs dialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        choose(dialogs, 3, 2);
+        const FilingResult result = filing.fileCapture("000999", captureIn(program), true);
+        QCOMPARE(result.outcome, FilingOutcome::Filed);
+        QCOMPARE(result.target, lab.imageRoot() + "2026\\12\\000999A22.jpg");
+        const auto messages = dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY2(messages[0].text.contains(QDir::toNativeSeparators(leftover)), qPrintable(messages[0].text));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+
+    // The camera program's data module follows the workstation's rule: a lost connection is replaced
+    // at the next capture, and a server restart between two captures goes unnoticed.
+    void lostConnectionIsReplacedAtTheNextCapture() {
+        test::Laboratory lab;
+        QVERIFY(lab.valid());
+        test::FirebirdServer server;
+        QVERIFY2(server.valid(), qPrintable(server.error()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        lab.writeIni(server.ini(lab.databasePath(), lab.imageRoot()));
+        QTemporaryDir program;
+        const QString capture = captureIn(program);
+        ScriptedDialogs dialogs;
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        QCOMPARE(filing.fileCapture("2024/0042", capture, false).outcome, FilingOutcome::Filed);
+
+        server.stop();
+        try {
+            filing.fileCapture("2024/0042", capture, false);
+            QFAIL("filed through a stopped server");
+        } catch (const Error& e) {
+            QVERIFY(!e.message().contains("tulipbook"));
+        }
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const FilingResult second = filing.fileCapture("2024/0042", capture, false);
+        QCOMPARE(second.outcome, FilingOutcome::Filed);
+        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\2024_0042R2.jpg");
+
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        const FilingResult third = filing.fileCapture("2024/0042", capture, false);
+        QCOMPARE(third.outcome, FilingOutcome::Filed);
+        QCOMPARE(third.target, lab.imageRoot() + "2026\\12\\2024_0042R3.jpg");
+        QVERIFY(dialogs.prompts().empty());
     }
 };
 

@@ -267,15 +267,20 @@ private slots:
             << exam << true << o(FilingOutcome::Filed) << false << none << QStringList{saved} << true;
         QTest::newRow("exam: filed, Capturar e continuar stays")
             << exam << false << o(FilingOutcome::Filed) << false << none << QStringList{saved} << false;
-        QTest::newRow("exam: No to the overwrite question still ends")
-            << exam << true << o(FilingOutcome::Declined) << false << none << QStringList{} << true;
-        QTest::newRow("exam: copy failed, no success message")
-            << exam << true << o(FilingOutcome::CopyFailed) << false << none << QStringList{notSaved} << true;
-        QTest::newRow("exam: insert failed, no success message")
-            << exam << true << o(FilingOutcome::NotRegistered) << false << none << QStringList{} << true;
-        QTest::newRow("exam: exam not found")
+        // A capture that was not filed is never dropped unnoticed: the user is told, and "Capturar e
+        // sair" keeps the program open for another try.
+        QTest::newRow("exam: chooser closed without a stage, told and stays open")
+            << exam << true << o(FilingOutcome::Declined) << false << none
+            << QStringList{"Atenção|Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."} << false;
+        QTest::newRow("exam: copy failed, told and stays open")
+            << exam << true << o(FilingOutcome::CopyFailed) << false << none << QStringList{notSaved}
+            << false;
+        QTest::newRow("exam: insert failed, told and stays open")
+            << exam << true << o(FilingOutcome::NotRegistered) << false << none << QStringList{notSaved}
+            << false;
+        QTest::newRow("exam: exam not found, told and stays open")
             << exam << true << o(FilingOutcome::ExamNotFound) << false << none
-            << QStringList{"Erro|O exame 777 não foi encontrado. A imagem não foi salva."} << true;
+            << QStringList{"Erro|O exame 777 não foi encontrado. A imagem não foi salva."} << false;
         QTest::newRow("exam: database out of reach keeps the program open")
             << exam << true << -1 << false << none << QStringList{"Erro|banco inacessível"} << false;
 

@@ -4,6 +4,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
 
 #include <QComboBox>
@@ -15,13 +16,15 @@
 namespace sorvan::test {
 
 // One workstation's bench for the catalogue tests: a fresh laboratory, scripted dialogs and the data
-// module, with an exam open when one is named.
+// module, with an exam open when one is named. With a server, the database is reached through it.
 struct Bancada {
     Laboratory lab;
     ScriptedDialogs dialogs;
     std::unique_ptr<data::TdmVelmoImage> dm;
 
-    explicit Bancada(const QString& exame = {}) {
+    explicit Bancada(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
+        if (servidor)
+            lab.writeIni(servidor->ini(lab.databasePath(), lab.imageRoot()));
         dm = std::make_unique<data::TdmVelmoImage>(settings(), dialogs);
         if (!exame.isEmpty())
             dm->abrirCabecalho(exame);

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
+#include "platform/error.h"
+
 using namespace sorvan;
 using namespace sorvan::catalogue;
 
@@ -35,14 +37,15 @@ void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
 
 // A workstation with exam 000123 open: its catalogue, strip and panel, and the files of its images.
 struct Exame {
-    test::Bancada b{"000123"};
+    test::Bancada b;
     EditorRegistrado editor;
     CarregadorMiniaturas fonte;
     CatalogoExame catalogo{[this]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs};
     TiraMiniaturas tira{catalogo, fonte};
     PainelImagemSelecionada painel{catalogo, b.dialogs};
 
-    explicit Exame(bool comArquivos = true) {
+    explicit Exame(bool comArquivos = true, const test::FirebirdServer* servidor = nullptr)
+        : b("000123", servidor) {
         catalogo.setEditor(&editor);
         catalogo.setHoje([] { return QDate(2024, 5, 17); });
         tira.resize(600, 142);
@@ -347,6 +350,140 @@ private slots:
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
     }
 
+    // The laboratory's other programs store legends with CR LF: a legend saved unchanged comes back
+    // byte for byte, and an edited one keeps the line breaks of the stored one.
+    void legendLineBreaks_data() {
+        QTest::addColumn<QString>("gravada");
+        QTest::addColumn<QString>("digitada"); // empty: saved unchanged
+        QTest::addColumn<QString>("esperada");
+        QTest::newRow("CR LF saved unchanged") << "linha 1\r\nlinha 2\r\n"
+                                               << ""
+                                               << "linha 1\r\nlinha 2\r\n";
+        QTest::newRow("CR LF edited") << "linha 1\r\nlinha 2"
+                                      << "linha 1\nlinha 2\nlinha 3"
+                                      << "linha 1\r\nlinha 2\r\nlinha 3";
+        QTest::newRow("LF edited") << "linha 1\nlinha 2"
+                                   << "linha 1\nlinha 2!"
+                                   << "linha 1\nlinha 2!";
+        QTest::newRow("mixed saved unchanged") << "a\r\nb\nc"
+                                               << ""
+                                               << "a\r\nb\nc";
+    }
+    void legendLineBreaks() {
+        QFETCH(QString, gravada);
+        QFETCH(QString, digitada);
+        QFETCH(QString, esperada);
+        Exame e;
+        const data::Statement ler{"select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2", {}};
+        QVERIFY(e.b.dm->ExecutaSQL(data::sql::atualizaLegenda("A", gravada, "000123", "1", "2")));
+        e.catalogo.AtualizarCatalogo();
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        if (!digitada.isEmpty())
+            e.painel.Memo1()->setPlainText(digitada);
+        e.painel.JvXPButton9()->click();
+        QVERIFY(e.b.dialogs.prompts().empty());
+        QCOMPARE(e.b.dm->consultaMultiUso(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
+    }
+
+    // The database keeps Windows-1252 text: a character outside it is named in Portuguese, nothing is
+    // stored and the typed text stays in the memo.
+    void legendWithACharacterTheDatabaseCannotHold_data() {
+        QTest::addColumn<QString>("legenda");
+        QTest::addColumn<QString>("caractere");
+        QTest::addColumn<QString>("codigo");
+        QTest::newRow("emoji") << QStringLiteral("Lâmina ok \U0001F600 fim") << QStringLiteral("\U0001F600")
+                               << "U+1F600";
+        QTest::newRow("Greek letter") << QStringLiteral("10 \u03BCm") << QStringLiteral("\u03BC") << "U+03BC";
+    }
+    void legendWithACharacterTheDatabaseCannotHold() {
+        QFETCH(QString, legenda);
+        QFETCH(QString, caractere);
+        QFETCH(QString, codigo);
+        Exame e;
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        const QString antes = e.catalogo.itemSelecionado()->legenda;
+        e.painel.Memo1()->setPlainText(legenda);
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        const auto& aviso = e.b.dialogs.prompts()[0];
+        QCOMPARE(aviso.title, QStringLiteral("Atenção"));
+        QVERIFY2(aviso.text.contains("\"" + caractere + "\""), qPrintable(aviso.text));
+        QVERIFY2(aviso.text.contains(codigo), qPrintable(aviso.text));
+        QVERIFY(aviso.text.contains("não foi gravada"));
+        QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
+        QCOMPARE(e.catalogo.itemSelecionado()->legenda, antes);
+        // Euro sign, curly quotes and accented letters are Windows-1252: stored as typed.
+        e.b.dialogs.clear();
+        const QString valida = QStringLiteral("Peça “A” – 5 € ção");
+        e.painel.Memo1()->setPlainText(valida);
+        e.painel.JvXPButton9()->click();
+        QVERIFY(e.b.dialogs.prompts().empty());
+        QCOMPARE(e.catalogo.itemSelecionado()->legenda, valida);
+    }
+
+    // No exam open: "Salvar" does nothing, and the database is not even reached.
+    void savingWithNoExamOpenDoesNotConnect() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        int pedidos = 0;
+        CatalogoExame catalogo(
+            [&]() -> data::TdmVelmoImage& {
+                ++pedidos;
+                throw Error("o banco de dados não devia ser usado");
+            },
+            data::VelmoSettings(lab.programFolder()), dialogs);
+        PainelImagemSelecionada painel(catalogo, dialogs);
+        catalogo.limpar();
+        painel.JvXPButton9()->click();
+        catalogo.SalvarLegenda(QStringLiteral("sem exame"));
+        QCOMPARE(pedidos, 0);
+        QVERIFY(dialogs.prompts().empty());
+    }
+
+    // The server goes away and comes back: a failed read or write clears nothing the user selected
+    // or typed, and the workstation carries on once the server is back.
+    void lostServerKeepsTheStripSelectionAndTypedLegend() {
+        test::FirebirdServer servidor;
+        QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
+        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
+        Exame e(true, &servidor);
+        const QStringList nomes = e.nomes();
+        QCOMPARE(nomes.size(), 4);
+        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        const int selecionada = e.catalogo.IndiceImagemSelecionada();
+        const QString digitada = QStringLiteral("margem livre\nsegunda linha");
+        e.painel.Memo1()->setPlainText(digitada);
+        const auto mantido = [&] {
+            QCOMPARE(e.nomes(), nomes);
+            QCOMPARE(e.tira.miniaturas().size(), size_t(4));
+            QCOMPARE(e.catalogo.IndiceImagemSelecionada(), selecionada);
+            QCOMPARE(e.painel.Memo1()->toPlainText(), digitada);
+        };
+
+        servidor.stop();
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.AtualizarCatalogo());
+        mantido();
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the failed write, once
+        QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Erro"));
+        mantido();
+
+        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
+        e.catalogo.AtualizarCatalogo();
+        mantido();
+        e.painel.JvXPButton9()->click();
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(e.catalogo.itemSelecionado()->legenda, digitada);
+
+        // Restarted between two actions: the next one simply works.
+        servidor.stop();
+        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
+        e.catalogo.AtualizarCatalogo();
+        e.painel.JvXPButton9()->click();
+        mantido();
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+    }
+
     void savingWithoutSelectionDoesNothing() {
         Exame e;
         e.painel.Memo1()->setPlainText("sem imagem");
@@ -404,6 +541,66 @@ private slots:
         QCOMPARE(QFileInfo::exists(arquivo + ".tif"), !removida);
         // The selection stays on the image the user chose.
         QCOMPARE(e.catalogo.itemSelecionado()->caminho, e.raiz() + "2024\\05\\000123A21.jpg");
+    }
+
+    // A stored name registered by another row (another stage, or another exam whose number differs
+    // only in a character a file name cannot hold): removing one image keeps the file and its
+    // annotation file, and says why; removing the last image that uses it deletes them.
+    void removingAFileAnotherImageUses_data() {
+        QTest::addColumn<QString>("outraLinha");
+        QTest::addColumn<QString>("removerOutra");
+        QTest::newRow("another stage of the exam")
+            << "INSERT INTO IMAGENSMICRO (NUMEXAME, PECA, IMMI_NR_IMAGEM, IMAGEM) VALUES ('000123', 1, 7, "
+               "'2024\\05\\000123A12.jpg');"
+            << "DELETE FROM IMAGENSMICRO WHERE IMMI_NR_IMAGEM = 7;";
+        QTest::newRow("another exam of the same file name")
+            << "INSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMMA_NR_IMAGEM, IMAGEM) VALUES ('2024/0042', 1, 9, "
+               "'2024\\05\\000123A12.jpg');"
+            << "DELETE FROM IMAGENSMACRO WHERE NUMEXAME = '2024/0042' AND IMMA_NR_IMAGEM = 9;";
+        QTest::newRow("a reception row")
+            << "INSERT INTO IMAGENS (IMAGENS_ID, NUMEXAME, TIPO, PECA, IMAGEM) VALUES (91, '000777', 'R', 1, "
+               "'2024\\05\\000123A12.jpg');"
+            << "DELETE FROM IMAGENS WHERE IMAGENS_ID = 91;";
+    }
+    void removingAFileAnotherImageUses() {
+        QFETCH(QString, outraLinha);
+        QFETCH(QString, removerOutra);
+        Exame e;
+        e.b.lab.isql(outraLinha + "\nCOMMIT;\n");
+        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
+        QFile(arquivo + ".tif").open(QIODevice::WriteOnly);
+        e.catalogo.AtualizarCatalogo();
+        e.b.dialogs.clear();
+        e.b.dialogs.answer(QMessageBox::Yes);
+        e.catalogo.ExcluirImagem(e.indiceDe("000123A12.jpg"));
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(2));
+        const auto& aviso = e.b.dialogs.prompts()[1];
+        QCOMPARE(aviso.title, QStringLiteral("Atenção"));
+        QCOMPARE(aviso.text, QStringLiteral("A imagem foi excluída do exame, mas o arquivo 000123A12.jpg foi "
+                                            "mantido na pasta de imagens porque outra imagem também o usa."));
+        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
+                 0);
+        QVERIFY(QFileInfo::exists(arquivo));
+        QVERIFY(QFileInfo::exists(arquivo + ".tif"));
+
+        // The last row that used it goes: so does the file. Here the other row is removed elsewhere,
+        // and the file goes with the next image of this exam that names it.
+        e.b.lab.isql(removerOutra + "\nINSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMMA_NR_IMAGEM, IMAGEM) "
+                                    "VALUES ('000123', 1, 8, '2024\\05\\000123A12.jpg');\nCOMMIT;\n");
+        e.catalogo.AtualizarCatalogo();
+        e.b.dialogs.clear();
+        e.b.dialogs.answer(QMessageBox::Yes);
+        const int ultima = [&] {
+            for (size_t i = 0; i < e.catalogo.itens().size(); ++i)
+                if (e.catalogo.itens()[i].ordem == "8")
+                    return int(i);
+            return -1;
+        }();
+        QVERIFY(ultima >= 0);
+        e.catalogo.ExcluirImagem(ultima);
+        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the question only
+        QVERIFY(!QFileInfo::exists(arquivo));
+        QVERIFY(!QFileInfo::exists(arquivo + ".tif"));
     }
 };
 

@@ -282,43 +282,67 @@ private slots:
                  1);
     }
 
-    // A file that no row references is a leftover: replacing it is the user's call.
-    void leftoverFileAsksBeforeReplacing_data() {
-        QTest::addColumn<QMessageBox::StandardButton>("resposta");
-        QTest::newRow("yes replaces it") << QMessageBox::Yes;
-        QTest::newRow("no keeps it and files nothing") << QMessageBox::No;
+    // Files without row left by interrupted filings (written long ago) never jam the numbering: the
+    // filing takes the next number that no row and no file holds, asks nothing, keeps the leftovers
+    // untouched and names them in a notice. Filing again does the same.
+    void leftoverFilesNeverJamNumbering_data() {
+        QTest::addColumn<QStringList>("sobras");
+        QTest::addColumn<QString>("primeira");
+        QTest::addColumn<QString>("segunda");
+        QTest::newRow("one leftover at the next number")
+            << QStringList{"000123A22.jpg"} << "2024\\05\\000123A23.jpg"
+            << "2024\\05\\000123A24.jpg";
+        QTest::newRow("two leftovers in a row")
+            << QStringList{"000123A22.jpg", "000123A23.jpg"} << "2024\\05\\000123A24.jpg"
+            << "2024\\05\\000123A25.jpg";
     }
-    void leftoverFileAsksBeforeReplacing() {
-        QFETCH(QMessageBox::StandardButton, resposta);
+    void leftoverFilesNeverJamNumbering() {
+        QFETCH(QStringList, sobras);
         test::Bancada b("000123");
         ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
-        const QString sobra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
-        QDir().mkpath(QFileInfo(sobra).path());
-        QFile f(sobra);
-        QVERIFY(f.open(QIODevice::ReadWrite));
-        f.write("old");
-        QVERIFY(f.flush());
-        // Written yesterday: a leftover, not a filing in progress.
-        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
-        f.close();
-        b.dialogs.answer(resposta);
-        const auto r = a.arquivar({"A", 2}, QByteArray("new"));
-        QCOMPARE(b.dialogs.prompts().size(), size_t(1));
-        const auto& pergunta = b.dialogs.prompts()[0];
-        QCOMPARE(pergunta.title, QStringLiteral("Substituir"));
-        QCOMPARE(pergunta.text, QStringLiteral("Arquivo já existe. Deseja substituir?"));
-        QCOMPARE(pergunta.icon, QMessageBox::Question);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const int linhas = b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2");
-        if (resposta == QMessageBox::Yes) {
-            QCOMPARE(r.estado, Estado::Arquivado);
-            QCOMPARE(f.readAll(), QByteArray("new"));
-            QCOMPARE(linhas, 2);
-        } else {
-            QCOMPARE(r.estado, Estado::Desistiu);
-            QCOMPARE(f.readAll(), QByteArray("old"));
-            QCOMPARE(linhas, 1);
+        QStringList caminhos;
+        for (const QString& nome : sobras) {
+            const QString sobra = b.lab.imageRoot() + "2024/05/" + nome;
+            QDir().mkpath(QFileInfo(sobra).path());
+            QFile f(sobra);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.write("old");
+            QVERIFY(f.flush());
+            // Written yesterday: left by an interrupted filing, not a filing in progress.
+            QVERIFY(
+                f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+            f.close();
+            caminhos << sobra;
         }
+        const auto lerSobras = [&] {
+            for (const QString& c : caminhos) {
+                QFile f(c);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QCOMPARE(f.readAll(), QByteArray("old"));
+            }
+        };
+        const auto r = a.arquivar({"A", 2}, QByteArray("new"));
+        QCOMPARE(r.estado, Estado::Arquivado);
+        QTEST(r.nomeArmazenado, "primeira");
+        QCOMPARE(r.sobras, caminhos);
+        QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the notice; no "Substituir" question
+        const auto& aviso = b.dialogs.prompts()[0];
+        QCOMPARE(aviso.title, QStringLiteral("Atenção"));
+        QCOMPARE(aviso.icon, QMessageBox::Information);
+        for (const QString& c : caminhos)
+            QVERIFY2(aviso.text.contains(QDir::toNativeSeparators(c)), qPrintable(aviso.text));
+        lerSobras();
+
+        // The next filing goes on from there; leftovers it still meets are named again.
+        b.dialogs.clear();
+        const auto r2 = a.arquivar({"A", 2}, QByteArray("new"));
+        QCOMPARE(r2.estado, Estado::Arquivado);
+        QTEST(r2.nomeArmazenado, "segunda");
+        QCOMPARE(b.dialogs.prompts().size(), size_t(r2.sobras.isEmpty() ? 0 : 1));
+        for (const auto& p : b.dialogs.prompts())
+            QVERIFY(p.title != QStringLiteral("Substituir"));
+        lerSobras();
+        QCOMPARE(b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2"), 3);
     }
 
     // A file without row written a moment ago belongs to another workstation's filing in progress:

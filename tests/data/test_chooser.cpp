@@ -69,7 +69,8 @@ private slots:
         QTest::addColumn<int>("maximum");
         QTest::newRow("one piece: disabled at 1") << 1 << false << 2;
         QTest::newRow("three pieces") << 3 << true << 3;
-        QTest::newRow("no pieces: maximum 0") << 0 << true << 0;
+        QTest::newRow("no pieces: piece 1") << 0 << false << 2;
+        QTest::newRow("negative count: piece 1") << -1 << false << 2;
     }
     void pieceLimits() {
         QFETCH(int, qtdPecas);
@@ -78,14 +79,35 @@ private slots:
         chooser.prepararPeca(qtdPecas);
         QTEST(chooser.spinPeca()->isEnabled(), "enabled");
         QTEST(chooser.spinPeca()->maximum(), "maximum");
-        chooser.spinPeca()->setValue(99);
-        QCOMPARE(chooser.peca(), chooser.spinPeca()->maximum());
-        if (qtdPecas == 0) { // the warning cannot be satisfied; only the frame leaves
-            chooser.preparar("A");
-            chooser.botaoContinuar()->click();
-            QCOMPARE(dialogs.prompts().size(), size_t(1));
-            QVERIFY(chooser.EtapaEscolhida().isEmpty());
+        QCOMPARE(chooser.spinPeca()->minimum(), 1);
+        chooser.spinPeca()->setValue(-1);
+        QCOMPARE(chooser.peca(), 1);
+        if (chooser.spinPeca()->isEnabled()) {
+            chooser.spinPeca()->setValue(99);
+            QCOMPARE(chooser.peca(), chooser.spinPeca()->maximum());
         }
+    }
+
+    // An exam whose request gives no piece count (0, missing, or a negative number) still files on
+    // piece 1: the choice can be confirmed and never names piece 0 or -1.
+    void examWithoutPieceCountFilesOnPieceOne_data() {
+        QTest::addColumn<int>("qtdPecas");
+        QTest::newRow("none") << 0;
+        QTest::newRow("negative") << -1;
+    }
+    void examWithoutPieceCountFilesOnPieceOne() {
+        QFETCH(int, qtdPecas);
+        ScriptedDialogs dialogs;
+        dialogs.answerDialog([](QDialog& d) {
+            auto& chooser = static_cast<TfmMensagemEscolher&>(d);
+            chooser.spinPeca()->setValue(-5);
+            chooser.botaoContinuar()->click();
+            return chooser.result();
+        });
+        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, ExamHeader{"001000", "", qtdPecas, "A"});
+        QCOMPARE(answer.etapa, QStringLiteral("A"));
+        QCOMPARE(answer.peca, 1);
+        QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(0));
     }
 
     void closingByTheFrameGivesNoStage() {

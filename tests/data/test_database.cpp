@@ -1,6 +1,9 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
+
+#include <QDir>
 
 #include <QCoreApplication>
 #include <QTest>
@@ -115,13 +118,24 @@ private slots:
 
     void unreachableDatabaseKeepsThePasswordSecret_data() {
         QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("secret"); // what the message must not contain
         QTest::newRow("missing file")
-            << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nUsuario=sysdba\nSenha=tulipbook\n";
-        QTest::newRow("empty database name") << "[Geral]\nUsuario=sysdba\nSenha=tulipbook\n";
-        QTest::newRow("password in the path") << "[Geral]\nCaminhoBanco=/tulipbook/v.fdb\nSenha=tulipbook\n";
+            << "[Geral]\nCaminhoBanco=/nao/existe/velmo.fdb\nUsuario=sysdba\nSenha=tulipbook\n"
+            << "tulipbook";
+        QTest::newRow("empty database name") << "[Geral]\nUsuario=sysdba\nSenha=tulipbook\n"
+                                             << "tulipbook";
+        QTest::newRow("password in the path") << "[Geral]\nCaminhoBanco=/tulipbook/v.fdb\nSenha=tulipbook\n"
+                                              << "tulipbook";
+        // However short the password, it never shows, even where that masks part of the path.
+        QTest::newRow("two-letter password in the path") << "[Geral]\nCaminhoBanco=/nao/zq/v.fdb\nSenha=zq\n"
+                                                         << "zq";
+        QTest::newRow("one-letter password in the path")
+            << "[Geral]\nCaminhoBanco=/nao/existe/w.fdb\nSenha=w\n"
+            << "w";
     }
     void unreachableDatabaseKeepsThePasswordSecret() {
         QFETCH(QString, ini);
+        QFETCH(QString, secret);
         test::Laboratory lab;
         lab.writeIni(ini);
         ScriptedDialogs dialogs;
@@ -130,8 +144,124 @@ private slots:
             QFAIL("connected to an unreachable database");
         } catch (const DatabaseError& e) {
             QVERIFY(!e.message().isEmpty());
-            QVERIFY2(!e.message().contains("tulipbook"), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(secret), qPrintable(e.message()));
         }
+    }
+
+    void scrubMasksAnyPassword_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("secret");
+        QTest::addColumn<QString>("scrubbed");
+        QTest::newRow("long") << "login tulipbook refused"
+                              << "tulipbook"
+                              << "login **** refused";
+        QTest::newRow("two characters") << "/db/ab/x.fdb: ab"
+                                        << "ab"
+                                        << "/db/****/x.fdb: ****";
+        QTest::newRow("one character") << "a/b"
+                                       << "b"
+                                       << "a/****";
+        QTest::newRow("no password") << "nothing to hide"
+                                     << ""
+                                     << "nothing to hide";
+    }
+    void scrubMasksAnyPassword() {
+        QFETCH(QString, text);
+        QFETCH(QString, secret);
+        QTEST(scrub(text, secret), "scrubbed");
+    }
+
+    // Without a usable Velmo.ini the message says what is wrong and names the file looked for,
+    // instead of the engine's error for an empty database name.
+    void settingsFileProblemsAreNamed_data() {
+        QTest::addColumn<int>("kind"); // 0 missing, 1 empty, 2 blank, 3 a folder, 4 no key
+        QTest::addColumn<QString>("says");
+        QTest::newRow("missing") << 0 << "não foi encontrado";
+        QTest::newRow("empty") << 1 << "está vazio";
+        QTest::newRow("only blank lines") << 2 << "está vazio";
+        QTest::newRow("unreadable (a folder)") << 3 << "não pôde ser lido";
+        QTest::newRow("without CaminhoBanco") << 4 << "não informa";
+    }
+    void settingsFileProblemsAreNamed() {
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        test::Laboratory lab;
+        QFile::remove(lab.iniPath());
+        if (kind == 1)
+            lab.writeIni("");
+        else if (kind == 2)
+            lab.writeIni("\r\n  \r\n");
+        else if (kind == 3)
+            QVERIFY(QDir().mkpath(lab.iniPath()));
+        else if (kind == 4)
+            lab.writeIni("[Geral]\r\nCaminhoImagens=/x/\r\nSenha=tulipbook\r\n");
+        ScriptedDialogs dialogs;
+        try {
+            TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+            QFAIL("connected without a database name");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(says), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(lab.iniPath()), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("CaminhoBanco"), qPrintable(e.message()));
+            QVERIFY(!e.message().contains("tulipbook"));
+        }
+    }
+
+    // A connection-level error drops the attachment and the next action attaches anew: the server
+    // is stopped and started again, with and without a failed action in between.
+    void lostConnectionIsReplaced() {
+        test::Laboratory lab;
+        QVERIFY(lab.valid());
+        test::FirebirdServer server;
+        QVERIFY2(server.valid(), qPrintable(server.error()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        lab.writeIni(server.ini(lab.databasePath(), lab.imageRoot()));
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        dm.abrirCabecalho("000123");
+        const int before = countRows(dm, "IMAGENSMACRO");
+
+        // The server goes away: the read fails with a clear message, the attachment is dropped, the
+        // open exam's header stays.
+        server.stop();
+        try {
+            countRows(dm, "IMAGENSMACRO");
+            QFAIL("read through a stopped server");
+        } catch (const DatabaseError& e) {
+            QVERIFY(e.connectionLost());
+            QVERIFY2(e.message().contains("conexão"), qPrintable(e.message()));
+        }
+        QVERIFY(!dm.conectado());
+        QCOMPARE(dm.numExame(), QStringLiteral("000123"));
+        // A write meanwhile is reported and refused, and never attempted twice.
+        QVERIFY(!dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\a.jpg", 50)));
+        QCOMPARE(dialogs.prompts().size(), size_t(1));
+        QVERIFY(!dialogs.prompts()[0].text.contains("tulipbook"));
+
+        // The server is back: the next action attaches and carries on.
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\a.jpg", 50)));
+        QVERIFY(dm.conectado());
+        QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
+
+        // Restarted with no action in between: the first action meets the dead attachment and runs
+        // again on a fresh one, reads and writes alike, and the user sees nothing of it.
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\b.jpg", 51)));
+        QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 2); // written once
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        QVERIFY(!dm.consultaPrincipal(sql::listaExamesAbertos()).empty());
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        dm.commitPrincipal(); // the main transaction only read: it ends with its attachment
+        dm.abrirCabecalho("2024/0042");
+        QCOMPARE(dm.quDadosGerais()->nome, QStringLiteral("Maria Antônia Gonçalves"));
+        QCOMPARE(dialogs.prompts().size(), size_t(1));
     }
 
     void databaseNameIsReadBeforeEveryConnect() {

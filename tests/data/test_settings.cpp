@@ -140,6 +140,52 @@ private slots:
         QCOMPARE(file.readInteger("Captura", "Metodo", 0), 0);
     }
 
+    // A written value with a line break would add lines, keys or sections of its own to the file the
+    // laboratory shares: it is refused and the file stays byte for byte as it was.
+    void lineBreaksNeverReachTheFile_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("LF in a value") << "Captura"
+                                       << "LocalInserirArq"
+                                       << "D:\\Fotos\n[Geral]\nCaminhoBanco=x";
+        QTest::newRow("CR in a value") << "Captura"
+                                       << "LocalInserirArq"
+                                       << "D:\\Fotos\rSenha=x";
+        QTest::newRow("CR LF in a value") << "Captura"
+                                          << "Metodo"
+                                          << "1\r\nCaminhoImagens=/tmp/";
+        QTest::newRow("line break in a key") << "Captura"
+                                             << "Metodo\nSenha"
+                                             << "1";
+        QTest::newRow("line break in a section") << "Captura]\n[Geral"
+                                                 << "Senha"
+                                                 << "1";
+    }
+    void lineBreaksNeverReachTheFile() {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Velmo.ini");
+        const QByteArray before = "[Geral]\r\nCaminhoBanco=a.fdb\r\n[Captura]\r\nMetodo=2\r\n";
+        writeFile(path, before);
+        QVERIFY_THROWS_EXCEPTION(Error, IniFile(path).writeString(section, key, value));
+        QCOMPARE(readFile(path), before);
+    }
+
+    void folderWithALineBreakIsNotRemembered() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Velmo.ini");
+        const QByteArray before = "[Captura]\r\nLocalInserirArq=/fotos/\r\n";
+        writeFile(path, before);
+        VelmoSettings settings(dir.path());
+        QVERIFY(!settings.setLocalInserirArq("/fotos/nova\n[Geral]\nCaminhoBanco=/x/"));
+        QCOMPARE(readFile(path), before);
+        QVERIFY(settings.setLocalInserirArq("/fotos/boa/"));
+        QCOMPARE(settings.localInserirArq(), QStringLiteral("/fotos/boa/"));
+    }
+
     void velmoSettingsReadAfreshEachTime() {
         QTemporaryDir dir;
         VelmoSettings settings(dir.path());
