@@ -21,7 +21,8 @@ const QString kMainWindow;      // in the "window" column: the program's own mai
 class PrivateDisplay {
 public:
     PrivateDisplay() {
-        m_server.setProcessChannelMode(QProcess::SeparateChannels);
+        // Its log goes nowhere: unread, it would fill the pipe and stop the server mid-test.
+        m_server.setStandardErrorFile(QProcess::nullDevice());
         // -displayfd 1: the server picks a free display and prints its number once it accepts clients.
         m_server.start(QStringLiteral("Xvfb"),
                        {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
