@@ -10,6 +10,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "workstation/editorexame.h"
 #include "workstation/examdialog/controleexame.h"
 
 #include <QAction>
@@ -126,7 +127,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     auto* edicaoLayout = new QVBoxLayout(tsEdicao);
     edicaoLayout->setContentsMargins(0, 0, 0, 0);
     edicaoLayout->addWidget(m_paginaEdicao);
-    setEditor(m_paginaEdicao);
+    m_editorExame = std::make_unique<ExamImageEditor>(*m_paginaEdicao);
+    setEditor(m_editorExame.get());
     connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::PaginaEdicao::teclaEscape);
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);

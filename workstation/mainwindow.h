@@ -38,6 +38,7 @@ class PaginaEdicao;
 namespace sorvan::workstation {
 
 class ControleExame;
+class ExamImageEditor;
 
 // Sorvan's main window: the exam page on the left, the operation pages (editing, capture,
 // templates, colour grid, video, scanner) on the right above the thumbnail strip. It is a
@@ -134,6 +135,7 @@ private:
     catalogue::PainelImagemSelecionada* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::PaginaEdicao* m_paginaEdicao = nullptr;
+    std::unique_ptr<ExamImageEditor> m_editorExame;
     bool m_primeiraAtivacaoFeita = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
