@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace sorvan::camera {
@@ -42,6 +44,15 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
     return button;
 }
 
+// A top-level plain widget is only a client area to assistive technology; the program's main window
+// must be announced as a window.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object) {
+    if (object && object->isWidgetType() &&
+        className == QLatin1String(TfmPrincipal::staticMetaObject.className()))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    return nullptr;
+}
+
 } // namespace
 
 TfmPrincipal::TfmPrincipal(const QStringList& arguments, std::unique_ptr<CameraSource> camera,
@@ -49,6 +60,8 @@ TfmPrincipal::TfmPrincipal(const QStringList& arguments, std::unique_ptr<CameraS
                            QWidget* parent)
     : QWidget(parent), m_line(CommandLine::fromArguments(arguments)), m_filing(filing), m_dialogs(dialogs),
       m_programFolder(programFolder) {
+    static const bool factoryInstalled = (QAccessible::installFactory(accessibleMainWindow), true);
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("fmPrincipal"));
     setWindowTitle(QStringLiteral("Câmera"));
     setAccessibleName(QStringLiteral("Câmera"));
@@ -102,6 +115,8 @@ void TfmPrincipal::buildControls() {
     setTabOrder(m_bbCapturar, m_bbSair);
     setTabOrder(m_bbSair, m_bbAlterarCamera);
     setTabOrder(m_bbAlterarCamera, m_bbSalvar);
+    // The camera's settings button comes after the capture buttons.
+    setTabOrder(m_bbSalvar, m_camera->settingsButton());
 
     auto* right = new QVBoxLayout(m_panel2);
     right->setContentsMargins(0, 8, 0, 0);

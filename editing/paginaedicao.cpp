@@ -222,6 +222,7 @@ QWidget* PaginaEdicao::criarBarra() {
     m_zoom->setObjectName(QStringLiteral("ComboBox2"));
     m_zoom->setAccessibleName(QStringLiteral("Zoom"));
     m_zoom->setEditable(true);
+    m_zoom->lineEdit()->setAccessibleName(QStringLiteral("Zoom"));
     m_zoom->addItems(EdicaoGeometria::itensZoom());
     m_zoom->setCurrentText(QStringLiteral("100"));
     m_zoom->setToolTip(QStringLiteral("Zoom"));

@@ -16,6 +16,7 @@
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "workstation/capturehost.h"
+#include "workstation/editorexame.h"
 #include "workstation/examdialog/controleexame.h"
 
 #include <QAction>
@@ -46,10 +47,12 @@ QLabel* caption(const QString& text, QWidget* parent) {
     return label;
 }
 
-QLabel* boldValue(const QString& name, const QString& accessible, QWidget* parent) {
+// A label that shows a value keeps its text as its accessible name (a screen reader reads the value);
+// its caption names it through the buddy relation.
+QLabel* boldValue(const QString& name, QLabel* caption, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
-    label->setAccessibleName(accessible);
+    caption->setBuddy(label);
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.1);
@@ -130,7 +133,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     auto* edicaoLayout = new QVBoxLayout(tsEdicao);
     edicaoLayout->setContentsMargins(0, 0, 0, 0);
     edicaoLayout->addWidget(m_paginaEdicao);
-    setEditor(m_paginaEdicao);
+    m_editorExame = std::make_unique<ExamImageEditor>(*m_paginaEdicao);
+    setEditor(m_editorExame.get());
     connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::PaginaEdicao::teclaEscape);
     connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
             &editing::PaginaEdicao::excluirAnotacoes);
@@ -278,7 +282,8 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
 
-    layout->addWidget(caption(QStringLiteral("Número do Exame"), exame));
+    QLabel* rotuloNumExame = caption(QStringLiteral("Número do Exame"), exame);
+    layout->addWidget(rotuloNumExame);
     auto* row = new QHBoxLayout;
     m_tuAbrirFechar = new QToolButton(exame);
     m_tuAbrirFechar->setObjectName(QStringLiteral("tuAbrirFechar"));
@@ -294,13 +299,14 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
     });
     connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::tuAbrirFecharClicado);
     row->addWidget(m_tuAbrirFechar);
-    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), QStringLiteral("Número do exame aberto"), exame);
+    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), rotuloNumExame, exame);
     row->addWidget(m_lbNumExame, 1);
     layout->addLayout(row);
 
     layout->addSpacing(4);
-    layout->addWidget(caption(QStringLiteral("Paciente"), exame));
-    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), QStringLiteral("Paciente do exame aberto"), exame);
+    QLabel* rotuloPaciente = caption(QStringLiteral("Paciente"), exame);
+    layout->addWidget(rotuloPaciente);
+    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), rotuloPaciente, exame);
     m_lbPaciente->setWordWrap(true);
     layout->addWidget(m_lbPaciente);
     layout->addSpacing(10);

@@ -44,6 +44,7 @@ namespace sorvan::workstation {
 class ControleExame;
 class HospedeCaptura;
 class FileBrowserFolder;
+class ExamImageEditor;
 
 // Sorvan's main window: the exam page on the left, the operation pages (editing, capture,
 // templates, colour grid, video, scanner) on the right above the thumbnail strip. It is a
@@ -151,6 +152,7 @@ private:
     capture::Captura* m_captura = nullptr;
     editing::FilePages* m_paginasArquivos = nullptr;
     std::unique_ptr<FileBrowserFolder> m_pastaNavegada;
+    std::unique_ptr<ExamImageEditor> m_editorExame;
     bool m_primeiraAtivacaoFeita = false;
     bool m_liberada = false;
 

@@ -116,6 +116,9 @@ void CatalogoExame::selecionar(int indice) {
     definirSelecao(indice);
     const QString caminho = caminhoNoDisco(m_itens[size_t(indice)].caminho);
     if (!QFileInfo::exists(caminho)) {
+        // The view shows no picture rather than the previous image's under this one's name.
+        if (m_editor)
+            m_editor->LimparEditor();
         m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("O arquivo desta imagem não foi encontrado na pasta de imagens:\r%1")
                               .arg(caminho));

@@ -41,7 +41,7 @@ PainelImagemSelecionada::PainelImagemSelecionada(CatalogoExame& catalogo, Dialog
 
     m_lbEtapa = new QLabel;
     m_lbEtapa->setObjectName(QStringLiteral("lbEtapa"));
-    m_lbEtapa->setAccessibleName(QStringLiteral("Etapa"));
+    // A value: its text is what a screen reader reads; the caption "Etapa:" names it as its buddy.
     m_edPeca = campoSomenteLeitura(QStringLiteral("edPeca"), QStringLiteral("Peça"));
     m_edOrdem = campoSomenteLeitura(QStringLiteral("edOrdem"), QStringLiteral("Ordem"));
 

@@ -1,7 +1,9 @@
 #include "catalogue/strip/fonteminiaturas.h"
 
+#include "platform/error.h"
+#include "platform/imaging/imageio.h"
+
 #include <QFileInfo>
-#include <QImageReader>
 #include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -13,17 +15,14 @@ namespace {
 constexpr int kTamanhoCache = 48 * 1024 * 1024;
 
 // Decodes at reduced scale where the format allows it (JPEG does), so a large photo never exists
-// whole in memory.
+// whole in memory. A file the editor would refuse (damaged, truncated) gives a null picture: the tile
+// is marked unreadable, never shown as a picture that cannot be opened.
 QImage decodificarReduzida(const QString& caminho, QSize tamanho) {
-    QImageReader leitor(caminho);
-    leitor.setDecideFormatFromContent(true);
-    const QSize original = leitor.size();
-    if (original.isValid() && (original.width() > tamanho.width() || original.height() > tamanho.height()))
-        leitor.setScaledSize(original.scaled(tamanho, Qt::KeepAspectRatio));
-    QImage imagem = leitor.read();
-    if (!imagem.isNull() && (imagem.width() > tamanho.width() || imagem.height() > tamanho.height()))
-        imagem = imagem.scaled(tamanho, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return imagem;
+    try {
+        return loadPictureReduced(caminho, tamanho);
+    } catch (const Error&) {
+        return {};
+    }
 }
 
 } // namespace

@@ -11,8 +11,10 @@ namespace sorvan {
 
 Application::Application(int& argc, char** argv, const QString& name)
     : QApplication(argc, argv), m_ownDialogs(std::make_unique<QtDialogs>()), m_dialogs(m_ownDialogs.get()) {
+    // Only the name: with a display name set, Qt appends it to every window title ("Escolher —
+    // SorvanCamera"), and the titles are the system's own. applicationDisplayName() still gives
+    // the name (the title of plain notices).
     setApplicationName(name);
-    setApplicationDisplayName(name);
     setOrganizationName(QStringLiteral("Brask"));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 

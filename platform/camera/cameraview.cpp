@@ -64,7 +64,9 @@ CameraView::CameraView(std::unique_ptr<CameraSource> source, QWidget* parent)
     m_settingsButton->setAutoRaise(true);
     m_settingsButton->setPopupMode(QToolButton::InstantPopup);
     m_settingsButton->setMenu(m_settingsMenu);
-    m_settingsButton->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like any other control; Space or Enter opens its menu.
+    m_settingsButton->setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(stateText());
 }
 
 CameraView::~CameraView() {
@@ -73,9 +75,13 @@ CameraView::~CameraView() {
 }
 
 void CameraView::setState(State state) {
-    if (m_state == state)
-        return;
+    const bool changed = m_state != state;
     m_state = state;
+    // What the view paints over the picture ("Câmera 2 não encontrada" ...) is read by screen
+    // readers too.
+    setAccessibleDescription(stateText());
+    if (!changed)
+        return;
     update();
     emit stateChanged(state);
 }

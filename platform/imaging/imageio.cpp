@@ -51,8 +51,9 @@ bool isJpeg(const QByteArray& data) {
 
 // Returns a null image when the stream cannot be decoded cleanly, and nothing for a CMYK stream, which
 // Qt's reader converts better. Only plain data lives across the jump; the pixels become a QImage once
-// decoding has finished.
-std::optional<QImage> decodeJpeg(const QByteArray& data) {
+// decoding has finished. With a valid `box` the stream is decoded at the smallest of libjpeg's
+// reduced scales that still covers the picture fitted into it.
+std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
     jpeg_decompress_struct info{};
     DecodeErrors errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -73,6 +74,18 @@ std::optional<QImage> decodeJpeg(const QByteArray& data) {
     }
     // libjpeg-turbo writes Qt's RGB32 layout directly, whatever the stream's colour space.
     info.out_color_space = JCS_EXT_BGRX;
+    if (box.isValid()) {
+        const QSize fitted =
+            QSize(int(info.image_width), int(info.image_height)).scaled(box, Qt::KeepAspectRatio);
+        for (const unsigned denominator : {8u, 4u, 2u}) {
+            if (info.image_width / denominator >= unsigned(fitted.width()) &&
+                info.image_height / denominator >= unsigned(fitted.height())) {
+                info.scale_num = 1;
+                info.scale_denom = denominator;
+                break;
+            }
+        }
+    }
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);
     const qsizetype bytesPerLine = qsizetype(width) * 4;
@@ -137,6 +150,39 @@ QImage loadPicture(const QString& path) {
     QImage image = reader.read();
     if (image.isNull())
         throw Error(damaged(path));
+    return to32Bit(image);
+}
+
+QImage loadPictureReduced(const QString& path, QSize box) {
+    QFile file(path);
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": o arquivo não existe.")
+                        .arg(QDir::toNativeSeparators(path)));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": %2")
+                        .arg(QDir::toNativeSeparators(path), file.errorString()));
+    QByteArray data = file.readAll();
+    file.close();
+
+    QImage image;
+    std::optional<QImage> decoded = isJpeg(data) ? decodeJpeg(data, box) : std::nullopt;
+    if (decoded) {
+        if (decoded->isNull())
+            throw Error(damaged(path));
+        image = std::move(*decoded);
+    } else {
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        const QSize original = reader.size();
+        if (original.isValid() && (original.width() > box.width() || original.height() > box.height()))
+            reader.setScaledSize(original.scaled(box, Qt::KeepAspectRatio));
+        image = reader.read();
+        if (image.isNull())
+            throw Error(damaged(path));
+    }
+    if (image.width() > box.width() || image.height() > box.height())
+        image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return to32Bit(image);
 }
 

@@ -18,6 +18,12 @@ enum SaveFileTypes : int { SaveByExtension = 0, SaveJpeg = 8 };
 // a picture or is damaged.
 QImage loadPicture(const QString& path);
 
+// Reads a picture reduced to fit `box` (a thumbnail): JPEG is decoded at a reduced scale, so a large
+// photo never exists whole in memory. The same rule as loadPicture: a missing, unknown or damaged
+// file (a truncated JPEG too) throws sorvan::Error, so a thumbnail never shows what the editor
+// would refuse to open.
+QImage loadPictureReduced(const QString& path, QSize box);
+
 // Writes `image` to `path` in the format `fileType` names (see SaveFileTypes), replacing an existing
 // file only once the new one is complete. JPEG output uses `jpeg`. Throws sorvan::Error on failure.
 void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg);

@@ -8,6 +8,7 @@
 #include "workstation/examdialog/tfmexamabrir.h"
 #include "workstation/mainwindow.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -72,6 +73,62 @@ private slots:
         QCOMPARE(w.IndiceImagemSelecionada(), -1);
         QVERIFY(!w.findChild<ImageView*>("Xpress1")->hasImage());
         QVERIFY(w.findChild<QLabel*>("lbNumExame")->text().isEmpty());
+    }
+
+    // A strip image whose file cannot be opened: the panel and the index take it, and the view shows
+    // no picture rather than the previous image under this one's name. A damaged file (a truncated
+    // JPEG, which the editor refuses) is marked in its tile, never shown as a picture.
+    void imageThatCannotBeOpened_data() {
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<int>("estado");
+        QTest::newRow("truncated JPEG") << "truncado" << int(EstadoMiniatura::Ilegivel);
+        QTest::newRow("not a picture") << "texto" << int(EstadoMiniatura::Ilegivel);
+        QTest::newRow("missing file") << "ausente" << int(EstadoMiniatura::Ausente);
+    }
+    void imageThatCannotBeOpened() {
+        QFETCH(QString, arquivo);
+        QFETCH(int, estado);
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        const QString pasta = lab.imageRoot() + "2024/05/";
+        QDir().mkpath(pasta);
+        QVERIFY(test::patternImage(200, 150).save(pasta + "000123A21.jpg"));
+        QFile ruim(pasta + "000123A11.jpg");
+        if (arquivo != "ausente") {
+            QByteArray conteudo = "não é uma imagem";
+            if (arquivo == "truncado") {
+                QBuffer jpeg(&conteudo);
+                conteudo.clear();
+                QVERIFY(jpeg.open(QIODevice::WriteOnly));
+                QVERIFY(test::patternImage(640, 480).save(&jpeg, "JPEG", 90));
+                conteudo.truncate(conteudo.size() / 2);
+            }
+            QVERIFY(ruim.open(QIODevice::WriteOnly));
+            ruim.write(conteudo);
+            ruim.close();
+        }
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        w.resize(1000, 700);
+        w.show();
+        w.ativacao();
+        const auto& tiles = w.tiraMiniaturas()->miniaturas();
+        QCOMPARE(tiles.size(), size_t(4));
+        QCOMPARE(w.catalogo().itens()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
+        QTRY_COMPARE_WITH_TIMEOUT(int(tiles[0]->estado()), estado, 60000);
+        auto* view = w.findChild<ImageView*>("Xpress1");
+
+        QTest::mouseClick(tiles[2], Qt::LeftButton);
+        QVERIFY(view->hasImage());
+        QVERIFY(dialogs.prompts().empty());
+
+        QTest::mouseClick(tiles[0], Qt::LeftButton);
+        QCOMPARE(w.IndiceImagemSelecionada(), 0);
+        QCOMPARE(w.pnVelmoInfo()->lbEtapa()->text(), QStringLiteral("Macroscopia"));
+        QCOMPARE(w.pnVelmoInfo()->edPeca()->text(), QStringLiteral("1"));
+        QCOMPARE(w.pnVelmoInfo()->edOrdem()->text(), QStringLiteral("1"));
+        QVERIFY(!view->hasImage());
+        QVERIFY(view->FileName().isEmpty());
+        QCOMPARE(dialogs.prompts().size(), size_t(1));
     }
 
     void commandLineExamFillsTheStrip() {

@@ -1,4 +1,5 @@
 #include "catalogue/model/catalogo.h"
+#include "platform/error.h"
 #include "tests/catalogue/bancada.h"
 #include "workstation/examdialog/controleexame.h"
 #include "workstation/examdialog/tfmexamabrir.h"
@@ -118,8 +119,12 @@ private slots:
         QTest::newRow("scanner, exam at reception") << " 777 " << qint64(10) << true << "000777"
                                                     << "";
         QTest::newRow("scanner, unknown code") << "123456" << qint64(5) << false << "" << naoEncontrado;
-        QTest::newRow("person typing a barcode") << "7891234567895" << qint64(40) << true << "000123"
+        // A code that begins no listed exam is a barcode however slowly it came: the list's first
+        // row is another patient's exam.
+        QTest::newRow("person typing a barcode") << "7891234567895" << qint64(40) << true << "000888"
                                                  << "";
+        QTest::newRow("person typing an exam not listed")
+            << "000777" << qint64(300) << false << "" << naoEncontrado;
         QTest::newRow("person typing an exam number") << "2024." << qint64(200) << true << "2024.0043"
                                                       << "";
     }
@@ -132,7 +137,7 @@ private slots:
         t.b.lab.isql("UPDATE EXAMES SET EX_NR_CODIGO_BARRA='555' WHERE NUMEXAME='000555';"
                      "UPDATE EXAMES SET EX_NR_CODIGO_BARRA='777' WHERE NUMEXAME='000777';COMMIT;");
         t.d.RadioButton2()->click();
-        if (texto.startsWith("2024"))
+        if (texto.startsWith("2024") || texto.startsWith("000"))
             t.d.RadioButton1()->click();
         t.digitarEEnter(texto, intervalo);
         QCOMPARE(t.d.isVisible(), !fecha);
@@ -149,6 +154,81 @@ private slots:
             t.digitarEEnter("000888", 100);
             QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("000888"));
         }
+    }
+
+    // Keys that type nothing never start the barcode timing: after them, a scanner is still a scanner
+    // and a barcode of no exam never opens the current row.
+    void strayKeysBeforeAScanner_data() {
+        QTest::addColumn<int>("tecla");
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<QString>("escolhido");
+        QTest::newRow("Shift") << int(Qt::Key_Shift) << "7891234567895"
+                               << "000888";
+        QTest::newRow("Control") << int(Qt::Key_Control) << "7891234567895"
+                                 << "000888";
+        QTest::newRow("arrow down") << int(Qt::Key_Down) << "7891234567895"
+                                    << "000888";
+        QTest::newRow("arrow left") << int(Qt::Key_Left) << "7891234567895"
+                                    << "000888";
+        QTest::newRow("Home") << int(Qt::Key_Home) << "7891234567895"
+                              << "000888";
+        QTest::newRow("End") << int(Qt::Key_End) << "7891234567895"
+                             << "000888";
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << "7891234567895"
+                             << "000888";
+        QTest::newRow("Shift, then a code of no exam") << int(Qt::Key_Shift) << "000123"
+                                                       << "";
+    }
+    void strayKeysBeforeAScanner() {
+        QFETCH(int, tecla);
+        QFETCH(QString, codigo);
+        QFETCH(QString, escolhido);
+        Dialogo t;
+        QTest::keyClick(t.d.wwProcura(), Qt::Key(tecla));
+        t.agora += 5000;
+        t.digitarEEnter(codigo, 5);
+        QCOMPARE(t.d.NumExameEscolhido(), escolhido);
+        if (escolhido.isEmpty()) {
+            // "000123" is the first row's number, but it came as a barcode: no exam has it.
+            QVERIFY(t.d.isVisible());
+            QCOMPARE(t.b.dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(1));
+            QVERIFY(t.d.wwProcura()->text().isEmpty());
+        } else {
+            QCOMPARE(t.d.result(), int(QDialog::Accepted));
+            QVERIFY(t.b.dialogs.prompts().empty());
+        }
+    }
+
+    // The timing belongs to the current entry: emptying the box ends it, and the entry that replaces
+    // a selected text starts it again.
+    void timingFollowsTheEntry_data() {
+        QTest::addColumn<bool>("reabrir");
+        QTest::newRow("typed slowly, then erased") << false;
+        QTest::newRow("the last exam preselected") << true;
+    }
+    void timingFollowsTheEntry() {
+        QFETCH(bool, reabrir);
+        Dialogo t;
+        if (reabrir) {
+            t.d.logica().clicarLinha(4);
+            t.d.buAbrir()->click();
+            t.d.show();
+            t.d.preparar();
+            QCOMPARE(t.d.wwProcura()->selectedText(), QStringLiteral("2024/0042"));
+        } else {
+            for (const char c : {'0', '0', '1'}) {
+                QTest::keyClick(t.d.wwProcura(), c);
+                t.agora += 700;
+            }
+            for (int i = 0; i < 3; ++i)
+                QTest::keyClick(t.d.wwProcura(), Qt::Key_Backspace);
+            QVERIFY(t.d.wwProcura()->text().isEmpty());
+        }
+        t.agora += 5000;
+        t.digitarEEnter("7891234567895", 5);
+        QCOMPARE(t.d.result(), int(QDialog::Accepted));
+        QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("000888"));
+        QVERIFY(t.b.dialogs.prompts().empty());
     }
 
     // Clicking a row puts its number in the search box and ends the timing: "Abrir" takes that row,
@@ -240,6 +320,33 @@ private slots:
         controle.AbrirExame("2024/0042");
         QCOMPARE(catalogo.itens().size(), size_t(1));
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+    }
+
+    // Closing commits the main transaction before anything is cleared. The server going away under
+    // an open exam ends that (read-only) transaction: the exam closes cleanly, once, and the next
+    // exam opens on a new connection when the server is back.
+    void closingAfterTheServerWentAway() {
+        test::FirebirdServer servidor;
+        QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
+        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
+        test::Bancada b({}, &servidor);
+        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
+        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        QSignalSpy fechado(&controle, &ControleExame::exameFechado);
+        controle.AbrirExame("000123");
+        QCOMPARE(catalogo.itens().size(), size_t(4));
+
+        servidor.stop();
+        QCOMPARE(controle.tuAbrirFecharClicado(false), false);
+        QVERIFY(!controle.aberto());
+        QVERIFY(!b.dm->quDadosGerais());
+        QVERIFY(catalogo.itens().empty());
+        QCOMPARE(fechado.size(), 1);
+
+        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
+        controle.AbrirExame("2024/0042");
+        QCOMPARE(b.dm->numExame(), QStringLiteral("2024/0042"));
+        QCOMPARE(catalogo.itens().size(), size_t(1));
     }
 };
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace sorvan;
 using sorvan::test::FakeCameraSource;
@@ -163,6 +165,28 @@ private slots:
         QCOMPARE(rig.camera->openDevice(), 1);
         QCOMPARE(rig.camera->openResolution(), QSize(320, 240));
         QVERIFY(menuAction(*rig.view, QStringLiteral("320 × 240"))->isChecked());
+    }
+
+    // The settings button is reached with Tab like any control, and the state painted over the
+    // picture is readable by a screen reader.
+    void settingsButtonIsReachedByKeyboard() {
+        QWidget window;
+        auto* before = new QPushButton(QStringLiteral("Antes"), &window);
+        auto source = std::make_unique<FakeCameraSource>(0);
+        auto* view = new CameraView(std::move(source), &window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(before);
+        layout->addWidget(view);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        before->setFocus();
+        QTest::keyClick(before, Qt::Key_Tab);
+        QTRY_VERIFY(view->settingsButton()->hasFocus());
+
+        view->play();
+        QCOMPARE(view->state(), CameraView::State::NoCamera);
+        QCOMPARE(view->accessibleDescription(), QStringLiteral("Nenhuma câmera encontrada"));
     }
 
     void cameraPluggedInLaterStarts() {

@@ -43,10 +43,12 @@ void ControleExame::AbrirExame(const QString& numero) {
 }
 
 void ControleExame::FecharExame() {
-    emit exameFechado();
     data::TdmVelmoImage& dm = m_modulo();
-    dm.fecharCabecalho();
+    // The main transaction is committed first: when that fails, the exam stays open and shown with
+    // its strip, and the user can try again.
     dm.commitPrincipal();
+    emit exameFechado();
+    dm.fecharCabecalho();
     m_catalogo.limpar();
     m_aberto = false;
 }

@@ -99,8 +99,8 @@ void ExamAbrirLogica::setLinhaAtual(int linha) {
     emit linhaAtualAlterada(linha);
 }
 
-void ExamAbrirLogica::teclaPressionada() {
-    if (!m_primeiraTecla)
+void ExamAbrirLogica::caractereDigitado(bool substituiTudo) {
+    if (m_texto.isEmpty() || substituiTudo)
         m_primeiraTecla = m_relogio();
 }
 
@@ -135,25 +135,35 @@ void ExamAbrirLogica::clicarLinha(int linha) {
     m_primeiraTecla.reset();
 }
 
+bool ExamAbrirLogica::textoLevaAUmaLinha() const {
+    const auto& l = m_modelo.linhas();
+    return std::any_of(l.begin(), l.end(), [this](const ListaExames::Linha& linha) {
+        const QString& valor = m_coluna == ListaExames::ColunaExame ? linha.numExame : linha.nome;
+        return valor.startsWith(m_texto, Qt::CaseInsensitive);
+    });
+}
+
 ExamAbrirLogica::Resultado ExamAbrirLogica::abrir() {
     const bool leitor =
         m_primeiraTecla && !m_texto.isEmpty() && m_relogio() - *m_primeiraTecla <= kLimiteLeitorCodigoBarraMs;
     m_primeiraTecla.reset();
-    if (leitor) {
-        const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::consultaCodigoBarra(m_texto));
-        if (rs.empty()) {
-            definirTexto({}, false);
-            m_dialogs.notice(m_janela,
-                             QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
-                                            "etapa. Procure usando a janela de situação."));
-            return Resultado::Continua;
-        }
-        m_escolhido = rs.value(0, QStringLiteral("NUMEXAME")).toString();
-    } else {
-        m_escolhido = m_linhaAtual >= 0 && m_linhaAtual < m_modelo.rowCount()
-                          ? m_modelo.linhas()[size_t(m_linhaAtual)].numExame
-                          : QString();
+    if (leitor || (!m_texto.isEmpty() && !textoLevaAUmaLinha()))
+        return abrirCodigoBarra();
+    m_escolhido = m_linhaAtual >= 0 && m_linhaAtual < m_modelo.rowCount()
+                      ? m_modelo.linhas()[size_t(m_linhaAtual)].numExame
+                      : QString();
+    return m_escolhido.isEmpty() ? Resultado::Cancelado : Resultado::Aberto;
+}
+
+ExamAbrirLogica::Resultado ExamAbrirLogica::abrirCodigoBarra() {
+    const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::consultaCodigoBarra(m_texto));
+    if (rs.empty()) {
+        definirTexto({}, false);
+        m_dialogs.notice(m_janela, QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
+                                                  "etapa. Procure usando a janela de situação."));
+        return Resultado::Continua;
     }
+    m_escolhido = rs.value(0, QStringLiteral("NUMEXAME")).toString();
     return m_escolhido.isEmpty() ? Resultado::Cancelado : Resultado::Aberto;
 }
 

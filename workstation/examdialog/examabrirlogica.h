@@ -75,10 +75,13 @@ public:
     void setLinhaAtual(int linha);
     const QString& textoProcura() const { return m_texto; }
 
-    // A key was pressed in the search box (Enter aside): the first one starts the timing.
-    void teclaPressionada();
+    // A character is about to be typed into the search box. The barcode timing belongs to the
+    // current entry alone: it starts at the first character typed into an empty box, or over the
+    // whole text selected (`substituiTudo`). Keys that type nothing (Shift, Ctrl, arrows, Home,
+    // End, Tab) never come here.
+    void caractereDigitado(bool substituiTudo);
     // The search text changed: the current row becomes the first whose search column begins with
-    // it (case-insensitive). An empty text ends the timing.
+    // it (case-insensitive). An empty text ends the timing; the next character starts it again.
     void alterarTexto(const QString& texto);
     // A click on a row: its exam number becomes the search text, and the timing ends, so "Abrir"
     // takes that row.
@@ -86,7 +89,10 @@ public:
 
     enum class Resultado { Aberto, Cancelado, Continua };
     // "Abrir" (button, double click, Enter). A text typed as fast as a scanner types is a barcode
-    // (ConsultaCodigoBarra); anything else takes the current row.
+    // (ConsultaCodigoBarra); anything else takes the current row, as long as the search text leads
+    // to it. A text that begins no listed exam is looked up as a barcode as well, so that a code
+    // read slowly (or typed by hand) never opens whatever row happened to be current. A barcode of
+    // no exam tells the user, empties the search box and keeps the dialog open.
     Resultado abrir();
     // The exam chosen at the last confirmation; kept between showings.
     const QString& NumExameEscolhido() const { return m_escolhido; }
@@ -98,6 +104,8 @@ signals:
 
 private:
     void definirTexto(const QString& texto, bool selecionar);
+    bool textoLevaAUmaLinha() const;
+    Resultado abrirCodigoBarra();
 
     data::TdmVelmoImage& m_dm;
     Dialogs& m_dialogs;

@@ -49,7 +49,8 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
 
     m_status = new QLabel(m_logica.textoStatus());
     m_status->setObjectName(QStringLiteral("StatusBar"));
-    m_status->setAccessibleName(QStringLiteral("Quantidade de exames"));
+    // "N Exame(s)" is a value and reads as itself; the list it counts is its buddy.
+    m_status->setBuddy(m_grade);
     m_status->setFrameShape(QFrame::StyledPanel);
 
     m_radioExame = new QRadioButton(QStringLiteral("Exame"));
@@ -149,6 +150,16 @@ void TfmExamAbrir::abrir() {
     }
 }
 
+namespace {
+// Whether the key types a character into a line edit; Shift, Ctrl, arrows, Home, End, Tab and
+// shortcuts do not.
+bool digitaCaractere(const QKeyEvent& tecla) {
+    const QString texto = tecla.text();
+    return !texto.isEmpty() && texto.at(0).isPrint() &&
+           !(tecla.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+} // namespace
+
 bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
@@ -158,15 +169,16 @@ bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
             abrir();
             return true;
         }
-        m_logica.teclaPressionada();
+        if (digitaCaractere(*tecla))
+            m_logica.caractereDigitado(m_procura->hasSelectedText() &&
+                                       m_procura->selectedText() == m_procura->text());
     } else if (watched == m_grade) {
-        // Typing on the list goes on in the search box.
-        const QString texto = tecla->text();
-        if (!texto.isEmpty() && texto.at(0).isPrint() && !(tecla->modifiers() & Qt::ControlModifier)) {
+        // Typing on the list goes on in the search box, as a new entry.
+        if (digitaCaractere(*tecla)) {
             m_procura->setFocus();
-            m_procura->setText(texto.left(m_procura->maxLength()));
+            m_logica.caractereDigitado(true);
+            m_procura->setText(tecla->text().left(m_procura->maxLength()));
             m_procura->setCursorPosition(m_procura->text().size());
-            m_logica.teclaPressionada();
             m_logica.alterarTexto(m_procura->text());
             return true;
         }
