@@ -61,6 +61,8 @@ public:
     QString driverName() const { return m_driverName; }
     bool hasWindow() const { return !m_window.isNull(); }
     bool hasPicture() const;
+    // The last frame of the device, null before the first.
+    QImage currentFrame() const { return m_frame; }
     CameraSource& source() const { return *m_source; }
 
 signals:
