@@ -18,6 +18,7 @@
 #include "platform/video/videofileview.h"
 #include "platform/video/videoheader.h"
 #include "tests/capture/avifixture.h"
+#include "tests/capture/fakeboard.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -316,6 +317,44 @@ private slots:
         e.pagina().JvXPButton15()->click();
         QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
         QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+    }
+
+    // A device unplugged during the preview: the window says so, and the next grab reports it; a
+    // grab before any picture writes nothing.
+    void deviceUnplugged() {
+        ScriptedDialogs dialogs;
+        auto* placa = new test::FakeBoard(1);
+        capture::VideoCap cap(std::unique_ptr<CameraSource>(placa), dialogs);
+        QWidget area;
+        area.resize(320, 240);
+        QLabel estado;
+        cap.SetCaptureArea(&area);
+        cap.SetStatusLabel(&estado);
+        QVERIFY(cap.ConnectCapture());
+        cap.StartPreview();
+        QCOMPARE(cap.connectedDriver(), 0);
+        QTemporaryDir pasta;
+        const QString grab = QDir(pasta.path()).filePath(QStringLiteral("captura.jpg"));
+        cap.SetGrabFileName(grab);
+        QVERIFY(!cap.GrabFrameToFile());
+        QVERIFY(!QFile::exists(grab));
+        placa->show(test::flatFrame(Qt::green));
+        QVERIFY(cap.GrabFrameToFile());
+        QCOMPARE(formatoPorConteudo(grab), QByteArray("bmp"));
+        QCOMPARE(QImage(grab).pixelColor(5, 5), QColor(Qt::green));
+
+        placa->fail(QStringLiteral("cabo solto"));
+        QVERIFY(!cap.hasPicture());
+        QVERIFY(estado.text().contains(QStringLiteral("cabo solto")));
+        QVERIFY(area.findChild<QWidget*>(QStringLiteral("JanelaCaptura"))
+                    ->accessibleDescription()
+                    .contains(QStringLiteral("deixou de responder")));
+        try {
+            cap.GrabFrameToFile();
+            QFAIL("a grab from a lost device succeeded");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), estado.text());
+        }
     }
 
     // A grab file name the system cannot hold is refused with the reason, never cut.
