@@ -32,6 +32,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -284,6 +285,47 @@ private slots:
         QVERIFY(!mci.aberto());
         QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
                                   30000);
+    }
+
+    // With the file browser shown, the picture goes to the chosen file in the format its name asks for
+    // (through the program folder's "captura.bmp"), and nothing is filed.
+    void folderCapture_data() {
+        QTest::addColumn<int>("metodo");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("Método 3 to JPEG")
+            << int(capture::kMetodoJanelaCaptura) << "foto.jpg" << QByteArray("jpeg");
+        QTest::newRow("Método 2 to PNG")
+            << int(capture::kMetodoVideoArquivo) << "quadro.png" << QByteArray("png");
+    }
+    void folderCapture() {
+        QFETCH(int, metodo);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, format);
+        QTemporaryDir pasta;
+        QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
+        QTemporaryDir destino;
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.w->pcPrincipal()->setCurrentIndex(1);
+        e.w->findChild<QComboBox*>(QStringLiteral("cbMetodoCapturaArq"))->setCurrentIndex(metodo);
+        e.w->findChild<QPushButton*>(QStringLiteral("JvXPButton7"))->click();
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return metodo == capture::kMetodoJanelaCaptura
+                           ? e.captura().videoCap().hasPicture()
+                           : !e.captura().videoMci().quadroMostrado().isNull();
+            },
+            30000));
+        const QString arquivo = QDir(destino.path()).filePath(chosen);
+        e.dialogs.answerText(arquivo);
+        e.pagina().JvXPButton15()->click();
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(formatoPorConteudo(arquivo), format);
+        QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
+                 QByteArray("bmp"));
+        QVERIFY(!QFile::exists(e.retorno()));
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
     }
 
     // No video, or a file that is no video: the page says so, the track bar is off, and a capture
