@@ -4,6 +4,9 @@
 #include "capture/controlecaptura.h"
 #include "capture/paginacapmci.h"
 #include "capture/sequencial.h"
+#include "capture/video/metodosvideo.h"
+#include "capture/video/videocap.h"
+#include "capture/video/videomci.h"
 #include "platform/camera/camerasource.h"
 #include "platform/camera/capturecontrol.h"
 
@@ -41,14 +44,15 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
     auto placa = std::make_unique<MetodoPlaca>(*m_paginaCaptura, host);
     m_controle->setMetodo(kMetodoPlaca, placa.get());
     m_metodos.push_back(std::move(placa));
-    // The video file and the capture window: the page and its video area; their units follow.
-    for (int indice : {int(kMetodoVideoArquivo), int(kMetodoJanelaCaptura)}) {
-        auto video = std::make_unique<MetodoSomentePagina>(paginas.tsCapMCI, host, [this, &host] {
-            m_paginaCapMCI->dimensionarVideoArea(host.alturaPaginas());
-        });
-        m_controle->setMetodo(indice, video.get());
-        m_metodos.push_back(std::move(video));
-    }
+    // The video file and the video capture window share tsCapMCI.
+    m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
+    m_videoMci = std::make_unique<VideoMci>();
+    m_metodos.push_back(
+        std::make_unique<MetodoVideoArquivo>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
+    m_controle->setMetodo(kMetodoVideoArquivo, m_metodos.back().get());
+    m_metodos.push_back(
+        std::make_unique<MetodoJanelaCaptura>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
+    m_controle->setMetodo(kMetodoJanelaCaptura, m_metodos.back().get());
     auto scanner = std::make_unique<MetodoSomentePagina>(paginas.tsTwain, host);
     m_controle->setMetodo(kMetodoScanner, scanner.get());
     m_metodos.push_back(std::move(scanner));
@@ -66,6 +70,8 @@ void Captura::navegacaoAlterada() {
 
 void Captura::liberarDispositivos() {
     m_paginaCaptura->Capture1().disconnectDevice();
+    m_videoCap->DisconnectCapture();
+    m_videoMci->CloseVideo();
 }
 
 } // namespace sorvan::capture

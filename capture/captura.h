@@ -21,6 +21,8 @@ class CapturaSequencial;
 class ControleCaptura;
 class PaginaCapMCI;
 class PaginaCaptura;
+class VideoCap;
+class VideoMci;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
@@ -43,6 +45,8 @@ public:
     CapturaSequencial& sequencial() const { return *m_sequencial; }
     PaginaCaptura& paginaCaptura() const { return *m_paginaCaptura; }
     PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
+    VideoCap& videoCap() const { return *m_videoCap; }
+    VideoMci& videoMci() const { return *m_videoMci; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<ControleCaptura> m_controle;
     PaginaCaptura* m_paginaCaptura = nullptr;
     PaginaCapMCI* m_paginaCapMCI = nullptr;
+    std::unique_ptr<VideoCap> m_videoCap;
+    std::unique_ptr<VideoMci> m_videoMci;
     std::vector<std::unique_ptr<MetodoCaptura>> m_metodos;
 };
 

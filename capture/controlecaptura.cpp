@@ -113,13 +113,15 @@ void ControleCaptura::buCapturaCapturarClick() {
 void ControleCaptura::capturarParaExame(MetodoCaptura& metodo) {
     m_retorno.criarCapturadas();
     bool capturou = false;
+    QString motivo;
     try {
         capturou = metodo.capturarParaExame(m_retorno) && QFile::exists(m_retorno.capturadasJpg());
-    } catch (const Error&) {
-        capturou = false;
+    } catch (const Error& e) {
+        motivo = e.message(); // a lost device, a name the system refuses: said after the message
     }
     if (!capturou)
-        m_dialogs.notice(m_host.janela(), textoNaoCapturou());
+        m_dialogs.notice(m_host.janela(), motivo.isEmpty() ? textoNaoCapturou()
+                                                           : textoNaoCapturou() + QLatin1Char('\r') + motivo);
     else
         m_host.InserirImagemEmExame(m_retorno.capturadasJpg());
     buVelmoCapturaClick();

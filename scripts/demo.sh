@@ -46,12 +46,16 @@ Usuario=sysdba
 Senha=tulipbook
 INI
 
+# "Método 2" shows "VIDEO.AVI" from the program's current folder: a short one beside the programs.
+if [ ! -f "$bin/VIDEO.AVI" ]; then "$bin/make_demo_video" "$bin/VIDEO.AVI"; fi
+cd "$bin"
+
 if [ -n "${DISPLAY:-}" ]; then
   exec "$bin/Sorvan" "$exam"
 fi
 
 # No display: run under a virtual one, take a picture of the window and print where it is.
-shot="$PWD/build/sorvan-demo.png"
+shot="$(dirname "$bin")/sorvan-demo.png"
 xvfb-run -a -s "-screen 0 1600x1000x24" bash -c "
   '$bin/Sorvan' '$exam' & pid=\$!
   sleep 6

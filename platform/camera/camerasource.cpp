@@ -36,6 +36,18 @@ void CameraSource::setControl(quint32, int) {
     throw Error(QStringLiteral("O dispositivo não oferece esse ajuste."));
 }
 
+QList<int> CameraSource::frameRates(int) const {
+    return {};
+}
+
+bool CameraSource::requestFrameRate(int) {
+    return true; // a device that does not say keeps its own rate
+}
+
+int CameraSource::frameRate() const {
+    return 0;
+}
+
 std::unique_ptr<CameraSource> createCameraSource(QObject* parent) {
     if (qEnvironmentVariable("SORVAN_TEST_CAMERA") == QLatin1String("1"))
         return std::make_unique<TestPatternCameraSource>(parent);

@@ -76,6 +76,12 @@ public:
     // The settings of the open device, with their current values.
     virtual QList<CameraControl> controls() const;
     virtual void setControl(quint32 id, int value);
+    // The frame rates (frames per second) `device` offers, in a stable order; empty when it does not
+    // say. requestFrameRate() asks the open device for `fps`; false when the device refuses, which
+    // leaves it open at its own rate. frameRate() is the rate in use, 0 when unknown.
+    virtual QList<int> frameRates(int device) const;
+    virtual bool requestFrameRate(int fps);
+    virtual int frameRate() const;
 
 signals:
     void frameArrived(const QImage& frame);

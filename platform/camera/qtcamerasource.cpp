@@ -8,6 +8,7 @@
 #include <QVideoSink>
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -169,6 +170,57 @@ QStringList QtCameraSource::pixelFormats(int device) const {
             names.append(name);
     }
     return names;
+}
+
+namespace {
+
+constexpr int kCommonRates[] = {5, 10, 15, 20, 25, 30, 60};
+
+bool coversRate(const QCameraFormat& f, int fps) {
+    return f.minFrameRate() <= fps + 0.01f && fps - 0.01f <= f.maxFrameRate();
+}
+
+} // namespace
+
+QList<int> QtCameraSource::frameRates(int device) const {
+    const QList<QCameraDevice> list = orderedDevices();
+    if (device < 0 || device >= list.size())
+        return {};
+    QList<int> rates;
+    for (int fps : kCommonRates)
+        for (const QCameraFormat& f : list[device].videoFormats())
+            if (f.maxFrameRate() > 0 && coversRate(f, fps)) {
+                rates.append(fps);
+                break;
+            }
+    return rates;
+}
+
+bool QtCameraSource::requestFrameRate(int fps) {
+    if (!m_camera)
+        return false;
+    const QCameraDevice device = m_camera->cameraDevice();
+    const QCameraFormat current = m_camera->cameraFormat();
+    bool anyRate = false;
+    QCameraFormat chosen;
+    for (const QCameraFormat& f : device.videoFormats()) {
+        anyRate = anyRate || f.maxFrameRate() > 0;
+        const bool sameKind = current.isNull() || (f.resolution() == current.resolution() &&
+                                                   f.pixelFormat() == current.pixelFormat());
+        if (sameKind && coversRate(f, fps) && (chosen.isNull() || f.maxFrameRate() < chosen.maxFrameRate()))
+            chosen = f;
+    }
+    if (!anyRate)
+        return true; // the device does not say: it keeps its own rate
+    if (chosen.isNull())
+        return false;
+    if (!(chosen == current))
+        m_camera->setCameraFormat(chosen);
+    return true;
+}
+
+int QtCameraSource::frameRate() const {
+    return m_camera ? int(std::lround(m_camera->cameraFormat().maxFrameRate())) : 0;
 }
 
 void QtCameraSource::open(int device, const QSize& resolution) {

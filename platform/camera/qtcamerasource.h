@@ -36,6 +36,10 @@ public:
     void setInput(int index) override;
     QList<CameraControl> controls() const override;
     void setControl(quint32 id, int value) override;
+    // Frame rates from Qt's camera formats (each a range; the common rates inside one are offered).
+    QList<int> frameRates(int device) const override;
+    bool requestFrameRate(int fps) override;
+    int frameRate() const override;
 
 private:
     QList<QCameraDevice> orderedDevices() const;

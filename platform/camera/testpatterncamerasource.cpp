@@ -62,12 +62,35 @@ void TestPatternCameraSource::openFormat(int device, const QSize& resolution, co
     m_input = 0;
     m_controls = defaultControls();
     m_counter = 0;
+    m_fps = kFramesPerSecond;
+    m_timer.setInterval(1000 / m_fps);
     m_timer.start();
 }
 
 void TestPatternCameraSource::close() {
     m_timer.stop();
     m_device = -1;
+}
+
+QList<int> TestPatternCameraSource::frameRates(int device) const {
+    if (device < 0 || device >= devices().size())
+        return {};
+    return {5, 10, 15, 30};
+}
+
+bool TestPatternCameraSource::requestFrameRate(int fps) {
+    if (!isOpen())
+        return false;
+    const QStringList refusing = qEnvironmentVariable("SORVAN_TEST_CAMERA_RECUSA").split(QLatin1Char(','));
+    if (refusing.contains(QString::number(m_device)) || !frameRates(m_device).contains(fps))
+        return false;
+    m_fps = fps;
+    m_timer.setInterval(1000 / m_fps);
+    return true;
+}
+
+int TestPatternCameraSource::frameRate() const {
+    return isOpen() ? m_fps : 0;
 }
 
 bool TestPatternCameraSource::isOpen() const {

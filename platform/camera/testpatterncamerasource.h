@@ -13,7 +13,10 @@ namespace sorvan {
 // Each behaves like a small capture board, so that the board's settings can be tried without
 // hardware: four resolutions, two pixel formats ("RGB3", "YUYV"), two inputs ("Composto" shows the
 // device's own pattern, "S-Vídeo" the other device's) and three controls (brightness, contrast,
-// automatic white balance) whose values are written on the picture.
+// automatic white balance) whose values are written on the picture. They run at 5, 10, 15 or 30
+// frames per second; the environment variable SORVAN_TEST_CAMERA_RECUSA lists devices (by index,
+// separated by commas, e.g. "0" or "0,1") that refuse every requested frame rate, as a capture
+// driver that does not accept the capture parameters.
 class TestPatternCameraSource final : public CameraSource {
     Q_OBJECT
 public:
@@ -35,6 +38,9 @@ public:
     void setInput(int index) override;
     QList<CameraControl> controls() const override;
     void setControl(quint32 id, int value) override;
+    QList<int> frameRates(int device) const override;
+    bool requestFrameRate(int fps) override;
+    int frameRate() const override;
 
     // The picture device `device` shows as its frame number `counter`.
     static QImage frame(int device, const QSize& size, int counter);
@@ -49,6 +55,7 @@ private:
     int m_input = 0;
     QList<CameraControl> m_controls;
     int m_counter = 0;
+    int m_fps = kFramesPerSecond;
 };
 
 } // namespace sorvan

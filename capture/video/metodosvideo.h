@@ -1,0 +1,59 @@
+#pragma once
+
+#include "capture/metodocaptura.h"
+
+#include <QImage>
+
+namespace sorvan::capture {
+
+class PaginaCapMCI;
+class VideoCap;
+class VideoMci;
+
+// What methods 2 and 3 share on the page tsCapMCI: the page, and the hand-back path of a grab. In
+// the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
+// moved into "Capturadas" (filing decodes by content); in the folder context it is written to
+// "captura.bmp" and converted to the chosen file, in the format its extension names.
+class MetodoVideo : public MetodoCaptura {
+public:
+    QWidget* pagina() const override;
+    bool capturarParaExame(const PastaRetorno& retorno) override;
+    bool capturarParaArquivo(const PastaRetorno& retorno, const QString& arquivo) override;
+
+protected:
+    MetodoVideo(PaginaCapMCI& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+    // Writes the picture to `arquivo` as a bitmap; false when there is none. Throws sorvan::Error.
+    virtual bool gravarBitmap(const QString& arquivo) = 0;
+
+    PaginaCapMCI& m_pagina;
+    CaptureHost& m_host;
+};
+
+// "Método 2": the video file "VIDEO.AVI"; the track bar chooses the frame shown, which is the one
+// captured.
+class MetodoVideoArquivo final : public MetodoVideo {
+public:
+    MetodoVideoArquivo(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool ativar() override;
+    bool podeCapturar() const override;
+
+private:
+    bool gravarBitmap(const QString& arquivo) override;
+    VideoMci& m_mci;
+    VideoCap& m_cap;
+};
+
+// "Método 3": the video capture window with the live picture of the first device that accepts.
+class MetodoJanelaCaptura final : public MetodoVideo {
+public:
+    MetodoJanelaCaptura(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool ativar() override;
+    bool podeCapturar() const override;
+
+private:
+    bool gravarBitmap(const QString& arquivo) override;
+    VideoMci& m_mci;
+    VideoCap& m_cap;
+};
+
+} // namespace sorvan::capture

@@ -1,0 +1,100 @@
+#include "capture/video/videocapdialogs.h"
+
+#include "platform/camera/camerasource.h"
+#include "platform/camera/devicesettingsdialog.h"
+#include "platform/error.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+QComboBox* lista(QWidget* parent, const char* nome, const QString& legenda, QFormLayout* form) {
+    auto* combo = new QComboBox(parent);
+    combo->setObjectName(QLatin1String(nome));
+    combo->setAccessibleName(legenda);
+    auto* caption = new QLabel(legenda + QLatin1Char(':'), parent);
+    caption->setBuddy(combo);
+    form->addRow(caption, combo);
+    return combo;
+}
+
+} // namespace
+
+VideoFormatDialog::VideoFormatDialog(CameraSource& source, int device, QWidget* parent)
+    : QDialog(parent), m_source(source), m_device(device) {
+    setObjectName(QStringLiteral("VideoFormatDialog"));
+    setWindowTitle(QStringLiteral("Formato do Video"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    m_formatos = lista(this, "cbFormatoPixel", QStringLiteral("Formato de pixel"), form);
+    m_tamanhos = lista(this, "cbTamanhoQuadro", QStringLiteral("Tamanho do quadro"), form);
+    m_taxas = lista(this, "cbTaxaQuadros", QStringLiteral("Quadros por segundo"), form);
+    m_formatos->addItems(source.pixelFormats(device));
+    for (const QSize& s : source.resolutions(device))
+        m_tamanhos->addItem(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()), s);
+    for (int fps : source.frameRates(device))
+        m_taxas->addItem(QString::number(fps), fps);
+    if (const int atual = m_taxas->findData(source.frameRate()); atual >= 0)
+        m_taxas->setCurrentIndex(atual);
+    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(botoes);
+}
+
+QString VideoFormatDialog::aplicar() {
+    m_source.openFormat(m_device, m_tamanhos->currentData().toSize(), m_formatos->currentText());
+    const int fps = m_taxas->currentData().toInt();
+    if (fps > 0 && !m_source.requestFrameRate(fps))
+        return QStringLiteral("O dispositivo não aceitou %1 quadros por segundo.").arg(fps);
+    return {};
+}
+
+VideoSourceDialog::VideoSourceDialog(CameraSource& source, QWidget* parent) : QDialog(parent) {
+    setObjectName(QStringLiteral("VideoSourceDialog"));
+    setWindowTitle(QStringLiteral("Origem do Video"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    m_entradas = lista(this, "cbEntradaVideo", QStringLiteral("Entrada de vídeo"), form);
+    m_entradas->addItems(source.inputs());
+    m_entradas->setCurrentIndex(source.currentInput());
+    m_entradas->setEnabled(m_entradas->count() > 1);
+    auto* recusa = new QLabel(this);
+    recusa->setObjectName(QStringLiteral("lbRecusaEntrada"));
+    recusa->setWordWrap(true);
+    recusa->hide();
+    layout->addWidget(recusa);
+    connect(m_entradas, &QComboBox::activated, this, [&source, recusa, this](int index) {
+        try {
+            source.setInput(index);
+            recusa->hide();
+        } catch (const Error& e) {
+            recusa->setText(e.message());
+            recusa->show();
+            m_entradas->setCurrentIndex(source.currentInput());
+        }
+    });
+    // The device's own image settings, embedded; their "Fechar" closes this dialog.
+    if (!source.controls().isEmpty()) {
+        auto* ajustes = new DeviceSettingsDialog(source, QStringLiteral("Ajustes da imagem"), this);
+        ajustes->setWindowFlags(Qt::Widget);
+        layout->addWidget(ajustes);
+        connect(ajustes, &QDialog::finished, this, &QDialog::accept);
+    } else {
+        auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, this);
+        botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
+        connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::accept);
+        layout->addWidget(botoes);
+    }
+}
+
+} // namespace sorvan::capture

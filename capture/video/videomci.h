@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QLabel>
+#include <QWidget>
+
+namespace sorvan {
+class VideoFileView;
+}
+
+namespace sorvan::capture {
+
+// The video file of method 2: "VIDEO.AVI" shown in the video area, paused on a frame the page's
+// track bar chooses, so that the frame shown can be captured. The file name is used as given; a
+// name without a folder is resolved against the program's current folder.
+class VideoMci : public QObject {
+    Q_OBJECT
+public:
+    explicit VideoMci(QObject* parent = nullptr);
+    ~VideoMci() override;
+
+    void SetVideoPanel(QWidget* panel) { m_panel = panel; }
+    void SetVideoFileName(const QString& name) { m_fileName = name; }
+    void SetStatusLabel(QLabel* label) { m_label = label; }
+
+    // Shows the file in the video panel on its first frame, closing what was open before. A missing
+    // file or one that is not a video shows no window and says why in the status label.
+    void OpenVideo();
+    void CloseVideo();
+    // Frames of the file's first stream; -1 when the file cannot be read or that stream is not video.
+    int VideoFrameCount() const;
+
+    // Shows frame `index` (from 0) of the open video.
+    void mostrarQuadro(int index);
+    // The frame shown, null when nothing is shown.
+    QImage quadroMostrado() const;
+    bool aberto() const { return !m_view.isNull(); }
+    // The file name resolved to a path of the file system.
+    QString caminho() const;
+
+signals:
+    // A frame was shown, or the video closed: whether there is a picture to capture changed.
+    void quadroAlterado();
+
+private:
+    void status(const QString& text);
+
+    QPointer<QWidget> m_panel;
+    QPointer<QLabel> m_label;
+    QPointer<VideoFileView> m_view;
+    QString m_fileName = QStringLiteral("Video.avi");
+};
+
+} // namespace sorvan::capture

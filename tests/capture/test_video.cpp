@@ -1,0 +1,435 @@
+// The video units of the capture page, tsCapMCI: the video file of "Método 2" (frame count, the
+// frame chosen on the track bar, its capture) and the video capture window of "Método 3" (driver
+// order, grab as a bitmap that files as JPEG, driver dialogs), in the workstation's main window with
+// a real laboratory database and the test-pattern cameras.
+#include "capture/captura.h"
+#include "capture/controlecaptura.h"
+#include "capture/paginacapmci.h"
+#include "capture/video/videocap.h"
+#include "capture/video/videocapdialogs.h"
+#include "capture/video/videomci.h"
+#include "catalogue/model/catalogo.h"
+#include "data/chooser/mensagemescolher.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/db/stages.h"
+#include "platform/camera/camerasource.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/error.h"
+#include "platform/video/videofileview.h"
+#include "platform/video/videoheader.h"
+#include "tests/capture/avifixture.h"
+#include "tests/capture/fakeboard.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+namespace {
+
+// A workstation on a fresh laboratory with `exam` open, started in `folder` (where "VIDEO.AVI" is
+// looked for).
+struct Estacao {
+    test::Laboratory lab;
+    ScriptedDialogs dialogs;
+    QString pastaAnterior = QDir::currentPath();
+    std::unique_ptr<TfmVelmoSorvan> w;
+
+    Estacao(const QString& exam, const QString& folder) {
+        QDir::setCurrent(folder);
+        w = std::make_unique<TfmVelmoSorvan>(QStringList{exam}, lab.programFolder(), dialogs);
+        w->ativacao();
+    }
+    ~Estacao() {
+        w.reset();
+        QDir::setCurrent(pastaAnterior);
+    }
+    capture::Captura& captura() const { return *w->captura(); }
+    capture::PaginaCapMCI& pagina() const { return captura().paginaCapMCI(); }
+    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& p : dialogs.prompts(ScriptedDialogs::Kind::Message))
+            t.append(p.text);
+        return t;
+    }
+    void ativar(int metodo) {
+        w->cbMetodoCaptura()->setCurrentIndex(metodo);
+        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+    }
+    // Answers the stage and piece chooser with macroscopy, piece 1.
+    void escolherMacro() {
+        dialogs.answerDialog([](QDialog& d) {
+            auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
+            chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(QStringLiteral("A")).chooserIndex);
+            chooser.spinPeca()->setValue(1);
+            chooser.botaoContinuar()->click();
+            return chooser.result();
+        });
+    }
+    int imagens(const QString& exam) const {
+        return w->dmVelmoImage()
+            ->consultaMultiUso(data::Statement{
+                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
+            .rows.at(0)
+            .at(0)
+            .toInt();
+    }
+    QString retorno() const {
+        return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
+    }
+    QString guardada(int i) const {
+        return QString(w->catalogo().itens().at(size_t(i)).caminho).replace('\\', '/');
+    }
+};
+
+QByteArray formatoPorConteudo(const QString& path) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    return reader.format();
+}
+
+// A camera that tells nothing about itself: no formats, sizes, inputs or settings.
+class CameraSimples final : public CameraSource {
+public:
+    QList<CameraDeviceInfo> devices() const override {
+        return {{QStringLiteral("simples"), QStringLiteral("Simples")}};
+    }
+    QList<QSize> resolutions(int) const override { return {}; }
+    void open(int device, const QSize&) override { m_open = device == 0; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+
+private:
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestVideo : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { qunsetenv("SORVAN_TEST_CAMERA_RECUSA"); }
+
+    void frameCount_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("count");
+        QTest::newRow("video of 250 frames") << "video" << 250;
+        QTest::newRow("first stream audio") << "audio-first" << -1;
+        QTest::newRow("missing file") << "missing" << -1;
+        QTest::newRow("text named .AVI") << "text" << -1;
+        QTest::newRow("empty file") << "empty" << -1;
+    }
+    void frameCount() {
+        QFETCH(QString, fixture);
+        QFETCH(int, count);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VIDEO.AVI"));
+        if (fixture == QLatin1String("video"))
+            QVERIFY(test::writeTestVideo(path));
+        else if (fixture == QLatin1String("audio-first"))
+            QVERIFY(test::writeTestVideo(path, 250, true));
+        else if (fixture == QLatin1String("text"))
+            QVERIFY(test::writeFile(path, "Lista de exames do dia\nnada de video aqui\n"));
+        else if (fixture == QLatin1String("empty"))
+            QVERIFY(test::writeFile(path, {}));
+        QCOMPARE(readVideoHeader(path).frameCount, count);
+    }
+
+    // "Método 3": the first test camera that accepts 15 frames per second is used; with none, the
+    // page still shows and a capture says there was nothing to capture. A grab is a bitmap named
+    // "captura.jpg", which files as a JPEG.
+    void driverOrder_data() {
+        QTest::addColumn<QByteArray>("refusing");
+        QTest::addColumn<int>("driver");
+        QTest::newRow("driver 0 used") << QByteArray() << 0;
+        QTest::newRow("driver 0 refuses, driver 1 used") << QByteArray("0") << 1;
+        QTest::newRow("none accepts") << QByteArray("0,1") << -1;
+    }
+    void driverOrder() {
+        QFETCH(QByteArray, refusing);
+        QFETCH(int, driver);
+        qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
+        QTemporaryDir pasta;
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.ativar(capture::kMetodoJanelaCaptura);
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        capture::VideoCap& cap = e.captura().videoCap();
+        QVERIFY(cap.hasWindow());
+        QCOMPARE(cap.connectedDriver(), driver);
+        QVERIFY(e.pagina().VideoLabel()->isVisible() || !e.w->isVisible());
+        if (driver < 0) {
+            e.pagina().JvXPButton15()->click();
+            QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+            QVERIFY(!QFile::exists(e.retorno()));
+            QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+            return;
+        }
+        QCOMPARE(cap.driverName(), QStringLiteral("Câmera de teste %1").arg(driver + 1));
+        QCOMPARE(cap.source().frameRate(), 15);
+        QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
+        e.escolherMacro();
+        e.pagina().JvXPButton15()->click();
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(formatoPorConteudo(e.retorno()), QByteArray("bmp"));
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(formatoPorConteudo(e.guardada(0)), QByteArray("jpeg"));
+        // Filed, the method is activated again: the window is connected anew, live.
+        QCOMPARE(cap.connectedDriver(), driver);
+        QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
+    }
+
+    // The two dialogs change the device; a device without them disables their buttons for good.
+    void driverDialogs() {
+        QTemporaryDir pasta;
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.ativar(capture::kMetodoJanelaCaptura);
+        capture::VideoCap& cap = e.captura().videoCap();
+        QVERIFY(cap.HasFormatDialog());
+        QVERIFY(cap.HasSourceDialog());
+        QVERIFY(!cap.HasDisplayDialog());
+        QVERIFY(e.pagina().VideoFormatBtn()->isEnabled());
+        QVERIFY(e.pagina().VideoSourceBtn()->isEnabled());
+
+        e.dialogs.answerDialog([](QDialog& d) {
+            auto& f = static_cast<capture::VideoFormatDialog&>(d);
+            f.formatos()->setCurrentText(QStringLiteral("YUYV"));
+            f.tamanhos()->setCurrentIndex(f.tamanhos()->findData(QSize(320, 240)));
+            f.taxas()->setCurrentIndex(f.taxas()->findData(10));
+            return int(QDialog::Accepted);
+        });
+        e.pagina().VideoFormatBtn()->click();
+        QCOMPARE(cap.source().frameRate(), 10);
+        QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
+        QCOMPARE(cap.source().pixelFormats(0).indexOf(QStringLiteral("YUYV")), 1);
+
+        e.dialogs.answerDialog([](QDialog& d) {
+            auto& s = static_cast<capture::VideoSourceDialog&>(d);
+            s.entradas()->setCurrentIndex(1);
+            emit s.entradas()->activated(1);
+            return int(QDialog::Accepted);
+        });
+        e.pagina().VideoSourceBtn()->click();
+        QCOMPARE(cap.source().currentInput(), 1);
+        QCOMPARE(e.textos(), QStringList{});
+
+        // A device with neither dialog: both answers false; without a window, true.
+        ScriptedDialogs dialogs;
+        capture::VideoCap simples(std::make_unique<CameraSimples>(), dialogs);
+        QVERIFY(simples.HasFormatDialog() && simples.HasSourceDialog());
+        QWidget area;
+        area.resize(320, 240);
+        simples.SetCaptureArea(&area);
+        QVERIFY(simples.ConnectCapture());
+        QCOMPARE(simples.connectedDriver(), 0);
+        QVERIFY(!simples.HasFormatDialog());
+        QVERIFY(!simples.HasSourceDialog());
+        QVERIFY(!simples.GrabFrameToFile()); // no picture yet: nothing written
+    }
+
+    // "Método 2": the track bar runs over the video's frames, moving it shows that frame, and the
+    // capture files the frame shown.
+    void videoFileCapture() {
+        QTemporaryDir pasta;
+        QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.ativar(capture::kMetodoVideoArquivo);
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        QSlider* barra = e.pagina().VideoTBar();
+        QVERIFY(barra->isEnabled());
+        QCOMPARE(barra->minimum(), 0);
+        QCOMPARE(barra->maximum(), 249);
+        capture::VideoMci& mci = e.captura().videoMci();
+        QVERIFY(QTest::qWaitFor([&] { return !mci.quadroMostrado().isNull(); }, 30000));
+        QVERIFY(mci.quadroMostrado().pixelColor(10, 10).red() < 30); // frame 0
+
+        // The video window sits 5 pixels up and left of the area's position, at the area's size.
+        auto* janela = e.pagina().VideoArea()->findChild<VideoFileView*>();
+        QVERIFY(janela);
+        QCOMPARE(janela->geometry(),
+                 QRect(e.pagina().VideoArea()->pos() - QPoint(5, 5), e.pagina().VideoArea()->size()));
+
+        barra->setValue(200);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return qAbs(mci.quadroMostrado().pixelColor(10, 10).red() - 200) < 25; }, 30000));
+        const QColor mostrada = mci.quadroMostrado().pixelColor(10, 10);
+        e.escolherMacro();
+        e.pagina().JvXPButton15()->click();
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        const QImage filed(e.guardada(0));
+        QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - mostrada.red()) < 10);
+
+        // Activated again (as after every capture): the first video is closed, one window remains.
+        e.ativar(capture::kMetodoVideoArquivo);
+        e.ativar(capture::kMetodoVideoArquivo);
+        QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
+                                  30000);
+        QVERIFY(mci.aberto());
+        // "Método 3" closes the video.
+        e.ativar(capture::kMetodoJanelaCaptura);
+        QVERIFY(!mci.aberto());
+        QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
+                                  30000);
+    }
+
+    // With the file browser shown, the picture goes to the chosen file in the format its name asks for
+    // (through the program folder's "captura.bmp"), and nothing is filed.
+    void folderCapture_data() {
+        QTest::addColumn<int>("metodo");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QByteArray>("format");
+        QTest::newRow("Método 3 to JPEG")
+            << int(capture::kMetodoJanelaCaptura) << "foto.jpg" << QByteArray("jpeg");
+        QTest::newRow("Método 2 to PNG")
+            << int(capture::kMetodoVideoArquivo) << "quadro.png" << QByteArray("png");
+    }
+    void folderCapture() {
+        QFETCH(int, metodo);
+        QFETCH(QString, chosen);
+        QFETCH(QByteArray, format);
+        QTemporaryDir pasta;
+        QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
+        QTemporaryDir destino;
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.w->pcPrincipal()->setCurrentIndex(1);
+        e.w->findChild<QComboBox*>(QStringLiteral("cbMetodoCapturaArq"))->setCurrentIndex(metodo);
+        e.w->findChild<QPushButton*>(QStringLiteral("JvXPButton7"))->click();
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return metodo == capture::kMetodoJanelaCaptura
+                           ? e.captura().videoCap().hasPicture()
+                           : !e.captura().videoMci().quadroMostrado().isNull();
+            },
+            30000));
+        const QString arquivo = QDir(destino.path()).filePath(chosen);
+        e.dialogs.answerText(arquivo);
+        e.pagina().JvXPButton15()->click();
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(formatoPorConteudo(arquivo), format);
+        QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
+                 QByteArray("bmp"));
+        QVERIFY(!QFile::exists(e.retorno()));
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+    }
+
+    // No video, or a file that is no video: the page says so, the track bar is off, and a capture
+    // says there is nothing to capture.
+    void videoFileMissing_data() {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no VIDEO.AVI") << "missing"
+                                      << "não encontrado";
+        QTest::newRow("audio first") << "audio-first"
+                                     << "não é um vídeo";
+        QTest::newRow("text named VIDEO.AVI") << "text"
+                                              << "não é um vídeo";
+    }
+    void videoFileMissing() {
+        QFETCH(QString, fixture);
+        QFETCH(QString, status);
+        QTemporaryDir pasta;
+        const QString path = QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"));
+        if (fixture == QLatin1String("audio-first"))
+            QVERIFY(test::writeTestVideo(path, 25, true));
+        else if (fixture == QLatin1String("text"))
+            QVERIFY(test::writeFile(path, "nada\n"));
+        Estacao e(QStringLiteral("000888"), pasta.path());
+        e.ativar(capture::kMetodoVideoArquivo);
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        QVERIFY(!e.pagina().VideoTBar()->isEnabled());
+        QVERIFY2(e.pagina().VideoLabel()->text().contains(status),
+                 qPrintable(e.pagina().VideoLabel()->text()));
+        QVERIFY(!e.captura().videoMci().aberto());
+        e.pagina().JvXPButton15()->click();
+        QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+    }
+
+    // A device unplugged during the preview: the window says so, and the next grab reports it; a
+    // grab before any picture writes nothing.
+    void deviceUnplugged() {
+        ScriptedDialogs dialogs;
+        auto* placa = new test::FakeBoard(1);
+        capture::VideoCap cap(std::unique_ptr<CameraSource>(placa), dialogs);
+        QWidget area;
+        area.resize(320, 240);
+        QLabel estado;
+        cap.SetCaptureArea(&area);
+        cap.SetStatusLabel(&estado);
+        QVERIFY(cap.ConnectCapture());
+        cap.StartPreview();
+        QCOMPARE(cap.connectedDriver(), 0);
+        QTemporaryDir pasta;
+        const QString grab = QDir(pasta.path()).filePath(QStringLiteral("captura.jpg"));
+        cap.SetGrabFileName(grab);
+        QVERIFY(!cap.GrabFrameToFile());
+        QVERIFY(!QFile::exists(grab));
+        placa->show(test::flatFrame(Qt::green));
+        QVERIFY(cap.GrabFrameToFile());
+        QCOMPARE(formatoPorConteudo(grab), QByteArray("bmp"));
+        QCOMPARE(QImage(grab).pixelColor(5, 5), QColor(Qt::green));
+
+        placa->fail(QStringLiteral("cabo solto"));
+        QVERIFY(!cap.hasPicture());
+        QVERIFY(estado.text().contains(QStringLiteral("cabo solto")));
+        QVERIFY(area.findChild<QWidget*>(QStringLiteral("JanelaCaptura"))
+                    ->accessibleDescription()
+                    .contains(QStringLiteral("deixou de responder")));
+        try {
+            cap.GrabFrameToFile();
+            QFAIL("a grab from a lost device succeeded");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), estado.text());
+        }
+    }
+
+    // A grab file name the system cannot hold is refused with the reason, never cut.
+    void grabNameTooLong() {
+        ScriptedDialogs dialogs;
+        capture::VideoCap cap(createCameraSource(), dialogs);
+        QWidget area;
+        area.resize(320, 240);
+        cap.SetCaptureArea(&area);
+        QVERIFY(cap.ConnectCapture());
+        QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
+        QTemporaryDir pasta;
+        const QString longo =
+            QDir(pasta.path()).filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".bmp"));
+        cap.SetGrabFileName(longo);
+        try {
+            cap.GrabFrameToFile();
+            QFAIL("a name of 304 characters was accepted");
+        } catch (const Error& e) {
+            QVERIFY(e.message().contains(QStringLiteral("longo demais")));
+        }
+        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{});
+    }
+};
+
+int main(int argc, char** argv) {
+    // The test-pattern cameras, and a per-user store of this run only.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("SORVAN_TEST_CAMERA", "1");
+    QApplication app(argc, argv);
+    TestVideo test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_video.moc"
