@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/build.sh -DSORVAN_WERROR=ON # no warning lands
 # Formatting is part of the tests: the code follows .clang-format.
 git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 cd build

@@ -1,7 +1,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/app/application.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/mainwindow.h"
 
 #include <QAbstractButton>
@@ -21,14 +21,13 @@ namespace {
 QString text(const TfmVelmoSorvan& w, const char* label) {
     return w.findChild<QLabel*>(label)->text();
 }
-bool examControlsEnabled(const TfmVelmoSorvan& w) {
-    bool all = true, any = false;
-    for (const char* name : {"buVelmoArquivo", "buVelmoModelos", "buVelmoCaptura", "cbMetodoCaptura"}) {
-        const bool enabled = w.findChild<QWidget*>(name)->isEnabled();
-        all = all && enabled;
-        any = any || enabled;
-    }
-    return all && any;
+// The exam controls whose state is not `enabled`, by name: each control is checked on its own.
+QStringList examControlsNot(const TfmVelmoSorvan& w, bool enabled) {
+    QStringList wrong;
+    for (const char* name : {"buVelmoArquivo", "buVelmoModelos", "buVelmoCaptura", "cbMetodoCaptura"})
+        if (w.findChild<QWidget*>(name)->isEnabled() != enabled)
+            wrong << QLatin1String(name);
+    return wrong;
 }
 } // namespace
 
@@ -64,7 +63,7 @@ private slots:
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
         w.ativacao();
         QVERIFY(!w.dmVelmoImage());
-        QVERIFY(!examControlsEnabled(w));
+        QCOMPARE(examControlsNot(w, false), QStringList());
         QVERIFY(!w.tuAbrirFechar()->isChecked());
         QCOMPARE(w.IndiceImagemSelecionada(), -1);
         QVERIFY(dialogs.prompts().empty());
@@ -98,7 +97,7 @@ private slots:
         QCOMPARE(loaded.size(), 1);
         QTEST(text(w, "lbNumExame"), "shownNumber");
         QTEST(text(w, "lbPaciente"), "patient");
-        QVERIFY(examControlsEnabled(w));
+        QCOMPARE(examControlsNot(w, true), QStringList());
         QVERIFY(w.tuAbrirFechar()->isChecked());
         QVERIFY(dialogs.prompts().empty());
     }
@@ -141,7 +140,7 @@ private slots:
         QCOMPARE(box.icon, QMessageBox::Critical);
         QVERIFY2(box.text.contains(mentions), qPrintable(box.text));
         QVERIFY(!box.text.contains("tulipbook"));
-        QVERIFY(!examControlsEnabled(w));
+        QCOMPARE(examControlsNot(w, false), QStringList());
         QVERIFY(!w.tuAbrirFechar()->isChecked());
         QVERIFY(text(w, "lbNumExame").isEmpty());
     }
