@@ -21,6 +21,8 @@ class CapturaSequencial;
 class ControleCaptura;
 class PaginaCapMCI;
 class PaginaCaptura;
+class PaginaTwain;
+class MetodoProgramaCamera;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
@@ -43,6 +45,8 @@ public:
     CapturaSequencial& sequencial() const { return *m_sequencial; }
     PaginaCaptura& paginaCaptura() const { return *m_paginaCaptura; }
     PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
+    PaginaTwain& paginaTwain() const { return *m_paginaTwain; }
+    MetodoProgramaCamera& programaCamera() const { return *m_programaCamera; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
@@ -55,6 +59,8 @@ private:
     std::unique_ptr<ControleCaptura> m_controle;
     PaginaCaptura* m_paginaCaptura = nullptr;
     PaginaCapMCI* m_paginaCapMCI = nullptr;
+    PaginaTwain* m_paginaTwain = nullptr;
+    MetodoProgramaCamera* m_programaCamera = nullptr;
     std::vector<std::unique_ptr<MetodoCaptura>> m_metodos;
 };
 
