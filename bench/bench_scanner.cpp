@@ -46,6 +46,10 @@ int main(int argc, char** argv) {
         saveJpeg(pagina, captura, JpegSettings::withQuality(85));
     });
 
+    const double soDigitalizar = millis([&] { aparelho.scanFirstPage(&pagina); });
+    const double soGravar = millis([&] { saveJpeg(pagina, captura, JpegSettings::withQuality(85)); });
+    std::printf("parts: scan %.1f ms, write JPEG %.1f ms\n", soDigitalizar, soGravar);
+
     const QString pnm = pasta.filePath(QStringLiteral("pagina.pnm"));
     const double scanimage = millis([&] {
         QProcess p;

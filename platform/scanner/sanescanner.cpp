@@ -5,6 +5,7 @@
 #include <cstring>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <sys/mman.h>
 
 namespace sorvan::scanner {
 
@@ -17,6 +18,29 @@ QString reason(SANE_Status status) {
 QMutex& initMutex() {
     static QMutex mutex;
     return mutex;
+}
+
+// A picture whose memory is mapped and filled with pages in one go: a scanned page is tens of
+// megabytes, and touching fresh memory a page at a time costs more than the scan itself.
+struct Mapping {
+    void* address;
+    size_t size;
+};
+
+void releaseMapping(void* info) {
+    auto* mapping = static_cast<Mapping*>(info);
+    munmap(mapping->address, mapping->size);
+    delete mapping;
+}
+
+QImage mappedImage(int width, int height, int bytesPerLine, QImage::Format format) {
+    const size_t size = size_t(bytesPerLine) * size_t(height);
+    void* address =
+        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (address == MAP_FAILED)
+        return {};
+    return QImage(static_cast<uchar*>(address), width, height, bytesPerLine, format, releaseMapping,
+                  new Mapping{address, size});
 }
 
 double fromWord(const SANE_Option_Descriptor* d, SANE_Word w) {
@@ -206,11 +230,61 @@ Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(in
         throw ScannerError(QStringLiteral("O scanner entrega a imagem num formato não suportado."));
 
     const qint64 expected = p.lines > 0 ? qint64(p.bytes_per_line) * p.lines : -1;
+    const bool colour = p.format == SANE_FRAME_RGB;
+    const int channels = colour ? 3 : 1;
+    const QImage::Format format = colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    int lastPercent = -1;
+    auto report = [&](qint64 done) {
+        if (progress && expected > 0) {
+            const int percent = int(qMin<qint64>(100, done * 100 / expected));
+            if (percent != lastPercent)
+                progress(lastPercent = percent);
+        }
+    };
+
+    // The common case, 8 bits a sample and the height known: the scanner's lines go straight into the
+    // picture, with no copy of the page in between.
+    if (p.depth == 8 && p.lines > 0 && p.bytes_per_line == p.pixels_per_line * channels) {
+        QImage image = mappedImage(p.pixels_per_line, p.lines, p.bytes_per_line, format);
+        if (image.isNull())
+            throw ScannerError(QStringLiteral("Memória insuficiente para a página digitalizada."));
+        if (image.bytesPerLine() == p.bytes_per_line) {
+            uchar* bits = image.bits();
+            qint64 done = 0;
+            for (;;) {
+                SANE_Int length = 0;
+                const auto room = SANE_Int(qMin<qint64>(expected - done, 1 << 20));
+                if (room == 0) {
+                    // The page is complete; a well-behaved scanner has nothing more than EOF to say.
+                    break;
+                }
+                status = sane_read(handle, bits + done, room, &length);
+                if (m_cancelled || status == SANE_STATUS_CANCELLED)
+                    return Result::Cancelled;
+                if (status == SANE_STATUS_EOF)
+                    break;
+                if (status != SANE_STATUS_GOOD)
+                    throw ScannerError(reason(status));
+                done += length;
+                report(done);
+            }
+            if (done == 0)
+                throw ScannerError(QStringLiteral("O scanner não entregou nenhuma imagem."));
+            if (done < expected)
+                throw ScannerError(QStringLiteral("A página chegou incompleta (%1 de %2 linhas).")
+                                       .arg(done / p.bytes_per_line)
+                                       .arg(p.lines));
+            *page = std::move(image);
+            if (progress)
+                progress(100);
+            return Result::Page;
+        }
+    }
+
     QByteArray data;
     if (expected > 0)
         data.reserve(expected);
     QByteArray chunk(256 * 1024, '\0');
-    int lastPercent = -1;
     for (;;) {
         SANE_Int length = 0;
         status =
@@ -222,11 +296,7 @@ Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(in
         if (status != SANE_STATUS_GOOD)
             throw ScannerError(reason(status));
         data.append(chunk.constData(), length);
-        if (progress && expected > 0) {
-            const int percent = int(qMin<qint64>(100, data.size() * 100 / expected));
-            if (percent != lastPercent)
-                progress(lastPercent = percent);
-        }
+        report(data.size());
     }
     const int lines = int(data.size() / p.bytes_per_line);
     if (lines == 0)
@@ -235,11 +305,9 @@ Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(in
         throw ScannerError(
             QStringLiteral("A página chegou incompleta (%1 de %2 linhas).").arg(lines).arg(p.lines));
 
-    const bool colour = p.format == SANE_FRAME_RGB;
-    QImage image(p.pixels_per_line, lines, colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
+    QImage image(p.pixels_per_line, lines, format);
     if (image.isNull())
         throw ScannerError(QStringLiteral("Memória insuficiente para a página digitalizada."));
-    const int channels = colour ? 3 : 1;
     for (int y = 0; y < lines; ++y) {
         const auto* in = reinterpret_cast<const uchar*>(data.constData()) + qint64(y) * p.bytes_per_line;
         uchar* out = image.scanLine(y);
