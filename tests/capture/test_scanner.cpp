@@ -69,7 +69,12 @@ struct Estacao {
             return int(QDialog::Accepted);
         });
         dialogs.answerDialog([ajustar](QDialog& d) {
-            ajustar(static_cast<capture::OpcoesScanner&>(d));
+            // SANE's test scanner keeps its settings for the whole process: the test-only ones a
+            // test may have changed go back to normal first.
+            auto& opcoes = static_cast<capture::OpcoesScanner&>(d);
+            opcoes.scanner().setOption(QStringLiteral("read-delay"), false);
+            opcoes.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
+            ajustar(opcoes);
             return int(QDialog::Accepted);
         });
     }
