@@ -90,6 +90,30 @@ int primeiroPassoQuantizacao(const QString& path) {
     return dqt < 0 ? -1 : uchar(data.at(dqt + 5));
 }
 
+// Runs test function `funcao` of this program in a process of its own (SANE and its test scanner keep
+// their state for a whole process), with `env` added; fails when it fails or does not end in time.
+void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env) {
+    QProcess filho;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.begin(); it != env.end(); ++it)
+        ambiente.insert(it.key(), it.value());
+    ambiente.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(funcao));
+    filho.setProcessEnvironment(ambiente);
+    filho.setProcessChannelMode(QProcess::ForwardedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QLatin1String(funcao)});
+    if (!filho.waitForFinished(240000)) {
+        filho.kill();
+        filho.waitForFinished(10000);
+        QFAIL("the child test did not end");
+    }
+    QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(filho.exitCode(), 0);
+}
+
+bool noFilho(const char* funcao) {
+    return qEnvironmentVariable("SORVAN_TESTE_FILHO") == QLatin1String(funcao);
+}
+
 } // namespace
 
 class TestScanner : public QObject {
@@ -207,6 +231,10 @@ private slots:
     // A scanner that fails in the middle of the page: SANE's reason, nothing filed, and the picture of
     // an earlier capture is not filed in its place.
     void falhaNoMeio() {
+        if (!noFilho("falhaNoMeio")) {
+            emProcessoProprio("falhaNoMeio", {});
+            return;
+        }
         Estacao e;
         QFile antiga(e.captura());
         QVERIFY(antiga.open(QIODevice::WriteOnly));
@@ -228,7 +256,7 @@ private slots:
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
     // configuration once per process, so this runs in a process of its own.
     void semBackend() {
-        if (qEnvironmentVariableIsSet("SORVAN_SANE_VAZIO")) {
+        if (noFilho("semBackend")) {
             Estacao e;
             e.pagina().GoAcquire()->click();
             QCOMPARE(e.textos(), QStringList{capture::PaginaTwain::textoSemScanner()});
@@ -239,27 +267,14 @@ private slots:
         QVERIFY(dll.open(QIODevice::WriteOnly));
         dll.write("# no backend\n");
         dll.close();
-        QProcess filho;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SANE_CONFIG_DIR"), vazio.path());
-        env.insert(QStringLiteral("SORVAN_SANE_VAZIO"), QStringLiteral("1"));
-        filho.setProcessEnvironment(env);
-        filho.setProcessChannelMode(QProcess::ForwardedChannels);
-        filho.start(QCoreApplication::applicationFilePath(), {QStringLiteral("semBackend")});
-        if (!filho.waitForFinished(240000)) {
-            filho.kill();
-            filho.waitForFinished(10000);
-            QFAIL("the child test did not end");
-        }
-        QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(filho.exitCode(), 0);
+        emProcessoProprio("semBackend", {{QStringLiteral("SANE_CONFIG_DIR"), vazio.path()}});
     }
 };
 
 int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    if (!qEnvironmentVariableIsSet("SORVAN_SANE_VAZIO"))
+    if (!qEnvironmentVariableIsSet("SANE_CONFIG_DIR") || !qEnvironmentVariableIsSet("SORVAN_TESTE_FILHO"))
         qputenv("SANE_CONFIG_DIR", qgetenv("SORVAN_FIXTURES") + "/sane");
     QApplication app(argc, argv);
     TestScanner test;
