@@ -4,11 +4,11 @@
 #include "editing/paginavariacoes.h"
 #include "editing/salvarimagem.h"
 #include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 // header read of that file (the count must not decode frames).
 #include "capture/video/videocap.h"
 #include "platform/camera/testpatterncamerasource.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/video/videoheader.h"
 #include "tests/capture/avifixture.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QDir>

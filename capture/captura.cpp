@@ -2,7 +2,9 @@
 
 #include "capture/board/paginacaptura.h"
 #include "capture/controlecaptura.h"
+#include "capture/handoff/programacamera.h"
 #include "capture/paginacapmci.h"
+#include "capture/scanner/paginatwain.h"
 #include "capture/sequencial.h"
 #include "capture/video/metodosvideo.h"
 #include "capture/video/videocap.h"
@@ -53,11 +55,13 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
     m_metodos.push_back(
         std::make_unique<MetodoJanelaCaptura>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
     m_controle->setMetodo(kMetodoJanelaCaptura, m_metodos.back().get());
-    auto scanner = std::make_unique<MetodoSomentePagina>(paginas.tsTwain, host);
+    m_paginaTwain = new PaginaTwain(host, dialogs, programFolder);
+    preencher(paginas.tsTwain, m_paginaTwain);
+    auto scanner = std::make_unique<MetodoScanner>(paginas.tsTwain, *m_paginaTwain, host);
     m_controle->setMetodo(kMetodoScanner, scanner.get());
     m_metodos.push_back(std::move(scanner));
-    // The camera program has no page; its hand-off follows.
-    auto programa = std::make_unique<MetodoSomentePagina>(nullptr, host);
+    auto programa = std::make_unique<MetodoProgramaCamera>(host, dialogs, programFolder);
+    m_programaCamera = programa.get();
     m_controle->setMetodo(kMetodoProgramaCamera, programa.get());
     m_metodos.push_back(std::move(programa));
 }

@@ -23,6 +23,8 @@ class PaginaCapMCI;
 class PaginaCaptura;
 class VideoCap;
 class VideoMci;
+class PaginaTwain;
+class MetodoProgramaCamera;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
@@ -47,6 +49,8 @@ public:
     PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
     VideoCap& videoCap() const { return *m_videoCap; }
     VideoMci& videoMci() const { return *m_videoMci; }
+    PaginaTwain& paginaTwain() const { return *m_paginaTwain; }
+    MetodoProgramaCamera& programaCamera() const { return *m_programaCamera; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
@@ -61,6 +65,8 @@ private:
     PaginaCapMCI* m_paginaCapMCI = nullptr;
     std::unique_ptr<VideoCap> m_videoCap;
     std::unique_ptr<VideoMci> m_videoMci;
+    PaginaTwain* m_paginaTwain = nullptr;
+    MetodoProgramaCamera* m_programaCamera = nullptr;
     std::vector<std::unique_ptr<MetodoCaptura>> m_metodos;
 };
 

@@ -73,6 +73,12 @@ public:
     virtual int quantidadeImagens() const = 0;
     virtual QStringList examesAbertos() = 0;
     virtual void trocarExame(const QString& numExame) = 0;
+
+    // The camera program hand-off: the product variant (false when started with "TAVO"), the rebuild
+    // of the strip from the database, and the editing page.
+    virtual bool usaVelmo() const { return true; }
+    virtual void AtualizarCatalogo() {}
+    virtual void mostrarEdicao() {}
 };
 
 // The folder the file browser shows, for captures made while the navigation pane shows "Arquivos".

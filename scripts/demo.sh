@@ -16,6 +16,11 @@ demo="$PWD/build/demo"
 db="$demo/velmo.fdb"
 images="$demo/imagens"
 export FIREBIRD="$bin/firebird"   # the programs' own Firebird root (shared embedded engine)
+# "Método 4" scans from SANE's test scanner (the project's SANE configuration folder); set
+# SANE_CONFIG_DIR yourself to use another configuration. Without a camera on the machine, the
+# capture methods and SorvanCamera ("Método 5") use the test-pattern cameras.
+export SANE_CONFIG_DIR="${SANE_CONFIG_DIR:-$PWD/tests/fixtures/sane}"
+if ! ls /dev/video* >/dev/null 2>&1; then export SORVAN_TEST_CAMERA="${SORVAN_TEST_CAMERA:-1}"; fi
 
 if [ "$reset" = 1 ]; then rm -rf "$demo"; fi
 if [ ! -f "$db" ]; then

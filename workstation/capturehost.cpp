@@ -73,4 +73,16 @@ void HospedeCaptura::trocarExame(const QString& numExame) {
     m_janela.controleExame().AbrirExame(numExame);
 }
 
+bool HospedeCaptura::usaVelmo() const {
+    return m_janela.bogUsaVelmo();
+}
+
+void HospedeCaptura::AtualizarCatalogo() {
+    m_janela.catalogo().AtualizarCatalogo();
+}
+
+void HospedeCaptura::mostrarEdicao() {
+    m_janela.pgOperacoes()->setCurrentIndex(0); // tsEdicao
+}
+
 } // namespace sorvan::workstation

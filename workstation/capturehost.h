@@ -26,6 +26,9 @@ public:
     int quantidadeImagens() const override;
     QStringList examesAbertos() override;
     void trocarExame(const QString& numExame) override;
+    bool usaVelmo() const override;
+    void AtualizarCatalogo() override;
+    void mostrarEdicao() override;
 
 private:
     TfmVelmoSorvan& m_janela;

@@ -1,12 +1,12 @@
 #include "camera/handback.h"
 #include "camera/velmofiling.h"
 #include "data/chooser/mensagemescolher.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -7,9 +7,9 @@
 #include "catalogue/model/catalogo.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/camera/capturecontrol.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "tests/catalogue/bancada.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 #include "workstation/mainwindow.h"
 
 #include <QApplication>

@@ -13,13 +13,13 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/camera/camerasource.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/video/videofileview.h"
 #include "platform/video/videoheader.h"
 #include "tests/capture/avifixture.h"
 #include "tests/capture/fakeboard.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 #include "workstation/mainwindow.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "data/chooser/mensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,6 +1,6 @@
 #include "data/chooser/mensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
-#include "tests/support/scripteddialogs.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,10 +2,10 @@
 #include "editing/paginaedicao.h"
 #include "editing/seta.h"
 #include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,10 +4,10 @@
 #include "data/db/firebird.h"
 #include "editing/paginaedicao.h"
 #include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 #include "workstation/mainwindow.h"
 
 #include <QCoreApplication>

@@ -6,12 +6,12 @@
 #include "editing/paginavariacoes.h"
 #include "editing/salvarimagem.h"
 #include "platform/annotation/annotationlayer.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
-#include "tests/support/scripteddialogs.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -5,9 +5,9 @@
 #include "data/db/firebird.h"
 #include "platform/camera/cameraview.h"
 #include "platform/camera/testpatterncamerasource.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
-#include "tests/support/scripteddialogs.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 #include "workstation/mainwindow.h"
 

@@ -3,7 +3,7 @@
 #include "data/chooser/mensagemescolher.h"
 #include "platform/app/application.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "tests/support/scripteddialogs.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -1,4 +1,4 @@
-#include "tests/support/scripteddialogs.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include <QDialog>
 

@@ -1,0 +1,212 @@
+// "Método 5": the hand-off to the camera program. The command line as the program receives it (a
+// small program in its place records its arguments), the refusals, a camera program that cannot start
+// or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
+// processes on one database file.
+#include "capture/captura.h"
+#include "capture/handoff/programacamera.h"
+#include "catalogue/model/catalogo.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/settings/velmosettings.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+namespace {
+
+struct Estacao {
+    test::Laboratory lab;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfmVelmoSorvan> w;
+
+    void abrir(const QStringList& linha) {
+        w = std::make_unique<TfmVelmoSorvan>(linha, lab.programFolder(), dialogs);
+        w->ativacao();
+    }
+    QString programa() const { return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera")); }
+    // A program in the camera program's place, made of `corpo` (shell).
+    void instalar(const QByteArray& corpo, bool executavel = true) const {
+        QFile f(programa());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + corpo + "\n");
+        f.close();
+        if (executavel)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
+    // never hangs on it.
+    void ativarMetodo5(int limite = 60000) {
+        auto& metodo = w->captura()->programaCamera();
+        QObject::connect(
+            &metodo, &capture::MetodoProgramaCamera::programaIniciado, w.get(),
+            [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
+        w->cbMetodoCaptura()->setCurrentIndex(4);
+        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+    }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& p : dialogs.prompts())
+            t.append(p.text);
+        return t;
+    }
+    int metodoGuardado() const { return data::VelmoSettings(lab.programFolder()).metodo(); }
+    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
+};
+
+QStringList linhas(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList l = QString::fromUtf8(f.readAll()).split('\n');
+    if (!l.isEmpty() && l.last().isEmpty())
+        l.removeLast();
+    return l;
+}
+
+} // namespace
+
+class TestHandoff : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    void argumentos_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<QStringList>("linha");
+        QTest::addColumn<QString>("variante");
+        QTest::newRow("leading zeros, first variant") << "000123" << QStringList{"000123"} << "VELMO";
+        QTest::newRow("TAVO") << "000123" << QStringList{"000123", "TAVO"} << "TAVO";
+        QTest::newRow("other second word") << "000123" << QStringList{"000123", "tavo"} << "VELMO";
+        QTest::newRow("blank and quotes") << "12 3\"4'5" << QStringList{"12 3\"4'5"} << "VELMO";
+        QTest::newRow("slash") << "2024/0042" << QStringList{"2024/0042"} << "VELMO";
+    }
+    void argumentos() {
+        QFETCH(QString, exame);
+        QFETCH(QStringList, linha);
+        QFETCH(QString, variante);
+        Estacao e;
+        QString literal = exame;
+        literal.replace('\'', QStringLiteral("''"));
+        if (QTest::currentDataTag() == QByteArrayLiteral("blank and quotes"))
+            e.lab.isql(QStringLiteral("INSERT INTO EXAMES VALUES ('%1', 'A', NULL, NULL);\n"
+                                      "INSERT INTO REQUISICOES VALUES ('%1', 1, 1);\nCOMMIT;\n")
+                           .arg(literal));
+        e.instalar("printf '%s\\n' \"$#\" \"$@\" > argumentos.txt");
+        e.abrir(linha);
+        e.ativarMetodo5();
+        // One argument each, exactly as stored, in the program folder.
+        QCOMPARE(linhas(QDir(e.lab.programFolder()).filePath(QStringLiteral("argumentos.txt"))),
+                 (QStringList{"3", exame, variante, "SORVAN"}));
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.metodoGuardado(), 4);
+    }
+
+    void recusas_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<bool>("instalado");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("no program") << "000123" << false << capture::MetodoProgramaCamera::textoSemPrograma();
+        QTest::newRow("no header row") << "001000" << true << capture::MetodoProgramaCamera::textoSemExame();
+    }
+    void recusas() {
+        QFETCH(QString, exame);
+        QFETCH(bool, instalado);
+        QFETCH(QString, texto);
+        Estacao e;
+        if (instalado)
+            e.instalar("touch iniciado");
+        e.abrir({exame});
+        const int antes = e.metodoGuardado();
+        e.ativarMetodo5();
+        QCOMPARE(e.textos(), QStringList{texto});
+        QCOMPARE(e.metodoGuardado(), antes);
+        QVERIFY(!QFile::exists(QDir(e.lab.programFolder()).filePath(QStringLiteral("iniciado"))));
+    }
+
+    // A camera program that cannot start or ends by a crash: the user is told, and the strip is read
+    // again all the same (here it finds a row filed meanwhile by another workstation).
+    void falhas_data() {
+        QTest::addColumn<QByteArray>("corpo");
+        QTest::addColumn<bool>("executavel");
+        QTest::addColumn<QString>("texto");
+        QTest::newRow("not executable")
+            << QByteArray("exit 0") << false << capture::MetodoProgramaCamera::textoNaoIniciou();
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << true
+                                 << capture::MetodoProgramaCamera::textoTerminouInesperadamente();
+    }
+    void falhas() {
+        QFETCH(QByteArray, corpo);
+        QFETCH(bool, executavel);
+        QFETCH(QString, texto);
+        Estacao e;
+        e.instalar(corpo, executavel);
+        e.abrir({QStringLiteral("000888")});
+        QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
+        e.lab.isql(
+            QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('000888', 1, 1, '2024\\05\\000888A11.jpg', "
+                           "NULL);\nCOMMIT;\n"));
+        e.ativarMetodo5();
+        QCOMPARE(e.textos().size(), 1);
+        QVERIFY2(e.textos().at(0).startsWith(texto), qPrintable(e.textos().at(0)));
+        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.metodoGuardado(), 4);
+    }
+
+    // The real camera program, started by the workstation on the exam it holds open, files a capture
+    // of the test-pattern camera into it; both programs use the one database file meanwhile. While it
+    // runs the workstation shows that it waits and takes no input.
+    void pontaAPonta() {
+        Estacao e;
+        const QString original =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
+        QVERIFY2(QFile::copy(original, e.programa()), qPrintable(original));
+        e.abrir({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
+        const size_t antes = e.w->catalogo().itens().size();
+        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
+        QString modal;
+        connect(&e.w->captura()->programaCamera(), &capture::MetodoProgramaCamera::programaIniciado, this,
+                [&](qint64) {
+                    QTimer::singleShot(200, this, [&] {
+                        if (QWidget* m = QApplication::activeModalWidget())
+                            modal = m->objectName();
+                    });
+                });
+        e.ativarMetodo5(180000);
+        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
+        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
+        QCOMPARE(e.w->catalogo().itens().size(), antes + 1);
+        const QString guardada = QString(e.w->catalogo().itens().back().caminho).replace('\\', '/');
+        QVERIFY2(QFile::exists(guardada), qPrintable(guardada));
+        QVERIFY(!QImage(guardada).isNull());
+        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.metodoGuardado(), 4);
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qputenv("SORVAN_TEST_CAMERA", "1");
+    QApplication app(argc, argv);
+    TestHandoff test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_handoff.moc"

@@ -1,0 +1,284 @@
+// "Método 4" over SANE's test scanner (the configuration folder the project ships), in the
+// workstation's main window on a real laboratory database: the scanner list, the option dialog, grey
+// and colour pages, a document feeder, cancelling, a scanner failing mid-scan and SANE without any
+// backend.
+#include "capture/captura.h"
+#include "capture/scanner/dialogosscanner.h"
+#include "capture/scanner/paginatwain.h"
+#include "catalogue/model/catalogo.h"
+#include "data/db/dmvelmoimage.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/scanner/sanescanner.h"
+#include "tests/catalogue/bancada.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace sorvan;
+using namespace sorvan::workstation;
+
+namespace {
+
+// A workstation on a fresh laboratory with `exam` open and "Método 4" active.
+struct Estacao {
+    test::Laboratory lab;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TfmVelmoSorvan> w;
+
+    explicit Estacao(const QString& exam = QStringLiteral("000888")) {
+        w = std::make_unique<TfmVelmoSorvan>(QStringList{exam}, lab.programFolder(), dialogs);
+        w->ativacao();
+        w->cbMetodoCaptura()->setCurrentIndex(3);
+        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+    }
+    capture::PaginaTwain& pagina() const { return w->captura()->paginaTwain(); }
+    QString captura() const { return pagina().arquivoCaptura(); }
+    QStringList textos() const {
+        QStringList t;
+        for (const auto& p : dialogs.prompts())
+            if (p.kind == ScriptedDialogs::Kind::Message)
+                t.append(p.text);
+        return t;
+    }
+    int imagens() const {
+        return w->dmVelmoImage()
+            ->consultaMultiUso(data::Statement{
+                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = '000888'"), {}})
+            .rows.at(0)
+            .at(0)
+            .toInt();
+    }
+    // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
+    void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
+        dialogs.answerDialog([linha](QDialog& d) {
+            auto& escolha = static_cast<capture::EscolhaScanner&>(d);
+            escolha.lista()->setCurrentRow(linha);
+            return int(QDialog::Accepted);
+        });
+        dialogs.answerDialog([ajustar](QDialog& d) {
+            // SANE's test scanner keeps its settings for the whole process: the test-only ones a
+            // test may have changed go back to normal first.
+            auto& opcoes = static_cast<capture::OpcoesScanner&>(d);
+            opcoes.scanner().setOption(QStringLiteral("read-delay"), false);
+            opcoes.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
+            ajustar(opcoes);
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+// The first value of the first quantisation table of a JPEG stream (the luminance DC step).
+int primeiroPassoQuantizacao(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray data = f.readAll();
+    const int dqt = int(data.indexOf("\xFF\xDB"));
+    return dqt < 0 ? -1 : uchar(data.at(dqt + 5));
+}
+
+// Runs test function `funcao` of this program in a process of its own (SANE and its test scanner keep
+// their state for a whole process), with `env` added; fails when it fails or does not end in time.
+void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env) {
+    QProcess filho;
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    for (auto it = env.begin(); it != env.end(); ++it)
+        ambiente.insert(it.key(), it.value());
+    ambiente.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(funcao));
+    filho.setProcessEnvironment(ambiente);
+    filho.setProcessChannelMode(QProcess::ForwardedChannels);
+    filho.start(QCoreApplication::applicationFilePath(), {QLatin1String(funcao)});
+    if (!filho.waitForFinished(240000)) {
+        filho.kill();
+        filho.waitForFinished(10000);
+        QFAIL("the child test did not end");
+    }
+    QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(filho.exitCode(), 0);
+}
+
+bool noFilho(const char* funcao) {
+    return qEnvironmentVariable("SORVAN_TESTE_FILHO") == QLatin1String(funcao);
+}
+
+} // namespace
+
+class TestScanner : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
+
+    void listaEOpcoes() {
+        QVERIFY(scanner::initialiseSane());
+        const auto lista = scanner::listScanners();
+        QCOMPARE(lista.size(), size_t(2));
+        QCOMPARE(lista[0].name, QStringLiteral("test:0"));
+        QVERIFY(lista[0].description().endsWith(QStringLiteral("(test:0)")));
+
+        // The option dialog offers exactly what the scanner has, with its current values.
+        scanner::Scanner aparelho(QStringLiteral("test:0"));
+        ScriptedDialogs dialogs;
+        capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
+        QVERIFY(opcoes.modo());
+        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Color"));
+        QVERIFY(opcoes.modo()->findText(QStringLiteral("Gray")) >= 0);
+        QCOMPARE(opcoes.origem()->count(), 2);
+        QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
+        QCOMPARE(opcoes.area(3)->value(), 297.0);
+        QVERIFY(opcoes.preVisualizar());
+    }
+
+    void digitaliza_data() {
+        QTest::addColumn<QString>("modo");
+        QTest::addColumn<int>("origem");
+        QTest::addColumn<double>("dpi");
+        QTest::addColumn<bool>("cinza");
+        QTest::newRow("colour, flatbed, 75 dpi") << "Color" << 0 << 75.0 << false;
+        QTest::newRow("grey, flatbed, 50 dpi") << "Gray" << 0 << 50.0 << true;
+        QTest::newRow("colour, feeder: first page only") << "Color" << 1 << 50.0 << false;
+    }
+    void digitaliza() {
+        QFETCH(QString, modo);
+        QFETCH(int, origem);
+        QFETCH(double, dpi);
+        QFETCH(bool, cinza);
+        Estacao e;
+        QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
+        bool previsto = false;
+        e.escolher(1, [&](capture::OpcoesScanner& o) {
+            o.modo()->setCurrentText(modo);
+            o.origem()->setCurrentIndex(origem);
+            o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
+            o.area(2)->setValue(100.0); // 100 x 150 mm
+            o.area(3)->setValue(150.0);
+            o.preVisualizar()->click();
+            previsto = o.preVisualizacao()->pixmap().width() > 0;
+        });
+        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        e.pagina().GoAcquire()->click();
+        QVERIFY(e.dialogs.scriptExhausted());
+        QVERIFY(previsto);
+        QCOMPARE(e.textos(), QStringList{});
+
+        // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
+        QImageReader leitor(e.captura());
+        const QImage pagina = leitor.read();
+        const QSize esperado(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
+        QVERIFY2(qAbs(pagina.width() - esperado.width()) <= 1 &&
+                     qAbs(pagina.height() - esperado.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(pagina.width()).arg(pagina.height())));
+        QCOMPARE(pagina.isGrayscale(), cinza);
+        QCOMPARE(primeiroPassoQuantizacao(e.captura()), (16 * 30 + 50) / 100); // libjpeg's table at 85
+        QCOMPARE(e.pagina().ImageHolder()->imagem().size(), pagina.size());
+
+        // One page filed into the exam, whatever the source could still deliver.
+        QCOMPARE(e.imagens(), 1);
+        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
+        QVERIFY(QFile::exists(QString(e.w->catalogo().itens().at(0).caminho).replace('\\', '/')));
+    }
+
+    void cancelaSemArquivar() {
+        Estacao e;
+        // Cancel in the scanner list: nothing at all.
+        e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+        e.pagina().GoAcquire()->click();
+        QCOMPARE(e.dialogs.prompts().size(), size_t(1));
+
+        // Cancel in the option dialog: nothing scanned.
+        e.dialogs.clear();
+        e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Accepted); });
+        e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+        e.pagina().GoAcquire()->click();
+        QCOMPARE(e.dialogs.prompts().size(), size_t(2));
+        QVERIFY(!QFile::exists(e.captura()));
+
+        // Cancel while scanning (a slow scanner): no message, nothing filed, the page stays usable.
+        e.dialogs.clear();
+        e.escolher(0, [](capture::OpcoesScanner& o) {
+            o.scanner().setOption(QStringLiteral("read-delay"), true);
+            o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
+        });
+        bool cancelado = false;
+        connect(&e.pagina(), &capture::PaginaTwain::digitalizacaoIniciada, this,
+                [&](capture::ProgressoDigitalizacao* p) {
+                    QTimer::singleShot(300, p, [p, &cancelado] {
+                        cancelado = true;
+                        p->cancelar()->click();
+                    });
+                });
+        e.pagina().GoAcquire()->click();
+        QVERIFY(cancelado);
+        QCOMPARE(e.textos(), QStringList{});
+        QVERIFY(!QFile::exists(e.captura()));
+        QCOMPARE(e.imagens(), 0);
+        QVERIFY(e.pagina().GoAcquire()->isEnabled());
+    }
+
+    // A scanner that fails in the middle of the page: SANE's reason, nothing filed, and the picture of
+    // an earlier capture is not filed in its place.
+    void falhaNoMeio() {
+        if (!noFilho("falhaNoMeio")) {
+            emProcessoProprio("falhaNoMeio", {});
+            return;
+        }
+        Estacao e;
+        QFile antiga(e.captura());
+        QVERIFY(antiga.open(QIODevice::WriteOnly));
+        antiga.write("velha");
+        antiga.close();
+        e.escolher(0, [](capture::OpcoesScanner& o) {
+            o.scanner().setOption(QStringLiteral("read-return-value"),
+                                  QStringLiteral("SANE_STATUS_IO_ERROR"));
+        });
+        e.pagina().GoAcquire()->click();
+        QCOMPARE(e.textos(),
+                 QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
+                             QString::fromLocal8Bit("Error during device I/O")});
+        QVERIFY(!QFile::exists(e.captura()));
+        QCOMPARE(e.imagens(), 0);
+        QVERIFY(e.pagina().ImageHolder()->imagem().isNull());
+    }
+
+    // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
+    // configuration once per process, so this runs in a process of its own.
+    void semBackend() {
+        if (noFilho("semBackend")) {
+            Estacao e;
+            e.pagina().GoAcquire()->click();
+            QCOMPARE(e.textos(), QStringList{capture::PaginaTwain::textoSemScanner()});
+            return;
+        }
+        QTemporaryDir vazio;
+        QFile dll(vazio.filePath(QStringLiteral("dll.conf")));
+        QVERIFY(dll.open(QIODevice::WriteOnly));
+        dll.write("# no backend\n");
+        dll.close();
+        emProcessoProprio("semBackend", {{QStringLiteral("SANE_CONFIG_DIR"), vazio.path()}});
+    }
+};
+
+int main(int argc, char** argv) {
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (!qEnvironmentVariableIsSet("SANE_CONFIG_DIR") || !qEnvironmentVariableIsSet("SORVAN_TESTE_FILHO"))
+        qputenv("SANE_CONFIG_DIR", qgetenv("SORVAN_FIXTURES") + "/sane");
+    QApplication app(argc, argv);
+    TestScanner test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_scanner.moc"
