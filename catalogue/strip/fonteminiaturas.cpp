@@ -1,9 +1,12 @@
 #include "catalogue/strip/fonteminiaturas.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QSet>
 #include <algorithm>
+#include <qplatformdefs.h>
 
 namespace sorvan::catalogue {
 
@@ -48,15 +51,19 @@ CarregadorMiniaturas::~CarregadorMiniaturas() {
 }
 
 void CarregadorMiniaturas::pedir(const QString& caminho, QSize tamanho) {
-    const QFileInfo info(caminho);
-    if (!info.isFile()) {
+    // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
+    // user-interface thread does for a picture it already holds.
+    const QString absoluto = QDir::isAbsolutePath(caminho) ? caminho : QFileInfo(caminho).absoluteFilePath();
+    QT_STATBUF estado;
+    if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
         m_atual.insert(caminho, QString());
         // Told later, like every answer, so the asker is ready for it.
         responderDepois({caminho, EstadoMiniatura::Ausente, {}});
         return;
     }
-    const QString chave = info.absoluteFilePath() + QLatin1Char('|') + QString::number(info.size()) +
-                          QLatin1Char('|') + QString::number(info.lastModified().toMSecsSinceEpoch()) +
+    const QString chave = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
+                          QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) +
+                          QLatin1Char('.') + QString::number(qint64(estado.st_mtim.tv_nsec)) +
                           QLatin1Char('|') + QString::number(tamanho.width()) + QLatin1Char('x') +
                           QString::number(tamanho.height());
     m_atual.insert(caminho, chave);
