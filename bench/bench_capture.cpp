@@ -75,13 +75,14 @@ int main(int argc, char** argv) {
     const QString file = QDir(dir.path()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     QDir().mkpath(QFileInfo(file).path());
     const QImage frame = control.currentFrame();
-    row("capture: frame to file (JPEG 32/36, 4:2:0, prog.)", millis([&] {
-            QFile::remove(file);
-            control.setFrameFile(file);
-            control.captureFrame();
-        }),
-        "ms", "libjpeg-turbo encode, same settings",
-        millis([&] { encodeJpeg(frame, CaptureControl::frameJpegSettings()); }));
+    const double capture = millis([&] {
+        QFile::remove(file);
+        control.setFrameFile(file);
+        control.captureFrame();
+    });
+    const double encode = millis([&] { encodeJpeg(frame, CaptureControl::frameJpegSettings()); });
+    row("capture: frame to file (JPEG 32/36, 4:2:0, prog.)", capture, "ms",
+        "libjpeg-turbo encode, same settings", encode);
 
     // Live view while thumbnails decode on the thread pool, as the strip does.
     QStringList pictures;
@@ -111,5 +112,8 @@ int main(int argc, char** argv) {
     std::printf("%-46s %9d\n", "  (nominal rate of the test-pattern camera)",
                 TestPatternCameraSource::kFramesPerSecond);
     control.disconnectDevice();
+    std::printf("\nratio capture_frame_file %.2f goal 1.2\n", capture / encode);
+    // Frames the camera delivered per frame shown: 1 when the live view keeps up.
+    std::printf("ratio capture_live_view %.2f goal 1.1\n", double(frames) / std::max(1, control.paints));
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -59,8 +60,13 @@ int main(int argc, char** argv) {
     viewer.setFolder(dir.path());
     listado.wait(60000);
     const double nomes = t.nsecsElapsed() / 1e6;
-    while (carregador.ocupado())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // Sleeps between events (processEvents with a time returns when none is waiting: a loop around
+    // it would spin and take a core from the decoders).
+    while (carregador.ocupado()) {
+        QEventLoop pausa;
+        QTimer::singleShot(5, &pausa, &QEventLoop::quit);
+        pausa.exec();
+    }
     const double todas = t.nsecsElapsed() / 1e6;
     tique.stop();
 
@@ -75,5 +81,7 @@ int main(int argc, char** argv) {
     row("names shown (worker listing)", nomes, "QDir::entryList of the folder", listagem);
     row("every thumbnail arrived (loader)", todas, "same decodes in turn on one thread", sequencial);
     row("longest wait of the window while filling", double(maiorEspera), "a 10 ms timer's period", 10.0);
+    // Two cores decode: every thumbnail should arrive in well under the one-thread time.
+    std::printf("\nratio files_thumbnails %.2f goal 0.6\n", todas / sequencial);
     return viewer.count() == kFotos ? 0 : 1;
 }

@@ -67,14 +67,15 @@ int main(int argc, char** argv) {
     };
     const QImage& picture = view.image();
     view.ZoomTo(0.15);
-    row("first paint at 15 % (makes reduced copies)", millis(paintView, 1), "rescale whole picture to 15 %",
-        millis(
-            [&] {
-                const QImage scaled =
-                    picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                Q_UNUSED(scaled);
-            },
-            1));
+    const double firstPaint = millis(paintView, 1);
+    const double wholeRescale = millis(
+        [&] {
+            const QImage scaled = picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            Q_UNUSED(scaled);
+        },
+        1);
+    row("first paint at 15 % (makes reduced copies)", firstPaint, "rescale whole picture to 15 %",
+        wholeRescale);
     for (double zoom : {0.15, 0.5, 1.0, 2.0}) {
         view.ZoomTo(zoom);
         view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum() / 2);
@@ -131,5 +132,7 @@ int main(int argc, char** argv) {
     row("companion file, 20 items: read", load, "JPEG encode of the picture", encode);
     const double merge = millis([&] { layer.MergeIntoImage(24); }, 1);
     row("merge 20 items into the picture", merge, "JPEG encode of the picture", encode);
+    std::printf("\nratio view_first_paint_15 %.2f goal 1.5\n", firstPaint / wholeRescale);
+    std::printf("ratio companion_write %.2f goal 0.3\n", save / encode);
     return 0;
 }

@@ -3,16 +3,23 @@
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
+#include <QSet>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <qplatformdefs.h>
 
 namespace sorvan::catalogue {
 
 namespace {
 
-// Reduced copies kept in memory, in bytes: a few hundred 120-pixel tiles.
-constexpr int kTamanhoCache = 48 * 1024 * 1024;
+// Reduced copies kept in memory, in bytes: about 2,400 strip tiles of 114 pixels. The tiles show the
+// same shared pictures, so an exam's strip costs its thumbnails once.
+constexpr int kTamanhoCache = 128 * 1024 * 1024;
 
 // Decodes at reduced scale where the format allows it (JPEG does), so a large photo never exists
 // whole in memory. A file the editor would refuse (damaged, truncated) gives a null picture: the tile
@@ -30,50 +37,80 @@ QImage decodificarReduzida(const QString& caminho, QSize tamanho) {
 CarregadorMiniaturas::CarregadorMiniaturas(QObject* parent) : FonteMiniaturas(parent) {
     qRegisterMetaType<EstadoMiniatura>();
     m_cache.setMaxCost(kTamanhoCache);
-    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+    // Every core decodes: the user-interface thread only stats files and takes finished pictures,
+    // one short event per picture.
+    m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
 }
 
 CarregadorMiniaturas::~CarregadorMiniaturas() {
-    m_pool.clear();
+    {
+        QMutexLocker lock(&m_fila.mutex);
+        m_fila.encerrando = true;
+        m_fila.pedidos.clear();
+    }
+    // Answers a worker posts meanwhile die with this object.
     m_pool.waitForDone();
 }
 
 void CarregadorMiniaturas::pedir(const QString& caminho, QSize tamanho) {
-    const QFileInfo info(caminho);
-    if (!info.isFile()) {
+    // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
+    // user-interface thread does for a picture it already holds.
+    const QString absoluto = QDir::isAbsolutePath(caminho) ? caminho : QFileInfo(caminho).absoluteFilePath();
+    QT_STATBUF estado;
+    if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
         m_atual.insert(caminho, QString());
         // Told later, like every answer, so the asker is ready for it.
-        QMetaObject::invokeMethod(
-            this, [this, caminho] { emit miniaturaPronta(caminho, EstadoMiniatura::Ausente, {}); },
-            Qt::QueuedConnection);
+        responderDepois({caminho, EstadoMiniatura::Ausente, {}});
         return;
     }
-    const QString chave = QStringLiteral("%1|%2|%3|%4x%5")
-                              .arg(info.absoluteFilePath())
-                              .arg(info.size())
-                              .arg(info.lastModified().toMSecsSinceEpoch())
-                              .arg(tamanho.width())
-                              .arg(tamanho.height());
+    const QString chave = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
+                          QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) +
+                          QLatin1Char('.') + QString::number(qint64(estado.st_mtim.tv_nsec)) +
+                          QLatin1Char('|') + QString::number(tamanho.width()) + QLatin1Char('x') +
+                          QString::number(tamanho.height());
     m_atual.insert(caminho, chave);
     if (const QImage* pronta = m_cache.object(chave)) {
-        const QImage copia = *pronta;
-        QMetaObject::invokeMethod(
-            this, [this, caminho, copia] { emit miniaturaPronta(caminho, EstadoMiniatura::Pronta, copia); },
-            Qt::QueuedConnection);
+        responderDepois({caminho, EstadoMiniatura::Pronta, *pronta});
         return;
     }
     if (m_pendentes.contains(chave))
         return; // its answer serves this request too
     m_pendentes.insert(chave, caminho);
     ++m_decodificacoes;
-    auto* observador = new QFutureWatcher<Resultado>(this);
-    connect(observador, &QFutureWatcher<Resultado>::finished, this, [this, observador] {
-        concluir(observador->result());
-        observador->deleteLater();
-    });
-    observador->setFuture(QtConcurrent::run(&m_pool, [chave, caminho, tamanho] {
-        return Resultado{chave, caminho, decodificarReduzida(caminho, tamanho)};
-    }));
+    QMutexLocker lock(&m_fila.mutex);
+    m_fila.pedidos.push_back({chave, caminho, tamanho});
+    if (m_fila.trabalhadores < m_pool.maxThreadCount()) {
+        ++m_fila.trabalhadores;
+        m_pool.start([this] { trabalhar(); });
+    }
+}
+
+void CarregadorMiniaturas::adiantar(const QStringList& caminhos) {
+    if (caminhos.isEmpty())
+        return;
+    const QSet<QString> primeiro(caminhos.begin(), caminhos.end());
+    QMutexLocker lock(&m_fila.mutex);
+    std::stable_partition(m_fila.pedidos.begin(), m_fila.pedidos.end(),
+                          [&](const Pedido& p) { return primeiro.contains(p.caminho); });
+}
+
+void CarregadorMiniaturas::trabalhar() {
+    // Runs on a worker thread: takes requests from the front until none is left.
+    for (;;) {
+        Pedido pedido;
+        {
+            QMutexLocker lock(&m_fila.mutex);
+            if (m_fila.encerrando || m_fila.pedidos.empty()) {
+                --m_fila.trabalhadores;
+                return;
+            }
+            pedido = std::move(m_fila.pedidos.front());
+            m_fila.pedidos.pop_front();
+        }
+        Resultado r{pedido.chave, pedido.caminho, decodificarReduzida(pedido.caminho, pedido.tamanho)};
+        QMetaObject::invokeMethod(
+            this, [this, r = std::move(r)] { concluir(r); }, Qt::QueuedConnection);
+    }
 }
 
 void CarregadorMiniaturas::concluir(const Resultado& r) {
@@ -89,6 +126,25 @@ void CarregadorMiniaturas::concluir(const Resultado& r) {
         return;
     }
     emit miniaturaPronta(r.caminho, EstadoMiniatura::Pronta, r.imagem);
+}
+
+void CarregadorMiniaturas::responderDepois(Resposta resposta) {
+    // Answers found at once (cache, missing file) go out together in one event, however many a
+    // rebuild of the strip asks for.
+    if (m_imediatas.empty())
+        QMetaObject::invokeMethod(this, &CarregadorMiniaturas::responderImediatas, Qt::QueuedConnection);
+    m_imediatas.push_back(std::move(resposta));
+}
+
+void CarregadorMiniaturas::responderImediatas() {
+    const std::vector<Resposta> respostas = std::exchange(m_imediatas, {});
+    for (const Resposta& r : respostas) {
+        // A later request for the same path may have a different answer on its way.
+        const QString& atual = m_atual.value(r.caminho);
+        if (r.estado == EstadoMiniatura::Ausente ? !atual.isEmpty() : m_pendentes.contains(atual))
+            continue;
+        emit miniaturaPronta(r.caminho, r.estado, r.imagem);
+    }
 }
 
 } // namespace sorvan::catalogue

@@ -34,7 +34,17 @@ MiniaturaImagem::MiniaturaImagem(int indice, const QString& caminho, QWidget* pa
     resize(sizeHint());
 }
 
+void MiniaturaImagem::setIndice(int indice) {
+    if (indice == m_indice)
+        return;
+    m_indice = indice;
+    setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
+}
+
 void MiniaturaImagem::definirImagem(EstadoMiniatura estado, const QImage& imagem) {
+    // A rebuild asks again for every tile; the same picture again costs no repaint.
+    if (estado == m_estado && imagem.cacheKey() == m_imagem.cacheKey())
+        return;
     m_estado = estado;
     m_imagem = imagem;
     setAccessibleDescription(textoEstado(estado));

@@ -18,6 +18,8 @@ public:
     MiniaturaImagem(int indice, const QString& caminho, QWidget* parent = nullptr);
 
     int indice() const { return m_indice; } // its catalogue entry (the tag)
+    // The catalogue was rebuilt and the tile's image now stands at `indice`.
+    void setIndice(int indice);
     const QString& caminho() const { return m_caminho; }
     EstadoMiniatura estado() const { return m_estado; }
     const QImage& imagem() const { return m_imagem; }

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 
 namespace sorvan::catalogue {
 
@@ -26,50 +27,148 @@ TiraMiniaturas::TiraMiniaturas(CatalogoExame& catalogo, FonteMiniaturas& fonte, 
     m_acApagar->setObjectName(QStringLiteral("acApagarImagem"));
     connect(m_acApagar, &QAction::triggered, this, [this] { m_catalogo.ExcluirImagem(m_indiceMenu); });
 
-    connect(&m_catalogo, &CatalogoExame::recarregado, this, [this] {
-        LimparMiniaturas();
-        MontarMiniaturas();
-    });
+    connect(&m_catalogo, &CatalogoExame::recarregado, this, &TiraMiniaturas::MontarMiniaturas);
     connect(&m_catalogo, &CatalogoExame::selecaoAlterada, this, &TiraMiniaturas::mostrarSelecao);
     connect(&m_fonte, &FonteMiniaturas::miniaturaPronta, this, &TiraMiniaturas::receber);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &TiraMiniaturas::adiantarEmVista);
+}
+
+namespace {
+// The picture inside a tile's raised frame.
+constexpr QSize kReduzida(MiniaturaImagem::kLado - 6, MiniaturaImagem::kLado - 6);
+// Requests made per pass of the event loop for tiles out of sight, so that the pictures in sight are
+// shown and the window answers while a large exam is asked for.
+constexpr int kPedidosPorVez = 200;
+} // namespace
+
+MiniaturaImagem* TiraMiniaturas::criarMiniatura(int indice, const QString& caminho) {
+    auto* tile = new MiniaturaImagem(indice, caminho, m_conteudo);
+    tile->installEventFilter(this);
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogo.selecionar(tile->indice()); });
+    connect(tile, &QWidget::customContextMenuRequested, this,
+            [this, tile](const QPoint& p) { abrirMenu(tile->indice(), tile->mapToGlobal(p)); });
+    m_porCaminho.insert(caminho, tile);
+    return tile;
+}
+
+void TiraMiniaturas::descartar(MiniaturaImagem* tile) {
+    // A tile may be in the middle of its own event (its popup menu removed its image): it is hidden
+    // now and destroyed once that event is over.
+    tile->hide();
+    tile->disconnect(this);
+    tile->deleteLater();
 }
 
 void TiraMiniaturas::LimparMiniaturas() {
-    // A tile may be in the middle of its own event (its popup menu removed its image): it is hidden
-    // now and destroyed once that event is over.
-    for (auto it = m_miniaturas.rbegin(); it != m_miniaturas.rend(); ++it) {
-        (*it)->hide();
-        (*it)->disconnect(this);
-        (*it)->deleteLater();
-    }
+    for (auto it = m_miniaturas.rbegin(); it != m_miniaturas.rend(); ++it)
+        descartar(*it);
     m_miniaturas.clear();
+    m_porCaminho.clear();
+    m_aPedir.clear();
     m_conteudo->resize(0, 0);
 }
 
 void TiraMiniaturas::MontarMiniaturas() {
+    // Tiles are matched to the entries by file: after one filing every other tile stays as it is.
+    QMultiHash<QString, MiniaturaImagem*> livres;
+    livres.reserve(qsizetype(m_miniaturas.size()));
+    for (MiniaturaImagem* tile : m_miniaturas)
+        livres.insert(tile->caminho(), tile);
     const auto& itens = m_catalogo.itens();
+    std::vector<MiniaturaImagem*> novas;
+    novas.reserve(itens.size());
+    std::vector<MiniaturaImagem*> criadas;
     for (size_t i = 0; i < itens.size(); ++i) {
-        auto* tile = new MiniaturaImagem(int(i), caminhoNoDisco(itens[i].caminho), m_conteudo);
-        tile->setSelecionada(int(i) == m_catalogo.IndiceImagemSelecionada());
-        tile->installEventFilter(this);
-        connect(tile, &QAbstractButton::clicked, this,
-                [this, tile] { m_catalogo.selecionar(tile->indice()); });
-        connect(tile, &QWidget::customContextMenuRequested, this,
-                [this, tile](const QPoint& p) { abrirMenu(tile->indice(), tile->mapToGlobal(p)); });
-        m_miniaturas.push_back(tile);
+        const QString caminho = caminhoNoDisco(itens[i].caminho);
+        MiniaturaImagem* tile = nullptr;
+        if (const auto it = livres.find(caminho); it != livres.end()) {
+            tile = *it;
+            livres.erase(it);
+            tile->setIndice(int(i));
+        } else {
+            tile = criarMiniatura(int(i), caminho);
+            criadas.push_back(tile);
+        }
+        novas.push_back(tile);
     }
+    for (MiniaturaImagem* tile : std::as_const(livres)) {
+        m_porCaminho.remove(tile->caminho(), tile);
+        descartar(tile);
+    }
+    m_miniaturas = std::move(novas);
+    const int selecionada = m_catalogo.IndiceImagemSelecionada();
+    for (MiniaturaImagem* tile : m_miniaturas)
+        tile->setSelecionada(tile->indice() == selecionada);
     posicionar();
-    for (MiniaturaImagem* tile : m_miniaturas) {
+    for (MiniaturaImagem* tile : criadas)
         tile->show();
-        m_fonte.pedir(tile->caminho(), {MiniaturaImagem::kLado - 6, MiniaturaImagem::kLado - 6});
+
+    // The tiles in sight are asked for first; the others a slice per pass of the event loop. Kept
+    // tiles are asked again: the loader answers from its cache unless the file changed.
+    const auto [primeira, ultima] = emVista();
+    m_aPedir.clear();
+    m_aPedir.reserve(qsizetype(m_miniaturas.size()));
+    for (int i = 0; i < int(m_miniaturas.size()); ++i) {
+        MiniaturaImagem* tile = m_miniaturas[size_t(i)];
+        if (i >= primeira && i < ultima)
+            m_fonte.pedir(tile->caminho(), kReduzida);
+        else
+            m_aPedir.append(tile->caminho());
     }
+    if (!m_aPedir.isEmpty())
+        QMetaObject::invokeMethod(this, &TiraMiniaturas::pedirRestantes, Qt::QueuedConnection);
+}
+
+void TiraMiniaturas::pedirRestantes() {
+    const qsizetype n = std::min<qsizetype>(kPedidosPorVez, m_aPedir.size());
+    for (qsizetype i = 0; i < n; ++i)
+        m_fonte.pedir(m_aPedir.at(i), kReduzida);
+    m_aPedir.remove(0, n);
+    if (!m_aPedir.isEmpty())
+        QMetaObject::invokeMethod(this, &TiraMiniaturas::pedirRestantes, Qt::QueuedConnection);
+}
+
+std::pair<int, int> TiraMiniaturas::emVista() const {
+    const int n = porLinha();
+    const int topo = verticalScrollBar()->value();
+    const int primeiraLinha = std::max(0, (topo - kTopo) / kPassoY);
+    const int ultimaLinha = std::max(0, (topo + viewport()->height() - kTopo) / kPassoY);
+    const int total = int(m_miniaturas.size());
+    return {std::min(total, primeiraLinha * n), std::min(total, (ultimaLinha + 1) * n)};
+}
+
+void TiraMiniaturas::adiantarEmVista() {
+    // Scrolling sends many values in a row: the tiles in sight are looked at once they settle.
+    if (m_adiantarMarcado)
+        return;
+    m_adiantarMarcado = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_adiantarMarcado = false;
+            const auto [primeira, ultima] = emVista();
+            QStringList esperando;
+            for (int i = primeira; i < ultima; ++i) {
+                MiniaturaImagem* tile = m_miniaturas[size_t(i)];
+                if (tile->estado() != EstadoMiniatura::Carregando)
+                    continue;
+                // Not yet asked for: asked now (the later slice's request then finds it waiting).
+                if (m_aPedir.contains(tile->caminho()))
+                    m_fonte.pedir(tile->caminho(), kReduzida);
+                esperando.append(tile->caminho());
+            }
+            m_fonte.adiantar(esperando);
+        },
+        Qt::QueuedConnection);
 }
 
 void TiraMiniaturas::posicionar() {
     int coluna = 0, linha = 0, altura = 0;
     for (MiniaturaImagem* tile : m_miniaturas) {
-        tile->move(kEsquerda + kPassoX * coluna, kTopo + kPassoY * linha);
-        altura = tile->geometry().bottom() + 1;
+        const QPoint lugar(kEsquerda + kPassoX * coluna, kTopo + kPassoY * linha);
+        if (tile->pos() != lugar)
+            tile->move(lugar);
+        altura = lugar.y() + tile->height();
         ++coluna;
         if (kLimite + kPassoX * coluna > width()) {
             coluna = 0;
@@ -90,6 +189,7 @@ void TiraMiniaturas::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     // The window is laid out (and maximised) after the strip was first built.
     posicionar();
+    adiantarEmVista();
 }
 
 void TiraMiniaturas::mostrarSelecao(int indice) {
@@ -98,9 +198,9 @@ void TiraMiniaturas::mostrarSelecao(int indice) {
 }
 
 void TiraMiniaturas::receber(const QString& caminho, EstadoMiniatura estado, const QImage& imagem) {
-    for (MiniaturaImagem* tile : m_miniaturas)
-        if (tile->caminho() == caminho)
-            tile->definirImagem(estado, imagem);
+    const auto [primeira, fim] = m_porCaminho.equal_range(caminho);
+    for (auto it = primeira; it != fim; ++it)
+        (*it)->definirImagem(estado, imagem);
 }
 
 void TiraMiniaturas::abrirMenu(int indice, const QPoint& posicaoGlobal) {

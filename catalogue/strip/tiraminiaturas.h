@@ -2,7 +2,9 @@
 
 #include "catalogue/strip/fonteminiaturas.h"
 
+#include <QMultiHash>
 #include <QScrollArea>
+#include <QStringList>
 #include <vector>
 
 class QAction;
@@ -15,7 +17,9 @@ class MiniaturaImagem;
 
 // The thumbnail strip of the open exam (the scroll area ScrollBox1 of the page tsVisualizaVelmo):
 // one tile per catalogue entry, in rows that wrap at the strip's width. It follows the catalogue:
-// rebuilt when the catalogue is, and a click selects the tile's image. Each tile carries the popup
+// rebuilt when the catalogue is (a tile whose image is still there is kept), and a click selects the
+// tile's image. Thumbnails are asked for the tiles in sight first, and again for those the user
+// scrolls to. Each tile carries the popup
 // menu with "Excluir imagem do exame". Arrow keys move between tiles; Space or Enter selects.
 class TiraMiniaturas : public QScrollArea {
     Q_OBJECT
@@ -28,7 +32,9 @@ public:
 
     // Destroys every tile of the strip.
     void LimparMiniaturas();
-    // Creates one tile per catalogue entry; the pictures fill in as they are decoded.
+    // Brings the tiles in line with the catalogue: one tile per entry, in its order. Tiles of images
+    // still in the catalogue are kept with their pictures (each is asked again, to notice a file that
+    // changed); new ones fill in as they are decoded.
     void MontarMiniaturas();
 
     const std::vector<MiniaturaImagem*>& miniaturas() const { return m_miniaturas; }
@@ -44,15 +50,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    MiniaturaImagem* criarMiniatura(int indice, const QString& caminho);
+    void descartar(MiniaturaImagem* tile);
     void posicionar();
     void mostrarSelecao(int indice);
     void receber(const QString& caminho, EstadoMiniatura estado, const QImage& imagem);
     int porLinha() const;
+    // Indices [first, last) of the tiles in sight.
+    std::pair<int, int> emVista() const;
+    void pedirRestantes();
+    void adiantarEmVista();
 
     CatalogoExame& m_catalogo;
     FonteMiniaturas& m_fonte;
     QWidget* m_conteudo;
     std::vector<MiniaturaImagem*> m_miniaturas;
+    QMultiHash<QString, MiniaturaImagem*> m_porCaminho; // answers find their tiles here
+    QStringList m_aPedir;                               // requests still to make, out of sight
+    bool m_adiantarMarcado = false;
     QMenu* m_menu;
     QAction* m_acApagar;
     int m_indiceMenu = -1;

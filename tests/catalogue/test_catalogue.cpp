@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include "platform/error.h"
@@ -159,6 +160,71 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta, E::Pronta}));
         QCOMPARE(e.fonte.decodificacoes(), antes + 1);
+    }
+
+    // A rebuild keeps the tile of every image still in the exam, with its picture, and moves it to
+    // its new place; a new image gets a new tile, a removed one loses its tile, and a file that was
+    // rewritten shows its new picture.
+    void rebuildKeepsTilesOfImagesStillThere() {
+        Exame e;
+        QTRY_VERIFY(!e.fonte.ocupado());
+        QCoreApplication::processEvents();
+        const std::vector<MiniaturaImagem*> antes = e.tira.miniaturas();
+        const QImage imagemA21 = antes[2]->imagem();
+        const QPointer<MiniaturaImagem> removida(antes[1]);
+        QVERIFY(!imagemA21.isNull());
+
+        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
+        gravarImagem(e.raiz() + "2024/05/000123A11.jpg", {300, 400}); // rewritten, now upright
+        e.b.lab.isql("INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);"
+                     "DELETE FROM IMAGENSMACRO WHERE PECA = 1 AND IMMA_NR_IMAGEM = 2;COMMIT;");
+        e.catalogo.AtualizarCatalogo();
+        QCOMPARE(e.nomes(), (QStringList{"000123A11.jpg", "000123A13.jpg", "000123A21.jpg", "000123R1.jpg"}));
+        const auto& depois = e.tira.miniaturas();
+        QCOMPARE(depois.size(), size_t(4));
+        QCOMPARE(depois[0], antes[0]);
+        QVERIFY(depois[1] != antes[1]);
+        QCOMPARE(depois[2], antes[2]);
+        QCOMPARE(depois[3], antes[3]);
+        for (size_t i = 0; i < depois.size(); ++i) {
+            QCOMPARE(depois[i]->indice(), int(i));
+            QCOMPARE(depois[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
+        }
+        QCOMPARE(depois[2]->pos(), QPoint(267, 4));
+        QCOMPARE(depois[2]->imagem().cacheKey(), imagemA21.cacheKey());
+        QTRY_COMPARE(depois[1]->estado(), EstadoMiniatura::Pronta);
+        QTRY_VERIFY(depois[0]->imagem().height() > depois[0]->imagem().width());
+        // The removed image's tile is destroyed once its events are over.
+        QTRY_VERIFY(removida.isNull());
+        // A click on a moved tile selects its image at the new place.
+        QTest::mouseClick(depois[2], Qt::LeftButton);
+        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 2);
+        QCOMPARE(e.editor.abertos.constLast(), e.raiz() + "2024/05/000123A21.jpg");
+    }
+
+    // Pictures the user scrolls to are decoded before those asked for earlier.
+    void picturesInSightComeFirst() {
+        QTemporaryDir dir;
+        // Large pictures, so that the workers are still busy with the first ones when the last are
+        // moved forward.
+        const QString original = dir.filePath("original.jpg");
+        gravarImagem(original, {4000, 3000});
+        QStringList fotos;
+        for (int i = 0; i < 16; ++i) {
+            fotos << dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
+            QVERIFY(QFile::copy(original, fotos.constLast()));
+        }
+        CarregadorMiniaturas fonte;
+        QStringList ordem;
+        connect(&fonte, &FonteMiniaturas::miniaturaPronta, this,
+                [&](const QString& caminho) { ordem << caminho; });
+        for (const QString& f : fotos)
+            fonte.pedir(f, {114, 114});
+        fonte.adiantar({fotos[15], fotos[14]});
+        QTRY_COMPARE_WITH_TIMEOUT(ordem.size(), fotos.size(), 60000);
+        QVERIFY2(ordem.indexOf(fotos[15]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
+        QVERIFY2(ordem.indexOf(fotos[14]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
+        QCOMPARE(fonte.decodificacoes(), 16);
     }
 
     // A picture whose file went away while it was decoded ends as missing, whatever the order in

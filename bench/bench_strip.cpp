@@ -1,0 +1,301 @@
+// The exam strip with many 12-megapixel photographs: opening an exam of 200 (cold loader) until every
+// thumbnail is shown; the rebuild after one filing (user-interface thread only); and an exam of 2,000:
+// the first screenful, scrolling while the rest loads, memory per thumbnail. Each figure is printed
+// beside a baseline measured in the same run, interleaved, medians of 7; nothing is asserted.
+#include "bench/photo.h"
+#include "catalogue/model/catalogo.h"
+#include "catalogue/strip/fonteminiaturas.h"
+#include "catalogue/strip/miniatura.h"
+#include "catalogue/strip/tiraminiaturas.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/db/firebird.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/laboratory.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+using namespace sorvan;
+using namespace sorvan::catalogue;
+
+namespace {
+
+constexpr int kRuns = 7;
+const QString kExame = QStringLiteral("000123");
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double residentKb() {
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = f.readAll().split(' ');
+    return fields.value(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / 1024.0;
+}
+
+void row(const char* what, double ours, const char* unit, const char* baselineName, double baseline) {
+    std::printf("%-48s %9.1f %-3s  %-44s %9.1f %s\n", what, ours, unit, baselineName, baseline, unit);
+}
+
+// Waits, serving events, until `done` holds (at most a few minutes). The thread sleeps between
+// events: QCoreApplication::processEvents with a time returns as soon as no event is waiting, so a loop
+// around it would spin and take a core from the decoders.
+void waitFor(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 300000) {
+        QEventLoop loop;
+        QTimer::singleShot(5, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// The same reduced decode the loader makes, on two threads: what the strip's work is worth.
+void decodeOnTwoThreads(const QStringList& paths) {
+    static QThreadPool pool;
+    pool.setMaxThreadCount(2);
+    QtConcurrent::blockingMap(&pool, paths, [](const QString& p) {
+        QImageReader r(p);
+        r.setScaledSize(r.size().scaled(114, 114, Qt::KeepAspectRatio));
+        r.read();
+    });
+}
+
+// One laboratory whose exam 000123 holds `n` photographs (hard links to a few distinct 12-megapixel
+// pictures, so that thousands cost little disk), and the workstation's catalogue of it.
+struct Exam {
+    test::Laboratory lab;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<data::TdmVelmoImage> dm;
+    std::unique_ptr<CatalogoExame> catalogo;
+    QStringList sources;
+    int images = 0;
+
+    explicit Exam(const QStringList& originals) : sources(originals) {
+        QDir().mkpath(lab.imageRoot() + "bench");
+        lab.isql("DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENSMICRO; DELETE FROM IMAGENSCONC; "
+                 "DELETE FROM IMAGENS; COMMIT;");
+        dm = std::make_unique<data::TdmVelmoImage>(data::VelmoSettings(lab.programFolder()), dialogs);
+        dm->abrirCabecalho(kExame);
+        catalogo = std::make_unique<CatalogoExame>([this]() -> data::TdmVelmoImage& { return *dm; },
+                                                   data::VelmoSettings(lab.programFolder()), dialogs);
+    }
+    // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).
+    void add(int count) {
+        QString sql;
+        for (int i = 0; i < count; ++i) {
+            const int ordem = ++images;
+            const QString name = QStringLiteral("bench/000123A3_%1.jpg").arg(ordem);
+            ::link(QFile::encodeName(sources[ordem % sources.size()]).constData(),
+                   QFile::encodeName(lab.imageRoot() + name).constData());
+            sql += QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('%1', 3, %2, '%3', NULL);\n")
+                       .arg(kExame)
+                       .arg(ordem)
+                       .arg(QString(name).replace('/', '\\'));
+        }
+        lab.isql(sql + "COMMIT;");
+    }
+    QStringList paths() const {
+        QStringList p;
+        for (const ItemCatalogo& i : catalogo->itens())
+            p << QString(i.caminho).replace('\\', '/');
+        return p;
+    }
+};
+
+// A strip as the workstation shows it, with its own loader.
+struct Strip {
+    CarregadorMiniaturas fonte;
+    TiraMiniaturas tira;
+    Strip(CatalogoExame& catalogo, QSize size) : tira(catalogo, fonte) {
+        tira.resize(size);
+        tira.show();
+    }
+    bool allShown() const {
+        return std::none_of(tira.miniaturas().begin(), tira.miniaturas().end(),
+                            [](auto* t) { return t->estado() == EstadoMiniatura::Carregando; });
+    }
+    bool shown(int first, int last) const {
+        const auto& m = tira.miniaturas();
+        return int(m.size()) >= last && std::none_of(m.begin() + first, m.begin() + last, [](auto* t) {
+                   return t->estado() == EstadoMiniatura::Carregando;
+               });
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
+    data::EngineLifetime engine;
+    std::vector<std::pair<QString, std::pair<double, double>>> ratios;
+
+    QTemporaryDir originals;
+    QStringList sources;
+    for (unsigned i = 0; i < 4; ++i) {
+        sources << originals.filePath(QStringLiteral("foto%1.jpg").arg(i));
+        if (!bench::writePhoto(sources.constLast(), QSize(4000, 3000), i + 1))
+            return 1;
+    }
+    const QSize stripSize(1200, 300); // two rows of nine tiles in sight
+    std::printf("photographs of 4000 x 3000; strip of %d x %d; %d cores\n\n", stripSize.width(),
+                stripSize.height(), QThread::idealThreadCount());
+
+    // 1. Opening an exam of 200: catalogue listed, every thumbnail shown, loader cold.
+    {
+        Exam exam(sources);
+        exam.add(200);
+        exam.catalogo->AtualizarCatalogo();
+        const QStringList paths = exam.paths();
+        std::vector<double> ours, base;
+        for (int run = 0; run < kRuns; ++run) {
+            exam.catalogo->limpar();
+            QElapsedTimer t;
+            t.start();
+            {
+                Strip strip(*exam.catalogo, stripSize);
+                exam.catalogo->AtualizarCatalogo();
+                waitFor([&] { return strip.allShown(); });
+                ours.push_back(t.nsecsElapsed() / 1e6);
+            }
+            t.restart();
+            decodeOnTwoThreads(paths);
+            base.push_back(t.nsecsElapsed() / 1e6);
+        }
+        row("strip of 200: open -> all thumbnails (cold)", median(ours), "ms",
+            "reduced-scale Qt decode of them, 2 threads", median(base));
+        ratios.push_back({"strip_open_200", {median(ours), median(base)}});
+    }
+
+    // 2. The rebuild after one filing, user-interface thread: 500 and 2,000 images.
+    // 3. The exam of 2,000: first screenful, scrolling, memory.
+    for (const int n : {500, 2000}) {
+        Exam exam(sources);
+        exam.add(n);
+        exam.catalogo->AtualizarCatalogo();
+
+        if (n == 2000) {
+            // First screenful, beside decoding that screenful alone.
+            std::vector<double> ours, base;
+            for (int run = 0; run < kRuns; ++run) {
+                exam.catalogo->limpar();
+                QElapsedTimer t;
+                t.start();
+                int inSight = 0;
+                {
+                    Strip strip(*exam.catalogo, stripSize);
+                    exam.catalogo->AtualizarCatalogo();
+                    const int perRow =
+                        (stripSize.width() - TiraMiniaturas::kLimite) / TiraMiniaturas::kPassoX + 1;
+                    const int rows =
+                        (strip.tira.viewport()->height() - TiraMiniaturas::kTopo) / TiraMiniaturas::kPassoY +
+                        1;
+                    inSight = perRow * rows;
+                    waitFor([&] { return strip.shown(0, inSight); });
+                    ours.push_back(t.nsecsElapsed() / 1e6);
+                }
+                t.restart();
+                decodeOnTwoThreads(exam.paths().mid(0, inSight));
+                base.push_back(t.nsecsElapsed() / 1e6);
+            }
+            row("strip of 2000: open -> first screenful", median(ours), "ms",
+                "decoding that screenful alone, 2 threads", median(base));
+            ratios.push_back({"strip_2000_first_screen", {median(ours), median(base)}});
+        }
+
+        exam.catalogo->limpar();
+        // Runs before the strip's own handler of the catalogue's signal (connected earlier).
+        double started = 0;
+        QObject::connect(exam.catalogo.get(), &CatalogoExame::recarregado, [&] { started = threadCpuMs(); });
+        const double rssBefore = residentKb();
+        Strip strip(*exam.catalogo, stripSize);
+        exam.catalogo->AtualizarCatalogo();
+        if (n == 2000) {
+            // Scrolling while the thumbnails load: each step one row down, then painted.
+            std::vector<double> steps;
+            QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
+            QScrollBar* bar = strip.tira.verticalScrollBar();
+            for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += TiraMiniaturas::kPassoY / 2) {
+                QElapsedTimer t;
+                t.start();
+                bar->setValue(v);
+                QCoreApplication::processEvents();
+                strip.tira.viewport()->render(&frame);
+                steps.push_back(t.nsecsElapsed() / 1e6);
+            }
+            std::sort(steps.begin(), steps.end());
+            const double p95 = steps[steps.size() * 95 / 100];
+            row("strip of 2000: scroll step + paint, 95th pct.", p95, "ms", "one frame at 60 Hz",
+                1000.0 / 60);
+            ratios.push_back({"strip_2000_scroll_step", {p95, 1000.0 / 60}});
+        }
+        waitFor([&] { return strip.allShown() && !strip.fonte.ocupado(); });
+        QCoreApplication::processEvents();
+        const double perThumbnail = (residentKb() - rssBefore) / n;
+        if (n == 2000) {
+            row("strip of 2000: memory per thumbnail (resident)", perThumbnail, "KB", "goal", 64);
+            ratios.push_back({"strip_2000_memory", {perThumbnail, 64}});
+        }
+
+        // The rebuild after one filing: the strip's part on the user-interface thread (from the
+        // catalogue's signal until the new thumbnail is shown), beside a stat of every file.
+        std::vector<double> ours, base, whole;
+        for (int run = 0; run < kRuns; ++run) {
+            exam.add(1);
+            const double cpu0 = threadCpuMs();
+            exam.catalogo->AtualizarCatalogo();
+            waitFor([&] { return strip.allShown() && !strip.fonte.ocupado(); });
+            const double end = threadCpuMs();
+            ours.push_back(end - started);
+            whole.push_back(end - cpu0);
+            const QStringList paths = exam.paths();
+            const double s0 = threadCpuMs();
+            for (const QString& p : paths)
+                QFileInfo(p).lastModified();
+            base.push_back(threadCpuMs() - s0);
+        }
+        char what[96];
+        std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI CPU", n + 1);
+        row(what, median(ours), "ms", "stat of every file (QFileInfo)", median(base));
+        row("  the same with the catalogue's own listing", median(whole), "ms",
+            "stat of every file (QFileInfo)", median(base));
+        ratios.push_back({QStringLiteral("strip_rebuild_%1").arg(n + 1), {median(ours), median(base)}});
+    }
+
+    std::printf("\n");
+    for (const auto& [name, figures] : ratios) {
+        const double goal = name == "strip_open_200"            ? 1.1
+                            : name == "strip_2000_first_screen" ? 1.2
+                            : name.startsWith("strip_rebuild")  ? 2.0
+                                                                : 1.0;
+        std::printf("ratio %s %.2f goal %.2f\n", qPrintable(name), figures.first / figures.second, goal);
+    }
+    return 0;
+}
