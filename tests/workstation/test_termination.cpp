@@ -67,8 +67,11 @@ bool holdsFile(qint64 pid, const QString& file) {
 bool showsWindow(const QString& display, const QString& text) {
     QProcess xwininfo;
     xwininfo.start(QStringLiteral("xwininfo"), {"-display", display, "-root", "-children"});
-    if (!xwininfo.waitForFinished(30000))
+    if (!xwininfo.waitForFinished(5000)) { // asked again by the caller's bounded wait
+        xwininfo.kill();
+        xwininfo.waitForFinished(5000);
         return false;
+    }
     return xwininfo.readAllStandardOutput().contains(text.toUtf8());
 }
 
@@ -132,13 +135,16 @@ private slots:
         QVERIFY(process.waitForStarted(30000));
 
         const QString database = QFileInfo(lab.databasePath()).canonicalFilePath();
-        // A main window's class is the program's name.
-        const QString shown = window.isEmpty() ? QStringLiteral("(\"%1\" ").arg(program) : window;
-        QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display.display(), shown), 60000);
+        // A program that attaches does so once its window is up; the others are asked the display.
         // (The monitoring tables are no way to see the attachment: asking them makes every attached
         // process answer, which is what this test must not depend on.)
-        if (attaches)
+        if (attaches) {
             QTRY_VERIFY_WITH_TIMEOUT(holdsFile(process.processId(), database), 60000);
+        } else {
+            // A main window's class is the program's name.
+            const QString shown = window.isEmpty() ? QStringLiteral("(\"%1\" ").arg(program) : window;
+            QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display.display(), shown), 60000);
+        }
 
         if (signal == kDisplayLost)
             display.kill();
