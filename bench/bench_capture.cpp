@@ -1,6 +1,7 @@
 // The capture board's two costs: from "Capturar" to the frame file written, beside libjpeg-turbo's
 // encode of the same frame at the same settings; and the live view's frame rate on a 1080p test
 // pattern while thumbnails are decoded beside it (as when the strip loads), beside the camera's rate.
+#include "bench/timing.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/imaging/imageio.h"
@@ -22,14 +23,7 @@ using namespace sorvan;
 namespace {
 
 double millis(const std::function<void()>& work, int runs = 7) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return bench::bestMillis(work, runs);
 }
 
 void row(const char* what, double ours, const char* unit, const char* baselineName, double baseline) {

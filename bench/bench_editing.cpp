@@ -1,5 +1,6 @@
 // The editor's colour, geometry, variation grid and save on a 12-megapixel photograph. Each figure is
 // printed beside a baseline measured in the same run on the same pixels; nothing is asserted.
+#include "bench/timing.h"
 #include "editing/correcaocor.h"
 #include "editing/paginavariacoes.h"
 #include "editing/salvarimagem.h"
@@ -27,14 +28,7 @@ using namespace sorvan::editing;
 namespace {
 
 double millis(const std::function<void()>& work, int runs = 5) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return bench::bestMillis(work, runs);
 }
 
 void row(const char* what, double ours, const char* baselineName, double baseline) {

@@ -2,6 +2,7 @@
 // laboratory's JPEG), beside libjpeg-turbo's own decode and plain encode of the same file at quality
 // 90 (what `djpeg | cjpeg -quality 90` does), measured interleaved in the same run.
 #include "bench/photo.h"
+#include "bench/timing.h"
 #include "catalogue/filing/insercaoimagem.h"
 
 #include <QCoreApplication>
@@ -68,10 +69,7 @@ double millis(const std::function<void()>& work) {
     return timer.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // How the image view copes with a 24-megapixel microscope picture: decoding, painting the visible part
 // at several zooms, merging annotations and writing the companion file. Each figure is printed beside
 // a baseline from the same run (Qt's own decoder; a naive whole-picture rescale per paint).
+#include "bench/timing.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
@@ -23,14 +24,7 @@ using namespace sorvan;
 namespace {
 
 double millis(const std::function<void()>& work, int runs = 3) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return bench::bestMillis(work, runs);
 }
 
 void row(const char* what, double ours, const char* baselineName, double baseline) {

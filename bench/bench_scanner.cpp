@@ -1,6 +1,7 @@
 // "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85),
 // beside SANE's own scanimage writing the same page to a file plus libjpeg-turbo's encode of the same
 // pixels. Figures only; nothing is asserted.
+#include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/scanner/sanescanner.h"
 
@@ -17,14 +18,7 @@ using namespace sorvan;
 namespace {
 
 double millis(const std::function<void()>& work, int runs = 3) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return bench::bestMillis(work, runs);
 }
 
 } // namespace

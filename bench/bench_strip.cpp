@@ -3,6 +3,7 @@
 // the first screenful, scrolling while the rest loads, memory per thumbnail. Each figure is printed
 // beside a baseline measured in the same run, interleaved, medians of 7; nothing is asserted.
 #include "bench/photo.h"
+#include "bench/timing.h"
 #include "catalogue/model/catalogo.h"
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/miniatura.h"
@@ -39,10 +40,7 @@ namespace {
 constexpr int kRuns = 7;
 const QString kExame = QStringLiteral("000123");
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using bench::median;
 
 double threadCpuMs() {
     timespec t{};

@@ -1,6 +1,7 @@
 // The video units' two costs: a grab of the capture window to its bitmap file, beside writing the
 // same frame as BMP from memory; and the frame count of a 10-minute AVI, beside libavformat's own
 // header read of that file (the count must not decode frames).
+#include "bench/timing.h"
 #include "capture/video/videocap.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -25,14 +26,7 @@ using namespace sorvan;
 namespace {
 
 double millis(const std::function<void()>& work, int runs = 9) {
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    return bench::bestMillis(work, runs);
 }
 
 void row(const char* what, double ours, const char* baselineName, double baseline) {

@@ -79,12 +79,4 @@ void PaginaCapMCI::dimensionarVideoArea(int alturaPaginas) {
     m_videoArea->resize(int(std::lround(livre * 1.333)), livre - 8);
 }
 
-bool MetodoSomentePagina::ativar() {
-    if (m_preparar)
-        m_preparar();
-    if (m_pagina)
-        m_host.mostrarPagina(m_pagina);
-    return true;
-}
-
 } // namespace sorvan::capture

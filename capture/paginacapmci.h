@@ -51,25 +51,4 @@ private:
     QLabel* m_label = nullptr;
 };
 
-// Methods whose mechanism comes later ("Método 2", "Método 3" on tsCapMCI, "Método 4" on tsTwain):
-// activating shows the page, and there is no picture to take yet, so a capture says "Não foi
-// possível capturar a imagem." and files nothing.
-class MetodoSomentePagina final : public MetodoCaptura {
-public:
-    // `preparar` runs before the page is shown (the video methods size the video area).
-    MetodoSomentePagina(QWidget* pagina, CaptureHost& host, std::function<void()> preparar = {})
-        : m_pagina(pagina), m_host(host), m_preparar(std::move(preparar)) {}
-
-    QWidget* pagina() const override { return m_pagina; }
-    bool ativar() override;
-    bool capturarParaExame(const PastaRetorno&) override { return false; }
-    bool capturarParaArquivo(const PastaRetorno&, const QString&) override { return false; }
-    bool podeCapturar() const override { return false; }
-
-private:
-    QWidget* m_pagina;
-    CaptureHost& m_host;
-    std::function<void()> m_preparar;
-};
-
 } // namespace sorvan::capture

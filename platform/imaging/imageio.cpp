@@ -122,9 +122,8 @@ QImage to32Bit(const QImage& image) {
                                                          : QImage::Format_RGB32);
 }
 
-} // namespace
-
-QImage loadPicture(const QString& path) {
+// The whole file of a picture; a missing or unreadable file is an error naming it.
+QByteArray readPictureFile(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": o arquivo não existe.")
@@ -134,6 +133,13 @@ QImage loadPicture(const QString& path) {
                         .arg(QDir::toNativeSeparators(path), file.errorString()));
     QByteArray data = file.readAll();
     file.close();
+    return data;
+}
+
+} // namespace
+
+QImage loadPicture(const QString& path) {
+    QByteArray data = readPictureFile(path);
 
     if (isJpeg(data)) {
         if (std::optional<QImage> decoded = decodeJpeg(data)) {
@@ -154,15 +160,7 @@ QImage loadPicture(const QString& path) {
 }
 
 QImage loadPictureReduced(const QString& path, QSize box) {
-    QFile file(path);
-    if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": o arquivo não existe.")
-                        .arg(QDir::toNativeSeparators(path)));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Não foi possível abrir a imagem \"%1\": %2")
-                        .arg(QDir::toNativeSeparators(path), file.errorString()));
-    QByteArray data = file.readAll();
-    file.close();
+    QByteArray data = readPictureFile(path);
 
     QImage image;
     std::optional<QImage> decoded = isJpeg(data) ? decodeJpeg(data, box) : std::nullopt;
