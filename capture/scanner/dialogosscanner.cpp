@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 #include <sane/saneopts.h>
@@ -201,24 +202,39 @@ ProgressoDigitalizacao::ProgressoDigitalizacao(QWidget* parent)
 }
 
 void ProgressoDigitalizacao::reject() {
-    // The window stays until the scanning thread has stopped.
-    if (m_scanner && !m_terminado) {
+    // The window stays until the scanning thread has stopped, or for the time it is given to stop.
+    if (m_scanner && !m_terminado && m_cancelar->isEnabled()) {
         m_cancelar->setEnabled(false);
         m_scanner->cancel();
+        QTimer::singleShot(m_limiteParada, this, [this] {
+            if (!m_terminado) {
+                m_semParada = true;
+                QDialog::done(QDialog::Rejected);
+            }
+        });
     }
 }
 
-scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s, QImage* pagina) {
-    m_scanner = &s;
+scanner::Scanner::Result
+ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
+                                    const std::shared_ptr<scanner::PageSink>& pagina) {
+    m_scanner = s;
     m_terminado = false;
+    m_semParada = false;
     m_cancelar->setEnabled(true);
     m_barra->setValue(0);
-    scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
-    std::exception_ptr erro;
+    // What the thread shares with this window; it lives as long as either of them needs it.
+    struct Trabalho {
+        std::shared_ptr<scanner::Scanner> scanner;
+        std::shared_ptr<scanner::PageSink> pagina;
+        scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
+        std::exception_ptr erro;
+    };
+    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, pagina, {}, {}});
     QPointer<QProgressBar> barra = m_barra;
-    QThread* thread = QThread::create([&] {
+    QThread* thread = QThread::create([trabalho, barra] {
         try {
-            resultado = s.scanFirstPage(pagina, [barra](int percent) {
+            trabalho->resultado = trabalho->scanner->scanFirstPage(*trabalho->pagina, [barra](int percent) {
                 QMetaObject::invokeMethod(
                     barra,
                     [barra, percent] {
@@ -228,7 +244,7 @@ scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s
                     Qt::QueuedConnection);
             });
         } catch (...) {
-            erro = std::current_exception();
+            trabalho->erro = std::current_exception();
         }
     });
     connect(thread, &QThread::finished, this, [this] {
@@ -237,12 +253,22 @@ scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s
     });
     thread->start();
     exec();
+    m_scanner.reset();
+    if (m_semParada) {
+        // The thread keeps the scanner and the page until it comes back, then goes.
+        disconnect(thread, nullptr, this, nullptr);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished()) {
+            thread->wait(); // it is on its way out
+            delete thread;
+        }
+        throw scanner::ScannerError(textoSemParada());
+    }
     thread->wait();
     delete thread;
-    m_scanner = nullptr;
-    if (erro)
-        std::rethrow_exception(erro);
-    return resultado;
+    if (trabalho->erro)
+        std::rethrow_exception(trabalho->erro);
+    return trabalho->resultado;
 }
 
 } // namespace sorvan::capture
