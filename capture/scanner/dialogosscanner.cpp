@@ -50,6 +50,7 @@ EscolhaScanner::EscolhaScanner(const std::vector<scanner::ScannerInfo>& scanners
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("lbScanners"));
     rotulo->setBuddy(m_lista);
+    m_lista->setAccessibleName(QStringLiteral("Scanners encontrados")); // a list is not named by its buddy
     for (const auto& s : scanners)
         m_lista->addItem(s.description());
     m_lista->setCurrentRow(0);
