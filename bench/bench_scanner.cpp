@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     };
 
     constexpr int kRuns = 9;
-    std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole;
+    std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole, fromMemory;
     for (int i = 0; i < kRuns; ++i) {
         ours.push_back(millis(nosso));
         const double s = millis(scanimage);
@@ -87,6 +87,13 @@ int main(int argc, char** argv) {
         scanOnly.push_back(millis([&] {
             Discard nada;
             aparelho.scanFirstPage(nada);
+        }));
+        // The writing alone: the page's lines handed over from memory.
+        fromMemory.push_back(millis([&] {
+            scanner::JpegPage destino(qualidade, 300);
+            destino.begin(pagina.width(), pagina.height(), true);
+            destino.addLines(pagina.constBits(), pagina.height(), pagina.bytesPerLine());
+            destino.finish(pagina.height());
         }));
         // For comparison: the page first kept whole, then encoded and written.
         whole.push_back(millis([&] {
@@ -102,6 +109,8 @@ int main(int argc, char** argv) {
 
     std::printf("%-48s %9.1f ms\n", "scan to captura.jpg (ours)", bench::median(ours));
     std::printf("%-48s %9.1f ms\n", "  of which the scan alone, lines discarded", bench::median(scanOnly));
+    std::printf("%-48s %9.1f ms\n", "  of which encoding and reducing, from memory",
+                bench::median(fromMemory));
     std::printf("%-48s %9.1f ms\n", "  page kept whole, then encoded and written", bench::median(whole));
     std::printf("%-48s %9.1f ms  (scanimage %.1f + encode %.1f)\n",
                 "baseline: scanimage to file + libjpeg encode", bench::median(base), bench::median(baseScan),

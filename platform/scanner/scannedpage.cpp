@@ -146,35 +146,63 @@ void JpegPage::begin(int width, int lines, bool colour) {
 
 void JpegPage::reduce(const uchar* line) {
     quint32* sum = m_sum.data();
-    if (m_factor == 1) {
+    const int f = m_factor;
+    if (f == 1) {
         for (int i = 0; i < m_width * m_channels; ++i)
             sum[i] += line[i];
     } else if (m_channels == 3) {
-        for (int x = 0; x < m_width; ++x) {
-            quint32* s = sum + (x / m_factor) * 3;
-            s[0] += line[3 * x];
-            s[1] += line[3 * x + 1];
-            s[2] += line[3 * x + 2];
+        // Whole boxes first, the narrower last one after.
+        const int whole = m_width / f;
+        for (int x = 0; x < whole; ++x, sum += 3) {
+            quint32 r = 0, g = 0, b = 0;
+            for (int k = 0; k < f; ++k, line += 3) {
+                r += line[0];
+                g += line[1];
+                b += line[2];
+            }
+            sum[0] += r;
+            sum[1] += g;
+            sum[2] += b;
+        }
+        for (int x = whole * f; x < m_width; ++x, line += 3) {
+            sum[0] += line[0];
+            sum[1] += line[1];
+            sum[2] += line[2];
         }
     } else {
-        for (int x = 0; x < m_width; ++x)
-            sum[x / m_factor] += line[x];
+        const int whole = m_width / f;
+        for (int x = 0; x < whole; ++x, ++sum) {
+            quint32 v = 0;
+            for (int k = 0; k < f; ++k)
+                v += *line++;
+            *sum += v;
+        }
+        for (int x = whole * f; x < m_width; ++x)
+            *sum += *line++;
     }
-    if (++m_rowsInSum == m_factor)
+    if (++m_rowsInSum == f)
         flushReducedRow();
 }
 
 void JpegPage::flushReducedRow() {
     if (m_rowsInSum == 0)
         return;
-    for (int x = 0; x < m_reducedWidth; ++x) {
-        // The last column may gather fewer pixels than the others.
-        const int across = std::min(m_factor, m_width - x * m_factor);
-        const quint32 count = quint32(across * m_rowsInSum);
-        for (int c = 0; c < m_channels; ++c) {
-            quint32& s = m_sum[size_t(x * m_channels + c)];
-            m_reduced.push_back(uchar((s + count / 2) / count));
-            s = 0;
+    const size_t start = m_reduced.size();
+    m_reduced.resize(start + m_sum.size());
+    uchar* out = m_reduced.data() + start;
+    // A multiplication by the box's inverse size, not a division for every sample.
+    const float inverse = 1.0f / float(m_factor * m_rowsInSum);
+    const int whole = m_width / m_factor;
+    for (int i = 0; i < whole * m_channels; ++i) {
+        out[i] = uchar(float(m_sum[size_t(i)]) * inverse + 0.5f);
+        m_sum[size_t(i)] = 0;
+    }
+    if (whole < m_reducedWidth) {
+        // The last column gathers fewer pixels than the others.
+        const float last = 1.0f / float((m_width - whole * m_factor) * m_rowsInSum);
+        for (int i = whole * m_channels; i < m_reducedWidth * m_channels; ++i) {
+            out[i] = uchar(float(m_sum[size_t(i)]) * last + 0.5f);
+            m_sum[size_t(i)] = 0;
         }
     }
     m_rowsInSum = 0;

@@ -99,11 +99,30 @@ private slots:
                                             .arg(esperado(formato, x, y, c))));
             }
 
-        // The page box's picture: the page reduced to at most 16 pixels a side, proportions kept.
+        // The page box's picture: the page reduced by a whole factor to at most 16 pixels a side,
+        // each pixel the average of its box (the boxes of the last row and column may be smaller).
         const QImage previa = jpeg.preview();
-        QVERIFY(previa.width() <= 16 && previa.height() <= 16);
-        const double razao = double(formato.width) / lines;
-        QVERIFY(qAbs(double(previa.width()) / previa.height() - razao) < 0.25 * razao);
+        const int fator = (qMax(formato.width, lines) + 15) / 16;
+        QCOMPARE(previa.size(), QSize((formato.width + fator - 1) / fator, (lines + fator - 1) / fator));
+        for (int py = 0; py < previa.height(); ++py)
+            for (int px = 0; px < previa.width(); ++px)
+                for (int c = 0; c < (formato.colour ? 3 : 1); ++c) {
+                    int soma = 0, n = 0;
+                    for (int y = py * fator; y < qMin(lines, (py + 1) * fator); ++y)
+                        for (int x = px * fator; x < qMin(formato.width, (px + 1) * fator); ++x, ++n)
+                            soma += esperado(formato, x, y, c);
+                    const QRgb p = previa.pixel(px, py);
+                    const int valor = formato.colour ? (c == 0   ? qRed(p)
+                                                        : c == 1 ? qGreen(p)
+                                                                 : qBlue(p))
+                                                     : qGray(p);
+                    QVERIFY2(qAbs(valor - (soma + n / 2) / n) <= 1,
+                             qPrintable(QStringLiteral("reduced (%1, %2): %3 instead of %4")
+                                            .arg(px)
+                                            .arg(py)
+                                            .arg(valor)
+                                            .arg((soma + n / 2) / n)));
+                }
     }
 
     // A page that ends early is refused with the reason; no JPEG is made of it.
