@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -33,6 +34,26 @@ QDialogButtonBox* botoes(QDialog* dialogo, const QString& textoOk) {
     QObject::connect(caixa, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
     QObject::connect(caixa, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
     return caixa;
+}
+
+// The common values of scan mode and source, as the person reads them; the scanner's own value goes
+// back to it. A value not listed here is shown as the scanner gives it.
+QString textoValor(const QString& valor) {
+    static const QHash<QString, QString> textos{
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR), QStringLiteral("Colorido")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY), QStringLiteral("Tons de cinza")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_LINEART), QStringLiteral("Preto e branco")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_HALFTONE), QStringLiteral("Meio-tom")},
+        {QStringLiteral("Flatbed"), QStringLiteral("Mesa")},
+        {QStringLiteral("Automatic Document Feeder"), QStringLiteral("Alimentador de documentos")},
+        {QStringLiteral("ADF"), QStringLiteral("Alimentador de documentos")},
+        {QStringLiteral("ADF Front"), QStringLiteral("Alimentador de documentos (frente)")},
+        {QStringLiteral("ADF Back"), QStringLiteral("Alimentador de documentos (verso)")},
+        {QStringLiteral("ADF Duplex"), QStringLiteral("Alimentador de documentos (frente e verso)")},
+        {QStringLiteral("Transparency Adapter"), QStringLiteral("Adaptador de transparências")},
+        {QStringLiteral("Transparency Unit"), QStringLiteral("Adaptador de transparências")},
+    };
+    return textos.value(valor, valor);
 }
 
 QString textoResolucao(double dpi) {
@@ -81,8 +102,9 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
             return nullptr;
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(objeto));
-        combo->addItems(o.textChoices);
-        combo->setCurrentText(o.value.toString());
+        for (const QString& valor : o.textChoices)
+            combo->addItem(textoValor(valor), valor);
+        combo->setCurrentIndex(combo->findData(o.value.toString()));
         form->addRow(rotulo, combo); // the form's label is the combo's buddy
         return combo;
     };
@@ -149,9 +171,9 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
 void OpcoesScanner::aplicar() {
     // Source and mode first: they may change what the other options allow.
     if (m_origem)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_origem->currentText());
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_origem->currentData());
     if (m_modo)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_modo->currentText());
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_modo->currentData());
     if (m_resolucao && m_resolucao->currentIndex() >= 0)
         m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolucao->currentData());
     const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
@@ -198,6 +220,7 @@ ProgressoDigitalizacao::ProgressoDigitalizacao(QWidget* parent)
     layout->addWidget(m_barra);
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancelar->setObjectName(QStringLiteral("btCancelarDigitalizacao"));
+    setMinimumWidth(360);
     layout->addWidget(m_cancelar, 0, Qt::AlignRight);
     connect(m_cancelar, &QPushButton::clicked, this, &ProgressoDigitalizacao::reject);
 }

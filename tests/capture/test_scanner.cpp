@@ -137,8 +137,13 @@ private slots:
         ScriptedDialogs dialogs;
         capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
         QVERIFY(opcoes.modo());
-        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Color"));
-        QVERIFY(opcoes.modo()->findText(QStringLiteral("Gray")) >= 0);
+        // SANE's values are shown in Portuguese and go back to the scanner as they are.
+        QCOMPARE(opcoes.modo()->currentData().toString(), QStringLiteral("Color"));
+        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Colorido"));
+        QCOMPARE(opcoes.modo()->itemText(opcoes.modo()->findData(QStringLiteral("Gray"))),
+                 QStringLiteral("Tons de cinza"));
+        QCOMPARE(opcoes.origem()->itemText(0), QStringLiteral("Mesa"));
+        QCOMPARE(opcoes.origem()->itemText(1), QStringLiteral("Alimentador de documentos"));
         QCOMPARE(opcoes.origem()->count(), 2);
         QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
         QCOMPARE(opcoes.area(3)->value(), 297.0);
@@ -163,7 +168,7 @@ private slots:
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
         bool previsto = false;
         e.escolher(1, [&](capture::OpcoesScanner& o) {
-            o.modo()->setCurrentText(modo);
+            o.modo()->setCurrentIndex(o.modo()->findData(modo));
             o.origem()->setCurrentIndex(origem);
             o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
