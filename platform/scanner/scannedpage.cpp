@@ -136,7 +136,7 @@ void JpegPage::begin(int width, int lines, bool colour) {
     const int longer = std::max(width, lines);
     m_factor = std::max(1, (longer + m_previewSide - 1) / m_previewSide);
     m_reducedWidth = (width + m_factor - 1) / m_factor;
-    m_sum.assign(size_t(m_reducedWidth) * size_t(m_channels), 0);
+    m_columns.assign(size_t(width) * size_t(m_channels), 0);
     m_reduced.clear();
     if (lines > 0)
         m_reduced.reserve(size_t(m_reducedWidth) * size_t(m_channels) * size_t(lines / m_factor + 1));
@@ -145,42 +145,13 @@ void JpegPage::begin(int width, int lines, bool colour) {
 }
 
 void JpegPage::reduce(const uchar* line) {
-    quint32* sum = m_sum.data();
-    const int f = m_factor;
-    if (f == 1) {
-        for (int i = 0; i < m_width * m_channels; ++i)
-            sum[i] += line[i];
-    } else if (m_channels == 3) {
-        // Whole boxes first, the narrower last one after.
-        const int whole = m_width / f;
-        for (int x = 0; x < whole; ++x, sum += 3) {
-            quint32 r = 0, g = 0, b = 0;
-            for (int k = 0; k < f; ++k, line += 3) {
-                r += line[0];
-                g += line[1];
-                b += line[2];
-            }
-            sum[0] += r;
-            sum[1] += g;
-            sum[2] += b;
-        }
-        for (int x = whole * f; x < m_width; ++x, line += 3) {
-            sum[0] += line[0];
-            sum[1] += line[1];
-            sum[2] += line[2];
-        }
-    } else {
-        const int whole = m_width / f;
-        for (int x = 0; x < whole; ++x, ++sum) {
-            quint32 v = 0;
-            for (int k = 0; k < f; ++k)
-                v += *line++;
-            *sum += v;
-        }
-        for (int x = whole * f; x < m_width; ++x)
-            *sum += *line++;
-    }
-    if (++m_rowsInSum == f)
+    // Lines are added sample by sample (the compiler makes this a vector loop); the boxes across
+    // are summed once for every `m_factor` lines.
+    quint32* column = m_columns.data();
+    const int samples = m_width * m_channels;
+    for (int i = 0; i < samples; ++i)
+        column[i] += line[i];
+    if (++m_rowsInSum == m_factor)
         flushReducedRow();
 }
 
@@ -188,23 +159,31 @@ void JpegPage::flushReducedRow() {
     if (m_rowsInSum == 0)
         return;
     const size_t start = m_reduced.size();
-    m_reduced.resize(start + m_sum.size());
+    m_reduced.resize(start + size_t(m_reducedWidth) * size_t(m_channels));
     uchar* out = m_reduced.data() + start;
-    // A multiplication by the box's inverse size, not a division for every sample.
-    const float inverse = 1.0f / float(m_factor * m_rowsInSum);
-    const int whole = m_width / m_factor;
-    for (int i = 0; i < whole * m_channels; ++i) {
-        out[i] = uchar(float(m_sum[size_t(i)]) * inverse + 0.5f);
-        m_sum[size_t(i)] = 0;
-    }
-    if (whole < m_reducedWidth) {
-        // The last column gathers fewer pixels than the others.
-        const float last = 1.0f / float((m_width - whole * m_factor) * m_rowsInSum);
-        for (int i = whole * m_channels; i < m_reducedWidth * m_channels; ++i) {
-            out[i] = uchar(float(m_sum[size_t(i)]) * last + 0.5f);
-            m_sum[size_t(i)] = 0;
+    const quint32* column = m_columns.data();
+    for (int x = 0; x < m_reducedWidth; ++x, out += m_channels) {
+        // The last box across may gather fewer pixels than the others.
+        const int across = std::min(m_factor, m_width - x * m_factor);
+        const float inverse = 1.0f / float(across * m_rowsInSum);
+        if (m_channels == 3) {
+            quint32 r = 0, g = 0, b = 0;
+            for (int k = 0; k < across; ++k, column += 3) {
+                r += column[0];
+                g += column[1];
+                b += column[2];
+            }
+            out[0] = uchar(float(r) * inverse + 0.5f);
+            out[1] = uchar(float(g) * inverse + 0.5f);
+            out[2] = uchar(float(b) * inverse + 0.5f);
+        } else {
+            quint32 v = 0;
+            for (int k = 0; k < across; ++k)
+                v += *column++;
+            out[0] = uchar(float(v) * inverse + 0.5f);
         }
     }
+    std::fill(m_columns.begin(), m_columns.end(), 0u);
     m_rowsInSum = 0;
     ++m_reducedRows;
 }

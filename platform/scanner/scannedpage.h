@@ -103,7 +103,7 @@ private:
     int m_factor = 1;
     int m_reducedWidth = 0;
     int m_rowsInSum = 0;
-    std::vector<quint32> m_sum;
+    std::vector<quint32> m_columns; // each sample of the lines summed so far
     std::vector<uchar> m_reduced;
     int m_reducedRows = 0;
     QByteArray m_jpeg;
