@@ -1,9 +1,11 @@
 #pragma once
 
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
 
@@ -16,16 +18,19 @@
 namespace sorvan::test {
 
 // One workstation's bench for the catalogue tests: a fresh laboratory, scripted dialogs and the data
-// module, with an exam open when one is named. With a server, the database is reached through it.
+// module of its exam session, with an exam open when one is named. With a server, the database is reached
+// through it.
 struct Bancada {
     Laboratory lab;
     ScriptedDialogs dialogs;
-    std::unique_ptr<data::TdmVelmoImage> dm;
+    std::unique_ptr<catalogue::ExamSession> session;
+    data::TdmVelmoImage* dm = nullptr;
 
     explicit Bancada(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
         if (servidor)
             lab.writeIni(servidor->ini(lab.databasePath(), lab.imageRoot()));
-        dm = std::make_unique<data::TdmVelmoImage>(settings(), dialogs);
+        session = std::make_unique<catalogue::ExamSession>(settings(), dialogs);
+        dm = &session->module();
         if (!exame.isEmpty())
             dm->abrirCabecalho(exame);
     }
@@ -38,13 +43,7 @@ struct Bancada {
     // Answers the next stage and piece chooser with `etapa` and `peca`.
     void escolher(const QString& etapa, int peca) { escolherEm(dialogs, etapa, peca); }
     static void escolherEm(ScriptedDialogs& dialogs, const QString& etapa, int peca) {
-        dialogs.answerDialog([etapa, peca](QDialog& d) {
-            auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
-            chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(etapa).chooserIndex);
-            chooser.spinPeca()->setValue(peca);
-            chooser.botaoContinuar()->click();
-            return chooser.result();
-        });
+        answerChooser(dialogs, etapa, peca);
     }
 };
 

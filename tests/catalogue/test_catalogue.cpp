@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "platform/error.h"
 
@@ -41,7 +42,7 @@ struct Exame {
     test::Bancada b;
     EditorRegistrado editor;
     CarregadorMiniaturas fonte;
-    CatalogoExame catalogo{[this]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs};
+    CatalogoExame catalogo{*b.session};
     TiraMiniaturas tira{catalogo, fonte};
     PainelImagemSelecionada painel{catalogo, b.dialogs};
 
@@ -92,7 +93,7 @@ private slots:
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
+        CatalogoExame catalogo(*b.session);
         catalogo.setHoje([] { return QDate(2025, 2, 1); });
         QSignalSpy recarregado(&catalogo, &CatalogoExame::recarregado);
         catalogo.AtualizarCatalogo();
@@ -489,20 +490,16 @@ private slots:
 
     // No exam open: "Salvar" does nothing, and the database is not even reached.
     void savingWithNoExamOpenDoesNotConnect() {
-        test::Laboratory lab;
+        // A folder without Velmo.ini: reaching the database would throw.
+        QTemporaryDir semConfiguracao;
         ScriptedDialogs dialogs;
-        int pedidos = 0;
-        CatalogoExame catalogo(
-            [&]() -> data::TdmVelmoImage& {
-                ++pedidos;
-                throw Error("o banco de dados não devia ser usado");
-            },
-            data::VelmoSettings(lab.programFolder()), dialogs);
+        ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
+        CatalogoExame catalogo(session);
         PainelImagemSelecionada painel(catalogo, dialogs);
         catalogo.limpar();
         painel.JvXPButton9()->click();
         catalogo.SalvarLegenda(QStringLiteral("sem exame"));
-        QCOMPARE(pedidos, 0);
+        QVERIFY(!session.existingModule());
         QVERIFY(dialogs.prompts().empty());
     }
 
@@ -529,16 +526,17 @@ private slots:
         servidor.stop();
         QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.AtualizarCatalogo());
         mantido();
-        e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the failed write, once
-        QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Erro"));
+        // "Salvar" finds no database to connect to: the error goes on to the program's report (the
+        // exam session connects again before every action, as in the workstation).
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.SalvarLegenda(e.painel.Memo1()->toPlainText()));
+        QVERIFY(e.b.dialogs.prompts().empty());
         mantido();
 
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         e.catalogo.AtualizarCatalogo();
         mantido();
         e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QVERIFY(e.b.dialogs.prompts().empty());
         QCOMPARE(e.catalogo.itemSelecionado()->legenda, digitada);
 
         // Restarted between two actions: the next one simply works.
@@ -547,7 +545,7 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         e.painel.JvXPButton9()->click();
         mantido();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QVERIFY(e.b.dialogs.prompts().empty());
     }
 
     void savingWithoutSelectionDoesNothing() {

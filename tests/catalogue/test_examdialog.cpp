@@ -286,8 +286,8 @@ private slots:
     // released closes the exam and lets its selection go.
     void toggleOpensAndClosesExams() {
         test::Bancada b;
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
-        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        CatalogoExame catalogo(*b.session);
+        ControleExame controle(*b.session, catalogo);
         QSignalSpy aberto(&controle, &ControleExame::exameAberto);
         QSignalSpy fechado(&controle, &ControleExame::exameFechado);
 
@@ -330,8 +330,8 @@ private slots:
         QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         test::Bancada b({}, &servidor);
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
-        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        CatalogoExame catalogo(*b.session);
+        ControleExame controle(*b.session, catalogo);
         QSignalSpy fechado(&controle, &ControleExame::exameFechado);
         controle.AbrirExame("000123");
         QCOMPARE(catalogo.itens().size(), size_t(4));

@@ -1,5 +1,6 @@
 #include "catalogue/filing/arquivamento.h"
 #include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/messages.h"
 #include "catalogue/filing/nomes.h"
 #include "tests/catalogue/bancada.h"
 #include "tests/support/fixtures.h"
@@ -133,8 +134,7 @@ private slots:
         test::Bancada b(exame);
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true, nullptr, maio());
+        InsercaoImagem insercao(*b.session, true, nullptr, maio());
         QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
         b.escolher(etapa, peca);
         QVERIFY(insercao.InserirImagemEmExame(origem));
@@ -167,8 +167,7 @@ private slots:
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, arquivo, qPrintable(formato));
         // The second product variant files as reception, piece 1, without asking.
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                false, nullptr, maio());
+        InsercaoImagem insercao(*b.session, false, nullptr, maio());
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QVERIFY(b.dialogs.prompts().empty());
         QImageReader jpeg(b.lab.imageRoot() + "2024/05/000777R1.jpg");
@@ -212,8 +211,7 @@ private slots:
             mensagem.chop(6);
             b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), b.lab.iniPath() + "/"));
         }
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true);
+        InsercaoImagem insercao(*b.session, true);
         if (abandona)
             b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         else
@@ -280,6 +278,38 @@ private slots:
                               .arg(ordem)
                               .arg(r.nomeArmazenado, s.table, exame, s.orderColumn)),
                  1);
+    }
+
+    // What one filing asks of the server: the numbering reads in one transaction, the row in one
+    // more. A number already held costs only its own reads, in that same transaction.
+    void oneFilingRoundTrips_data() {
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<int>("transacoes");
+        QTest::addColumn<int>("instrucoes");
+        QTest::newRow("macroscopy, next number free") << "A"
+                                                      << "" << 2 << 4;
+        // Reception names leave the piece out: 000123R1.jpg is already registered by piece 1.
+        QTest::newRow("reception, first name already registered") << "R"
+                                                                  << "" << 2 << 4;
+        QTest::newRow("macroscopy, next number held by a row")
+            << "A"
+            << "INSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMAGEM, IMMA_NR_IMAGEM) "
+               "VALUES ('000123', 2, 'x.jpg', 3);\n"
+            << 2 << 5;
+    }
+    void oneFilingRoundTrips() {
+        QFETCH(QString, etapa);
+        QFETCH(QString, preparo);
+        test::Bancada b("000123");
+        if (!preparo.isEmpty())
+            b.lab.isql(preparo + "COMMIT;\n");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        const auto antes = b.dm->roundTrips();
+        QCOMPARE(a.arquivar({etapa, 2}, QByteArray("jpeg bytes")).estado, Estado::Arquivado);
+        const auto depois = b.dm->roundTrips();
+        QTEST(depois.transactions - antes.transactions, "transacoes");
+        QTEST(depois.statements - antes.statements, "instrucoes");
     }
 
     // Files without row left by interrupted filings (written long ago) never jam the numbering: the
@@ -372,8 +402,7 @@ private slots:
             "SET TERM ^ ;\nCREATE TRIGGER RECUSA FOR IMAGENSCONC BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; "
             "END^\nSET TERM ; ^\nCOMMIT;\n");
         QTemporaryDir fontes;
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true, nullptr, maio());
+        InsercaoImagem insercao(*b.session, true, nullptr, maio());
         QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
         b.escolher("C", 1);
         QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));

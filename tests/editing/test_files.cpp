@@ -72,8 +72,7 @@ private slots:
 
     void importFilesThreeFilingsOneQuestionAndTheFolderRemembered() {
         test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        catalogue::InsercaoImagem insercao(*b.session, true);
         QTemporaryDir fontes;
         const QStringList arquivos = {
             escrever(fontes.filePath("um.png"), test::patternImage(80, 60), "PNG"),
@@ -118,8 +117,7 @@ private slots:
 
     void importDeletesOnlyWhatWasFiled() {
         test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        catalogue::InsercaoImagem insercao(*b.session, true);
         QTemporaryDir fontes;
         const QString boa = escrever(fontes.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
         const QString recusada = escrever(fontes.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
@@ -348,8 +346,7 @@ private slots:
 
     void templateFiledIntoTheExam() {
         test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        catalogue::InsercaoImagem insercao(*b.session, true);
         catalogue::CarregadorMiniaturas carregador;
         TemplatesPage pagina(carregador, b.settings(), b.dialogs);
         pagina.setInserir([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
