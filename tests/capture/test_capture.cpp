@@ -9,7 +9,7 @@
 #include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/station.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -277,7 +277,7 @@ private slots:
         QVERIFY(e.conectarMetodo1());
         e.get<QSpinBox>("edQtdConf")->setValue(count);
         e.get<QCheckBox>("cbCapAuto")->setChecked(true);
-        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         for (int a : answers)
             e.dialogs.answer(QMessageBox::StandardButton(a));
         e.pagina().buCapturaCapturar()->click();

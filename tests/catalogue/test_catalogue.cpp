@@ -3,7 +3,7 @@
 #include "catalogue/panel/painelimagem.h"
 #include "catalogue/strip/miniatura.h"
 #include "catalogue/strip/tiraminiaturas.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
 #include <QAction>
@@ -39,7 +39,7 @@ void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
 
 // A workstation with exam 000123 open: its catalogue, strip and panel, and the files of its images.
 struct Exame {
-    test::Bancada b;
+    test::ExamBench b;
     EditorRegistrado editor;
     CarregadorMiniaturas fonte;
     CatalogoExame catalogo{*b.session};
@@ -87,7 +87,7 @@ private slots:
     // Macroscopy, microscopy, conclusion, reception; by piece, then order. A row without a stored name
     // gets this month's name, and its folder.
     void catalogueOrderAndPaths() {
-        test::Bancada b("000123");
+        test::ExamBench b("000123");
         b.lab.isql(
             "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\06\\000123C11.jpg', 'Conclusão');"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
@@ -552,7 +552,7 @@ private slots:
         Exame e;
         e.painel.Memo1()->setPlainText("sem imagem");
         e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
+        QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
     }
 
     // Removal from a tile's popup menu: the question first; the row, then the file and its annotation
@@ -642,7 +642,7 @@ private slots:
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
         QCOMPARE(aviso.text, QStringLiteral("A imagem foi excluída do exame, mas o arquivo 000123A12.jpg foi "
                                             "mantido na pasta de imagens porque outra imagem também o usa."));
-        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
+        QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
                  0);
         QVERIFY(QFileInfo::exists(arquivo));
         QVERIFY(QFileInfo::exists(arquivo + ".tif"));

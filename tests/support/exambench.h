@@ -17,16 +17,16 @@
 
 namespace sorvan::test {
 
-// One workstation's bench for the catalogue tests: a fresh laboratory, scripted dialogs and the data
-// module of its exam session, with an exam open when one is named. With a server, the database is reached
-// through it.
-struct Bancada {
+// One workstation's exam bench for the catalogue, filing and capture tests: a fresh laboratory,
+// scripted dialogs and the data module of its exam session, with an exam open when one is named.
+// With a server, the database is reached through it.
+struct ExamBench {
     Laboratory lab;
     ScriptedDialogs dialogs;
     std::unique_ptr<catalogue::ExamSession> session;
     data::TdmVelmoImage* dm = nullptr;
 
-    explicit Bancada(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
+    explicit ExamBench(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
         if (servidor)
             lab.writeIni(servidor->ini(lab.databasePath(), lab.imageRoot()));
         session = std::make_unique<catalogue::ExamSession>(settings(), dialogs);
@@ -36,15 +36,12 @@ struct Bancada {
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(lab.programFolder()); }
 
-    int contar(const QString& sqlText) const {
+    int count(const QString& sqlText) const {
         return dm->consultaMultiUso(data::Statement{sqlText, {}}).rows.at(0).at(0).toInt();
     }
 
     // Answers the next stage and piece chooser with `etapa` and `peca`.
-    void escolher(const QString& etapa, int peca) { escolherEm(dialogs, etapa, peca); }
-    static void escolherEm(ScriptedDialogs& dialogs, const QString& etapa, int peca) {
-        answerChooser(dialogs, etapa, peca);
-    }
+    void choose(const QString& etapa, int peca) { answerChooser(dialogs, etapa, peca); }
 };
 
 } // namespace sorvan::test
