@@ -9,7 +9,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/scanner/sanescanner.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -176,7 +176,7 @@ private slots:
             o.preVisualizar()->click();
             previsto = o.preVisualizacao()->pixmap().width() > 0;
         });
-        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         e.pagina().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previsto);
