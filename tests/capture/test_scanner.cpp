@@ -9,6 +9,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/scanner/sanescanner.h"
+#include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
@@ -33,35 +34,15 @@ using namespace sorvan::workstation;
 
 namespace {
 
-// A workstation on a fresh laboratory with `exam` open and "Método 4" active.
-struct Estacao {
-    test::Laboratory lab;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfmVelmoSorvan> w;
-
-    explicit Estacao(const QString& exam = QStringLiteral("000888")) {
-        w = std::make_unique<TfmVelmoSorvan>(QStringList{exam}, lab.programFolder(), dialogs);
-        w->ativacao();
-        w->cbMetodoCaptura()->setCurrentIndex(3);
-        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+// A workstation on a fresh laboratory with exam 000888 open and "Método 4" active.
+struct Station : test::CaptureStation {
+    Station() {
+        open({QStringLiteral("000888")});
+        startMethod(3);
     }
     capture::PaginaTwain& pagina() const { return w->captura()->paginaTwain(); }
     QString captura() const { return pagina().arquivoCaptura(); }
-    QStringList textos() const {
-        QStringList t;
-        for (const auto& p : dialogs.prompts())
-            if (p.kind == ScriptedDialogs::Kind::Message)
-                t.append(p.text);
-        return t;
-    }
-    int imagens() const {
-        return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
-                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = '000888'"), {}})
-            .rows.at(0)
-            .at(0)
-            .toInt();
-    }
+    int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
     void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
         dialogs.answerDialog([linha](QDialog& d) {
@@ -164,7 +145,7 @@ private slots:
         QFETCH(int, origem);
         QFETCH(double, dpi);
         QFETCH(bool, cinza);
-        Estacao e;
+        Station e;
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
         bool previsto = false;
         e.escolher(1, [&](capture::OpcoesScanner& o) {
@@ -180,7 +161,7 @@ private slots:
         e.pagina().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previsto);
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
 
         // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
         QImageReader leitor(e.captura());
@@ -200,7 +181,7 @@ private slots:
     }
 
     void cancelaSemArquivar() {
-        Estacao e;
+        Station e;
         // Cancel in the scanner list: nothing at all.
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         e.pagina().GoAcquire()->click();
@@ -230,7 +211,7 @@ private slots:
                 });
         e.pagina().GoAcquire()->click();
         QVERIFY(cancelado);
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
         QVERIFY(e.pagina().GoAcquire()->isEnabled());
@@ -253,7 +234,7 @@ private slots:
             emProcessoProprio("falhaNoMeio", {}, QTest::currentDataTag());
             return;
         }
-        Estacao e;
+        Station e;
         QFile antiga(e.captura());
         QVERIFY(antiga.open(QIODevice::WriteOnly));
         antiga.write("velha");
@@ -262,7 +243,7 @@ private slots:
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
         e.pagina().GoAcquire()->click();
-        QCOMPARE(e.textos(),
+        QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
@@ -322,9 +303,9 @@ private slots:
     // configuration once per process, so this runs in a process of its own.
     void semBackend() {
         if (noFilho("semBackend")) {
-            Estacao e;
+            Station e;
             e.pagina().GoAcquire()->click();
-            QCOMPARE(e.textos(), QStringList{capture::PaginaTwain::textoSemScanner()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::PaginaTwain::textoSemScanner()});
             return;
         }
         QTemporaryDir vazio;
