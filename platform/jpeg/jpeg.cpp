@@ -3,6 +3,8 @@
 #include "platform/error.h"
 
 #include <QSaveFile>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -120,18 +122,14 @@ void termDestination(j_compress_ptr) {}
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
-    if (image.isNull())
-        throw Error(QStringLiteral("Não há imagem para gravar."));
+namespace {
 
+// One JPEG stream of the rows [first, first + count) of `source` into `buffer`, which grows as needed;
+// returns the length of the stream. With `restartRows` above 0 a restart marker ends every that many
+// rows of MCUs (the pieces of a picture encoded apart are then joined at those markers).
+size_t encodeStream(const QImage& source, const Layout& layout, const JpegSettings& settings, int dpi,
+                    int first, int count, int restartRows, std::vector<unsigned char>& buffer) {
     const bool gray = settings.grayscale;
-    // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
-    // other formats are converted once.
-    const std::optional<Layout> direct = directLayout(image.format(), gray);
-    const QImage source =
-        direct ? image : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    const Layout layout = direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3};
-
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -141,7 +139,7 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
     destination.base.init_destination = initDestination;
     destination.base.empty_output_buffer = growDestination;
     destination.base.term_destination = termDestination;
-    destination.buffer = &tlsOutput;
+    destination.buffer = &buffer;
 
     // Only plain data lives across the jump: the image and buffer are owned outside it.
     if (setjmp(errors.jump)) {
@@ -153,7 +151,7 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
     jpeg_create_compress(&info);
     info.dest = &destination.base;
     info.image_width = JDIMENSION(source.width());
-    info.image_height = JDIMENSION(source.height());
+    info.image_height = JDIMENSION(count);
     info.input_components = layout.components;
     info.in_color_space = layout.space;
     jpeg_set_defaults(&info);
@@ -175,26 +173,130 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
     // Optimised Huffman tables would make the encoder keep every coefficient of the picture and
     // pass over it twice: measured on a 12-megapixel photograph (bench_filing), files 9 % smaller
     // for 40 % or more added time. The pixels are the same either way; the laboratory's settings
-    // do not ask for them.
+    // do not ask for them. (Pieces encoded apart must also share their tables to be joined.)
     info.optimize_coding = FALSE;
+    info.restart_in_rows = restartRows;
     info.density_unit = 1; // dots per inch, as the source says when it knows
-    const int dpi = image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96;
-    info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
+    info.X_density = info.Y_density = UINT16(dpi);
 
     jpeg_start_compress(&info, TRUE);
     constexpr int kRowsAtOnce = 16;
     JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
-        const int count = std::min<int>(kRowsAtOnce, int(info.image_height - info.next_scanline));
-        for (int i = 0; i < count; ++i)
-            rows[i] = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline) + i));
-        jpeg_write_scanlines(&info, rows, JDIMENSION(count));
+        const int n = std::min<int>(kRowsAtOnce, int(info.image_height - info.next_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(source.constScanLine(first + int(info.next_scanline) + i));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(n));
     }
     jpeg_finish_compress(&info);
-    const size_t size = tlsOutput.size() - destination.base.free_in_buffer;
+    const size_t size = buffer.size() - destination.base.free_in_buffer;
     jpeg_destroy_compress(&info);
+    return size;
+}
 
-    return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
+// Where the entropy-coded data of a stream written by encodeStream begins: just after its
+// start-of-scan segment. 0 when the stream has none.
+size_t scanStart(const unsigned char* data, size_t size, size_t* frameHeight) {
+    size_t at = 2; // after SOI
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const unsigned char marker = data[at + 1];
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xC0 || marker == 0xC1)
+            *frameHeight = at + 5; // the two bytes of the height in the frame header
+        if (marker == 0xDA)
+            return at + 2 + length;
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// Buffers of the pieces of a picture encoded on several cores, kept by the thread that asks, between
+// pictures (see ReusedDestination).
+thread_local std::vector<std::vector<unsigned char>> tlsPieces;
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
+    if (image.isNull())
+        throw Error(QStringLiteral("Não há imagem para gravar."));
+
+    const bool gray = settings.grayscale;
+    // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
+    // other formats are converted once.
+    const std::optional<Layout> direct = directLayout(image.format(), gray);
+    const QImage source =
+        direct ? image : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const Layout layout = direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3};
+    const int dpi =
+        std::clamp(image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96, 1, 65535);
+
+    // A large picture is cut into horizontal pieces encoded on every core, each a whole stream with a
+    // restart marker after every row of MCUs, and the pieces' coded data joined at those markers: a
+    // baseline stream any decoder reads, with the pixels an encode in one piece gives. Each piece but
+    // the last holds a multiple of eight MCU rows, so that the markers' numbers (0 to 7 in turn) run on
+    // across the joins.
+    const int mcuHeight = !gray && settings.subsampling == ChromaSubsampling::S420 ? 16 : 8;
+    const int mcuRows = (source.height() + mcuHeight - 1) / mcuHeight;
+    const int groups = mcuRows / 8;
+    constexpr qint64 kLarge = 2'000'000; // pixels
+    const int pieces = settings.progressive || qint64(source.width()) * source.height() < kLarge ||
+                               source.height() > 0xFFFF // too tall for JPEG: the one-piece encode says so
+                           ? 1
+                           : std::min(groups, 2 * QThread::idealThreadCount());
+    if (pieces < 2) {
+        const size_t size = encodeStream(source, layout, settings, dpi, 0, source.height(), 0, tlsOutput);
+        return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
+    }
+
+    std::vector<int> firstRows;
+    for (int i = 0; i < pieces; ++i)
+        firstRows.push_back(groups * i / pieces * 8 * mcuHeight);
+    firstRows.push_back(source.height());
+    if (tlsPieces.size() < static_cast<size_t>(pieces))
+        tlsPieces.resize(static_cast<size_t>(pieces));
+    std::vector<std::vector<unsigned char>>& buffers = tlsPieces;
+    const auto count = static_cast<size_t>(pieces);
+    std::vector<size_t> sizes(count);
+    std::vector<QString> failures(count);
+    std::vector<int> indices(count);
+    for (int i = 0; i < pieces; ++i)
+        indices[size_t(i)] = i;
+    QtConcurrent::blockingMap(indices, [&](int i) {
+        const auto k = size_t(i);
+        try {
+            sizes[k] = encodeStream(source, layout, settings, dpi, firstRows[k],
+                                    firstRows[k + 1] - firstRows[k], 1, buffers[k]);
+        } catch (const Error& e) {
+            failures[k] = e.message();
+        }
+    });
+    for (const QString& failure : failures)
+        if (!failure.isEmpty())
+            throw Error(failure);
+
+    QByteArray joined;
+    qsizetype total = 0;
+    for (size_t size : sizes)
+        total += qsizetype(size);
+    joined.reserve(total);
+    for (int i = 0; i < pieces; ++i) {
+        const auto k = size_t(i);
+        const unsigned char* data = buffers[k].data();
+        size_t heightAt = 0;
+        const size_t scan = scanStart(data, sizes[k], &heightAt);
+        if (scan == 0 || heightAt == 0 || sizes[k] < scan + 2)
+            throw Error(
+                QStringLiteral("Não foi possível gravar a imagem em JPEG: fluxo inesperado do codificador."));
+        if (i == 0) {
+            joined.append(reinterpret_cast<const char*>(data), qsizetype(scan));
+            joined[qsizetype(heightAt)] = char(source.height() >> 8); // the whole picture's height
+            joined[qsizetype(heightAt + 1)] = char(source.height() & 0xFF);
+        }
+        // The coded data without the closing EOI; between pieces the restart marker RST7.
+        joined.append(reinterpret_cast<const char*>(data + scan), qsizetype(sizes[k] - scan - 2));
+        joined.append(i + 1 < pieces ? "\xFF\xD7" : "\xFF\xD9", 2);
+    }
+    return joined;
 }
 
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings) {
