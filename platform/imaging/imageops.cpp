@@ -132,6 +132,43 @@ QImage cropped(const QImage& image, int x, int y, int width, int height) {
 QImage resized(const QImage& image, int width, int height) {
     if (image.isNull() || width < 1 || height < 1)
         return {};
+    // A reduction by a whole factor (50 %, 25 % ...) averages each k x k block: what smooth scaling
+    // gives there, in bands on every core.
+    const int k = image.width() / width;
+    if (k >= 2 && width * k == image.width() && height * k == image.height()) {
+        QImage result;
+        const QImage source = prepare(image, QSize(width, height), result);
+        const int area = k * k;
+        uchar* to = result.bits();
+        const qsizetype stride = result.bytesPerLine();
+        inBands(height, [&](int first, int end) {
+            std::vector<quint32> sums(size_t(width) * 4);
+            for (int y = first; y < end; ++y) {
+                std::fill(sums.begin(), sums.end(), 0u);
+                for (int dy = 0; dy < k; ++dy) {
+                    const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y * k + dy));
+                    for (int x = 0; x < width; ++x) {
+                        quint32* sum = &sums[size_t(x) * 4];
+                        for (int dx = 0; dx < k; ++dx) {
+                            const QRgb p = s[x * k + dx];
+                            sum[0] += qAlpha(p);
+                            sum[1] += qRed(p);
+                            sum[2] += qGreen(p);
+                            sum[3] += qBlue(p);
+                        }
+                    }
+                }
+                auto* d = reinterpret_cast<QRgb*>(to + stride * y);
+                const quint32 half = quint32(area / 2);
+                for (int x = 0; x < width; ++x) {
+                    const quint32* sum = &sums[size_t(x) * 4];
+                    d[x] = qRgba(int((sum[1] + half) / quint32(area)), int((sum[2] + half) / quint32(area)),
+                                 int((sum[3] + half) / quint32(area)), int((sum[0] + half) / quint32(area)));
+                }
+            }
+        });
+        return result;
+    }
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
