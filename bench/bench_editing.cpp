@@ -239,11 +239,14 @@ int main(int argc, char** argv) {
             }
         },
         1.5);
-    QImage half(picture.width() / 2, picture.height() / 2, QImage::Format_RGB32);
+    // The resized picture is a new one each time (its size differs): the baseline writes a new one too.
+    const QSize halfSize = picture.size() / 2;
     compare(
         "editing_resize_50", "resize 50 %",
-        [&] { (void)imageops::resized(picture, half.width(), half.height()); }, "plain 2 x 2 averaging loop",
+        [&] { (void)imageops::resized(picture, halfSize.width(), halfSize.height()); },
+        "plain 2 x 2 averaging loop, new picture",
         [&] {
+            QImage half(halfSize, QImage::Format_RGB32);
             for (int y = 0; y < half.height(); ++y) {
                 const QRgb* a = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y));
                 const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y + 1));
