@@ -4,12 +4,14 @@
 
 #include <QSaveFile>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -214,96 +216,155 @@ size_t scanStart(const unsigned char* data, size_t size, size_t* frameHeight) {
 // pictures (see ReusedDestination).
 thread_local std::vector<std::vector<unsigned char>> tlsPieces;
 
+// Asks the system to begin writing what is in the file so far to disk, without waiting for it.
+void startWriteback(int fd) {
+#ifdef Q_OS_LINUX
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
+namespace {
+
+// What encoding a picture takes: its rows in a layout libjpeg-turbo reads, and in how many pieces.
+struct Plan {
+    QImage source;
+    Layout layout;
+    int dpi;
+    int pieces;
+    std::vector<int> firstRows; // of each piece, and the height at the end
+};
+
+Plan planFor(const QImage& image, const JpegSettings& settings) {
     if (image.isNull())
         throw Error(QStringLiteral("Não há imagem para gravar."));
-
     const bool gray = settings.grayscale;
     // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
     // other formats are converted once.
     const std::optional<Layout> direct = directLayout(image.format(), gray);
-    const QImage source =
-        direct ? image : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    const Layout layout = direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3};
-    const int dpi =
-        std::clamp(image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96, 1, 65535);
+    Plan plan{direct ? image
+                     : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888),
+              direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3},
+              std::clamp(image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96, 1, 65535),
+              1,
+              {}};
 
     // A large picture is cut into horizontal pieces encoded on every core, each a whole stream with a
     // restart marker after every row of MCUs, and the pieces' coded data joined at those markers: a
     // baseline stream any decoder reads, with the pixels an encode in one piece gives. Each piece but
     // the last holds a multiple of eight MCU rows, so that the markers' numbers (0 to 7 in turn) run on
     // across the joins.
+    const int height = plan.source.height();
     const int mcuHeight = !gray && settings.subsampling == ChromaSubsampling::S420 ? 16 : 8;
-    const int mcuRows = (source.height() + mcuHeight - 1) / mcuHeight;
-    const int groups = mcuRows / 8;
+    const int groups = (height + mcuHeight - 1) / mcuHeight / 8;
     constexpr qint64 kLarge = 2'000'000; // pixels
-    const int pieces = settings.progressive || qint64(source.width()) * source.height() < kLarge ||
-                               source.height() > 0xFFFF // too tall for JPEG: the one-piece encode says so
-                           ? 1
-                           : std::min(groups, 2 * QThread::idealThreadCount());
-    if (pieces < 2) {
-        const size_t size = encodeStream(source, layout, settings, dpi, 0, source.height(), 0, tlsOutput);
+    if (!settings.progressive && qint64(plan.source.width()) * height >= kLarge &&
+        height <= 0xFFFF) // a taller picture is refused by the one-piece encode, which says why
+        plan.pieces = std::max(1, std::min(groups, 2 * QThread::idealThreadCount()));
+    for (int i = 0; i < plan.pieces; ++i)
+        plan.firstRows.push_back(groups * i / plan.pieces * 8 * mcuHeight);
+    plan.firstRows[0] = 0;
+    plan.firstRows.push_back(height);
+    return plan;
+}
+
+struct Piece {
+    size_t size = 0;
+    QString failure;
+};
+
+// Encodes the pieces of `plan` on the thread pool and hands the joined stream to `out(data, size,
+// endOfPiece)` in order, each piece as soon as it and those before it are done.
+template <typename Out> void encodePieces(const Plan& plan, const JpegSettings& settings, Out out) {
+    const auto count = static_cast<size_t>(plan.pieces);
+    if (tlsPieces.size() < count)
+        tlsPieces.resize(count);
+    std::vector<std::vector<unsigned char>>& buffers = tlsPieces;
+    std::vector<QFuture<Piece>> work;
+    for (size_t k = 0; k < count; ++k)
+        work.push_back(QtConcurrent::run([&plan, &settings, buffer = &buffers[k], k] {
+            Piece piece;
+            try {
+                piece.size = encodeStream(plan.source, plan.layout, settings, plan.dpi, plan.firstRows[k],
+                                          plan.firstRows[k + 1] - plan.firstRows[k], 1, *buffer);
+            } catch (const Error& e) {
+                piece.failure = e.message();
+            }
+            return piece;
+        }));
+    try {
+        const int height = plan.source.height();
+        for (size_t k = 0; k < count; ++k) {
+            const Piece piece = work[k].result(); // runs it here if no thread has taken it yet
+            if (!piece.failure.isEmpty())
+                throw Error(piece.failure);
+            unsigned char* data = buffers[k].data();
+            size_t heightAt = 0;
+            const size_t scan = scanStart(data, piece.size, &heightAt);
+            if (scan == 0 || heightAt == 0 || piece.size < scan + 2)
+                throw Error(QStringLiteral(
+                    "Não foi possível gravar a imagem em JPEG: fluxo inesperado do codificador."));
+            if (k == 0) {
+                data[heightAt] = uchar(height >> 8); // the whole picture's height
+                data[heightAt + 1] = uchar(height & 0xFF);
+                out(reinterpret_cast<const char*>(data), qsizetype(scan), false);
+            }
+            // The coded data without the closing EOI; between pieces the restart marker RST7.
+            out(reinterpret_cast<const char*>(data + scan), qsizetype(piece.size - scan - 2), false);
+            out(k + 1 < count ? "\xFF\xD7" : "\xFF\xD9", 2, true);
+        }
+    } catch (...) {
+        for (QFuture<Piece>& w : work) // they work on this call's buffers: let them end first
+            w.waitForFinished();
+        throw;
+    }
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
+    const Plan plan = planFor(image, settings);
+    if (plan.pieces < 2) {
+        const size_t size =
+            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
         return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
     }
-
-    std::vector<int> firstRows;
-    for (int i = 0; i < pieces; ++i)
-        firstRows.push_back(groups * i / pieces * 8 * mcuHeight);
-    firstRows.push_back(source.height());
-    if (tlsPieces.size() < static_cast<size_t>(pieces))
-        tlsPieces.resize(static_cast<size_t>(pieces));
-    std::vector<std::vector<unsigned char>>& buffers = tlsPieces;
-    const auto count = static_cast<size_t>(pieces);
-    std::vector<size_t> sizes(count);
-    std::vector<QString> failures(count);
-    std::vector<int> indices(count);
-    for (int i = 0; i < pieces; ++i)
-        indices[size_t(i)] = i;
-    QtConcurrent::blockingMap(indices, [&](int i) {
-        const auto k = size_t(i);
-        try {
-            sizes[k] = encodeStream(source, layout, settings, dpi, firstRows[k],
-                                    firstRows[k + 1] - firstRows[k], 1, buffers[k]);
-        } catch (const Error& e) {
-            failures[k] = e.message();
-        }
-    });
-    for (const QString& failure : failures)
-        if (!failure.isEmpty())
-            throw Error(failure);
-
     QByteArray joined;
-    qsizetype total = 0;
-    for (size_t size : sizes)
-        total += qsizetype(size);
-    joined.reserve(total);
-    for (int i = 0; i < pieces; ++i) {
-        const auto k = size_t(i);
-        const unsigned char* data = buffers[k].data();
-        size_t heightAt = 0;
-        const size_t scan = scanStart(data, sizes[k], &heightAt);
-        if (scan == 0 || heightAt == 0 || sizes[k] < scan + 2)
-            throw Error(
-                QStringLiteral("Não foi possível gravar a imagem em JPEG: fluxo inesperado do codificador."));
-        if (i == 0) {
-            joined.append(reinterpret_cast<const char*>(data), qsizetype(scan));
-            joined[qsizetype(heightAt)] = char(source.height() >> 8); // the whole picture's height
-            joined[qsizetype(heightAt + 1)] = char(source.height() & 0xFF);
-        }
-        // The coded data without the closing EOI; between pieces the restart marker RST7.
-        joined.append(reinterpret_cast<const char*>(data + scan), qsizetype(sizes[k] - scan - 2));
-        joined.append(i + 1 < pieces ? "\xFF\xD7" : "\xFF\xD9", 2);
-    }
+    joined.reserve(qsizetype(plan.source.width()) * plan.source.height() / 4);
+    encodePieces(plan, settings, [&](const char* data, qsizetype size, bool) { joined.append(data, size); });
     return joined;
 }
 
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings) {
-    const QByteArray data = encodeJpeg(image, settings);
+    const Plan plan = planFor(image, settings);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    auto failed = [&] {
+        return Error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    if (plan.pieces < 2) {
+        const size_t size =
+            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
+        if (file.write(reinterpret_cast<const char*>(tlsOutput.data()), qint64(size)) != qint64(size))
+            throw failed();
+    } else {
+        // Each piece goes to the file as soon as it is joined, and the system is asked to start writing
+        // it to disk, so that the flush before the rename mostly finds the work done.
+        encodePieces(plan, settings, [&](const char* data, qsizetype size, bool endOfPiece) {
+            if (file.write(data, size) != size)
+                throw failed();
+            if (endOfPiece && file.flush())
+                startWriteback(file.handle());
+        });
+    }
+    if (!file.commit())
+        throw failed();
 }
 
 } // namespace sorvan

@@ -399,9 +399,18 @@ private slots:
     }
 
     // A write that fails half way leaves the stored file as it was, says "Erro" with the reason, and
-    // gives back the annotations the merge took.
+    // gives back the annotations the merge took. A large picture is written piece by piece as it is
+    // encoded: a failure after the first pieces is the same.
+    void saveFailureLeavesTheStoredFileIntact_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("BMP written at once") << QSize(1600, 1200) << "foto.bmp";
+        QTest::newRow("JPEG written in pieces") << QSize(2400, 1600) << "foto.jpg";
+    }
     void saveFailureLeavesTheStoredFileIntact() {
-        Bancada b(1600, 1200);
+        QFETCH(QSize, tamanho);
+        QFETCH(QString, nome);
+        Bancada b(tamanho.width(), tamanho.height(), nome);
         const QByteArray antes = [&] {
             QFile f(b.arquivo);
             f.open(QIODevice::ReadOnly);
