@@ -30,62 +30,6 @@ QImage prepare(const QImage& image, const QSize& size, QImage& target) {
     return image.format() == format ? image : image.convertToFormat(format);
 }
 
-// 50 %, the common case: each 2 x 2 block read straight from its two rows.
-void halveInto(const QImage& source, QImage& result) {
-    const int width = result.width();
-    uchar* to = result.bits();
-    const qsizetype stride = result.bytesPerLine();
-    inBands(result.height(), [&](int first, int end) {
-        for (int y = first; y < end; ++y) {
-            const auto* a = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y));
-            const auto* b = reinterpret_cast<const QRgb*>(source.constScanLine(2 * y + 1));
-            auto* d = reinterpret_cast<QRgb*>(to + stride * y);
-            for (int x = 0; x < width; ++x) {
-                const QRgb p = a[2 * x], q = a[2 * x + 1], r = b[2 * x], s = b[2 * x + 1];
-                auto mean = [&](int shift) {
-                    return ((p >> shift & 0xFF) + (q >> shift & 0xFF) + (r >> shift & 0xFF) +
-                            (s >> shift & 0xFF) + 2) >>
-                           2;
-                };
-                d[x] = mean(24) << 24 | mean(16) << 16 | mean(8) << 8 | mean(0);
-            }
-        }
-    });
-}
-
-// Each k x k block of `source` averaged into one pixel of `result` (already of the reduced size),
-// `divide` turning a block's sum into its rounded mean.
-template <typename Divide> void averageBlocks(const QImage& source, QImage& result, int k, Divide divide) {
-    const int width = result.width();
-    uchar* to = result.bits();
-    const qsizetype stride = result.bytesPerLine();
-    inBands(result.height(), [&](int first, int end) {
-        std::vector<quint32> sums(size_t(width) * 4);
-        for (int y = first; y < end; ++y) {
-            std::fill(sums.begin(), sums.end(), 0u);
-            for (int dy = 0; dy < k; ++dy) {
-                const auto* s = reinterpret_cast<const QRgb*>(source.constScanLine(y * k + dy));
-                for (int x = 0; x < width; ++x) {
-                    quint32* sum = &sums[size_t(x) * 4];
-                    for (int dx = 0; dx < k; ++dx) {
-                        const QRgb p = s[x * k + dx];
-                        sum[0] += qAlpha(p);
-                        sum[1] += qRed(p);
-                        sum[2] += qGreen(p);
-                        sum[3] += qBlue(p);
-                    }
-                }
-            }
-            auto* d = reinterpret_cast<QRgb*>(to + stride * y);
-            for (int x = 0; x < width; ++x) {
-                const quint32* sum = &sums[size_t(x) * 4];
-                d[x] =
-                    qRgba(int(divide(sum[1])), int(divide(sum[2])), int(divide(sum[3])), int(divide(sum[0])));
-            }
-        }
-    });
-}
-
 } // namespace
 
 void mirroredInto(const QImage& image, QImage& target) {
@@ -188,22 +132,6 @@ QImage cropped(const QImage& image, int x, int y, int width, int height) {
 QImage resized(const QImage& image, int width, int height) {
     if (image.isNull() || width < 1 || height < 1)
         return {};
-    // A reduction by a whole factor (50 %, 25 % ...) averages each k x k block: what smooth scaling
-    // gives there, in bands on every core.
-    const int k = image.width() / width;
-    if (k >= 2 && width * k == image.width() && height * k == image.height()) {
-        QImage result;
-        const QImage source = prepare(image, QSize(width, height), result);
-        const auto area = quint32(k * k);
-        // Dividing by a constant is a shift or a multiplication; by a variable, a slow division.
-        if (k == 2)
-            halveInto(source, result);
-        else if (k == 4)
-            averageBlocks(source, result, 4, [](quint32 sum) { return (sum + 8) / 16; });
-        else
-            averageBlocks(source, result, k, [area](quint32 sum) { return (sum + area / 2) / area; });
-        return result;
-    }
     return image.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 

@@ -29,8 +29,8 @@ void quarterTurnedInto(const QImage& image, bool clockwise, QImage& target);
 // gives a null image.
 QImage cropped(const QImage& image, int x, int y, int width, int height);
 
-// The picture scaled to width x height with smooth filtering (a reduction by a whole factor averages
-// each block of pixels, on every core). A width or height below 1 gives a null image.
+// The picture scaled to width x height with smooth filtering. A width or height below 1 gives a null
+// image.
 QImage resized(const QImage& image, int width, int height);
 
 // The picture with every pixel of exactly `colour` made transparent: a black-on-white drawing (the

@@ -343,42 +343,22 @@ private slots:
         QVERIFY(near(view.image().pixel(view.ImageWidth() - 3, 3), Qt::green));
     }
 
-    // A reduction by a whole factor averages blocks of pixels: the same picture as Qt's smooth scaling
-    // within a step of rounding, with and without an alpha channel; a mirror done in place (nobody else
-    // holds the picture) gives what a mirrored copy gives.
-    void wholeFactorReductionAndMirrorInPlace_data() {
-        QTest::addColumn<QSize>("size");
-        QTest::addColumn<int>("factor");
+    // A mirror done in place (nobody else holds the picture) gives what a mirrored copy gives, with
+    // and without an alpha channel, over more rows than one band.
+    void mirrorInPlace_data() {
         QTest::addColumn<bool>("alpha");
-        QTest::newRow("50 %") << QSize(640, 480) << 2 << false;
-        QTest::newRow("25 %, more rows than one band") << QSize(800, 600) << 4 << false;
-        QTest::newRow("50 % with alpha") << QSize(320, 240) << 2 << true;
+        QTest::newRow("opaque") << false;
+        QTest::newRow("with alpha") << true;
     }
-    void wholeFactorReductionAndMirrorInPlace() {
-        QFETCH(QSize, size);
-        QFETCH(int, factor);
+    void mirrorInPlace() {
         QFETCH(bool, alpha);
-        QImage picture = test::patternImage(size.width(), size.height());
+        QImage picture = test::patternImage(641, 300);
         if (alpha) {
             picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             for (int y = 0; y < picture.height(); y += 3)
                 for (int x = 0; x < picture.width(); ++x)
                     picture.setPixel(x, y, qPremultiply(qRgba(0, 0, 255, x % 256)));
         }
-        const QSize target = size / factor;
-        const QImage ours = imageops::resized(picture, target.width(), target.height());
-        const QImage qt = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                              .convertToFormat(ours.format());
-        QCOMPARE(ours.size(), target);
-        int worst = 0;
-        for (int y = 0; y < target.height(); ++y)
-            for (int x = 0; x < target.width(); ++x) {
-                const QRgb a = ours.pixel(x, y), b = qt.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
-            }
-        QVERIFY2(worst <= 2, qPrintable(QString::number(worst)));
-
         ImageView view;
         view.setImage(picture);
         picture = QImage(); // the view's picture is held by nobody else
