@@ -1,15 +1,20 @@
-// The editor's colour, geometry, variation grid and save on a 12-megapixel photograph. Each figure is
-// printed beside a baseline measured in the same run on the same pixels; nothing is asserted.
+// The editor's colour, geometry, variation grid and save on a 12-megapixel photograph, and the colour
+// functions on a 24-megapixel one. Each figure is printed beside a baseline doing the same work on
+// the same pixels, measured in the same run: the two are timed in turns (after one untimed run each,
+// so that both find their buffers in place), and the medians of the turns are compared. Nothing is
+// asserted; bench/run-all collects the "ratio" lines.
+#include "bench/photo.h"
 #include "bench/timing.h"
 #include "editing/correcaocor.h"
+#include "editing/geometria.h"
 #include "editing/paginavariacoes.h"
 #include "editing/salvarimagem.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/imaging/colourops.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/jpeg/jpeg.h"
-#include "tests/support/fixtures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,21 +24,50 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <jpeglib.h>
 
 using namespace sorvan;
 using namespace sorvan::editing;
 
 namespace {
 
-double millis(const std::function<void()>& work, int runs = 5) {
-    return bench::bestMillis(work, runs);
+constexpr int kTurns = 9;
+
+struct Ratio {
+    std::string name;
+    double value;
+    double goal;
+};
+std::vector<Ratio> ratios;
+
+double millis(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void row(const char* what, double ours, const char* baselineName, double baseline) {
-    std::printf("%-40s %8.1f ms   %-40s %8.1f ms   (%.2f x)\n", what, ours, baselineName, baseline,
-                ours / baseline);
+// `ours` and `baseline` timed in turns; prints both medians and keeps the ratio for the summary.
+void compare(const char* name, const char* what, const std::function<void()>& ours, const char* baselineName,
+             const std::function<void()>& baseline, double goal, int turns = kTurns) {
+    ours();
+    baseline();
+    std::vector<double> a, b;
+    for (int i = 0; i < turns; ++i) {
+        a.push_back(millis(ours));
+        b.push_back(millis(baseline));
+    }
+    const double o = bench::median(a), base = bench::median(b);
+    std::printf("%-40s %8.1f ms   %-40s %8.1f ms   (%.2f x, goal %.2f)\n", what, o, baselineName, base,
+                o / base, goal);
+    std::fflush(stdout);
+    ratios.push_back({name, o / base, goal});
 }
 
 // A straightforward RGB -> HSL -> RGB conversion in floats, the baseline for the HSL correction.
@@ -61,6 +95,53 @@ QRgb hslRoundTrip(QRgb p, float turn) {
                 byte(channel(pp, q, h - 1.f / 3)));
 }
 
+// The float conversion of every pixel of `from` into `to`, rows split between two threads.
+void twoThreadHsl(const QImage& from, QImage& to, float turn) {
+    auto half = [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+            QRgb* d = reinterpret_cast<QRgb*>(to.scanLine(y));
+            for (int x = 0; x < from.width(); ++x)
+                d[x] = hslRoundTrip(s[x], turn);
+        }
+    };
+    to.detach(); // scanLine() on both threads must not detach
+    std::thread other(half, 0, from.height() / 2);
+    half(from.height() / 2, from.height());
+    other.join();
+}
+
+// libjpeg-turbo encoding `image` (32-bit rows as they lie in memory) in one stream, as a program
+// calling the library plainly does, with the editor's quality and subsampling, into `out`.
+size_t plainEncode(const QImage& image, const JpegSettings& settings, std::vector<unsigned char>& out) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = out.data();
+    unsigned long size = out.size();
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, settings.luminanceQuality, TRUE);
+    const int h = settings.subsampling == ChromaSubsampling::S444 ? 1 : 2;
+    info.comp_info[0].h_samp_factor = h;
+    info.comp_info[0].v_samp_factor = settings.subsampling == ChromaSubsampling::S420 ? 2 : 1;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    if (buffer != out.data())
+        std::free(buffer); // grown by the library: not expected at this size
+    return size;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,142 +150,160 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QSize size(4000, 3000);
     const QString path = dir.filePath(QStringLiteral("foto.jpg"));
-    const JpegSettings jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
-    saveJpeg(test::patternImage(size.width(), size.height()), path, jpeg);
-    std::printf("picture %d x %d (%.0f megapixels), %u threads\n\n", size.width(), size.height(),
-                size.width() * size.height() / 1e6, std::thread::hardware_concurrency());
+    if (!bench::writePhoto(path, size)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return 1;
+    }
+    std::printf("photograph %d x %d (%.0f megapixels), %u threads, medians of %d turns\n\n", size.width(),
+                size.height(), size.width() * size.height() / 1e6, std::thread::hardware_concurrency(),
+                kTurns);
 
+    ScriptedDialogs dialogs;
     ImageView view;
     view.resize(1200, 800);
     view.show();
     view.setFileName(path);
-    const QImage picture = view.image();
-    QImage target(picture.size(), QImage::Format_RGB32);
-
-    // Slider releases, after the first correction (buffers in place).
+    AnnotationLayer layer(dialogs);
+    layer.AttachToView(&view);
+    // Wired as in the editor: a turn or a save makes the picture the base of later corrections.
     CorrecaoCor cor(view);
+    EdicaoGeometria geometria(view, layer, dialogs);
+    SalvarImagem salvar(view, layer, dialogs);
+    QObject::connect(&geometria, &EdicaoGeometria::alterando, &cor, &CorrecaoCor::concluir);
+    QObject::connect(&geometria, &EdicaoGeometria::geometriaAlterada, &cor, &CorrecaoCor::novaBase);
+    QObject::connect(&salvar, &SalvarImagem::gravando, &cor, &CorrecaoCor::concluir);
+    QObject::connect(&salvar, &SalvarImagem::salvo, &cor, &CorrecaoCor::novaBase);
+
+    // Slider releases after the first correction: from the release to the result in the view.
+    const QImage picture = view.image().copy();
+    QImage target(picture.size(), QImage::Format_RGB32);
     ValoresCor v;
-    v.brilho = 10;
-    cor.aplicar(v);
+    int step = 0;
+    auto soltar = [&](int ValoresCor::*campo, int base) {
+        return [&, campo, base] {
+            v.*campo = base + (++step % 2);
+            cor.aplicar(v);
+            cor.concluir();
+        };
+    };
     std::array<uchar, 256> lut{};
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = uchar(std::min(255, i + 25));
-    const double lutPass = millis([&] {
+    const auto lutPass = [&] {
         for (int y = 0; y < picture.height(); ++y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
             QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
             for (int x = 0; x < picture.width(); ++x)
                 d[x] = qRgb(lut[qRed(s[x])], lut[qGreen(s[x])], lut[qBlue(s[x])]);
         }
-    });
-    int step = 0;
-    row("slider release: brightness", millis([&] {
-            v.brilho = 10 + (++step % 2);
-            cor.aplicar(v);
-        }),
-        "plain lookup-table pass", lutPass);
-    row("slider release: contrast", millis([&] {
-            v.contraste = 5 + (++step % 2);
-            cor.aplicar(v);
-        }),
-        "plain lookup-table pass", lutPass);
-    row("slider release: gamma", millis([&] {
-            v.gamma = 120 + (++step % 2);
-            cor.aplicar(v);
-        }),
-        "plain lookup-table pass", lutPass);
-
-    const double hslBaseline = millis(
-        [&] {
-            auto half = [&](int from, int to) {
-                for (int y = from; y < to; ++y) {
-                    const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-                    QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
-                    for (int x = 0; x < picture.width(); ++x)
-                        d[x] = hslRoundTrip(s[x], 0.1f);
-                }
-            };
-            std::thread other(half, 0, picture.height() / 2);
-            half(picture.height() / 2, picture.height());
-            other.join();
-        },
-        3);
-    row("slider release: hue",
-        millis(
-            [&] {
-                v.hue = 20 + (++step % 2);
-                cor.aplicar(v);
-            },
-            3),
-        "two-thread float HSL conversion", hslBaseline);
+    };
+    compare("editing_release_brightness", "slider release: brightness", soltar(&ValoresCor::brilho, 10),
+            "plain lookup-table pass", lutPass, 2.0);
+    compare("editing_release_contrast", "slider release: contrast", soltar(&ValoresCor::contraste, 5),
+            "plain lookup-table pass", lutPass, 2.0);
+    compare("editing_release_gamma", "slider release: gamma", soltar(&ValoresCor::gamma, 120),
+            "plain lookup-table pass", lutPass, 2.0);
+    v = ValoresCor{};
+    compare(
+        "editing_release_hue", "slider release: hue", soltar(&ValoresCor::hue, 20),
+        "two-thread float HSL conversion", [&] { twoThreadHsl(picture, target, 0.1f); }, 1.2);
     v = ValoresCor{};
     cor.aplicar(v);
+    cor.concluir();
 
-    // Geometry against plain loops doing the same transform.
+    // Geometry against plain loops doing the same transform into a buffer already in place.
     QImage turned(picture.height(), picture.width(), QImage::Format_RGB32);
-    const double turnLoop = millis([&] {
-        const int h = picture.height();
-        for (int y = 0; y < h; ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                reinterpret_cast<QRgb*>(turned.scanLine(x))[h - 1 - y] = s[x];
-        }
-    });
-    row("quarter turn", millis([&] { view.Rotate(270); }), "plain loop", turnLoop);
-    const double mirrorLoop = millis([&] {
-        for (int y = 0; y < picture.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
-            for (int x = 0, w = picture.width(); x < w; ++x)
-                d[w - 1 - x] = s[x];
-        }
-    });
-    row("mirror", millis([&] { view.Mirror(); }), "plain loop", mirrorLoop);
-    QImage half(picture.width() / 2, picture.height() / 2, QImage::Format_RGB32);
-    const double halfLoop = millis([&] {
-        for (int y = 0; y < half.height(); ++y) {
-            const QRgb* a = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y));
-            const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y + 1));
-            QRgb* d = reinterpret_cast<QRgb*>(half.scanLine(y));
-            for (int x = 0; x < half.width(); ++x) {
-                auto avg = [&](int shift) {
-                    return ((a[2 * x] >> shift & 0xFF) + (a[2 * x + 1] >> shift & 0xFF) +
-                            (b[2 * x] >> shift & 0xFF) + (b[2 * x + 1] >> shift & 0xFF) + 2) /
-                           4;
-                };
-                d[x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+    compare(
+        "editing_quarter_turn", "quarter turn", [&] { geometria.girar(); }, "plain loop",
+        [&] {
+            const QImage& from = view.image(); // the same picture the turn starts from
+            const int h = from.height();
+            QImage& to = turned.size() == from.size().transposed() ? turned : target;
+            for (int y = 0; y < h; ++y) {
+                const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+                for (int x = 0; x < from.width(); ++x)
+                    reinterpret_cast<QRgb*>(to.scanLine(x))[h - 1 - y] = s[x];
             }
-        }
-    });
-    row("resize 50 %", millis([&] { imageops::resized(picture, half.width(), half.height()); }),
-        "plain 2 x 2 averaging loop", halfLoop);
+        },
+        1.5);
+    QImage mirrored(view.image().size(), QImage::Format_RGB32);
+    compare(
+        "editing_mirror", "mirror", [&] { geometria.espelhar(); }, "plain loop",
+        [&] {
+            const QImage& from = view.image();
+            for (int y = 0; y < from.height(); ++y) {
+                const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+                QRgb* d = reinterpret_cast<QRgb*>(mirrored.scanLine(y));
+                for (int x = 0, w = from.width(); x < w; ++x)
+                    d[w - 1 - x] = s[x];
+            }
+        },
+        1.5);
+    // The resized picture is a new one each time (its size differs): the baseline writes a new one too.
+    const QSize halfSize = picture.size() / 2;
+    compare(
+        "editing_resize_50", "resize 50 %",
+        [&] { (void)imageops::resized(picture, halfSize.width(), halfSize.height()); },
+        "plain 2 x 2 averaging loop, new picture",
+        [&] {
+            QImage half(halfSize, QImage::Format_RGB32);
+            for (int y = 0; y < half.height(); ++y) {
+                const QRgb* a = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y));
+                const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y + 1));
+                QRgb* d = reinterpret_cast<QRgb*>(half.scanLine(y));
+                for (int x = 0; x < half.width(); ++x) {
+                    auto avg = [&](int shift) {
+                        return ((a[2 * x] >> shift & 0xFF) + (a[2 * x + 1] >> shift & 0xFF) +
+                                (b[2 * x] >> shift & 0xFF) + (b[2 * x + 1] >> shift & 0xFF) + 2) /
+                               4;
+                    };
+                    d[x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+                }
+            }
+        },
+        1.5);
 
-    // Variation grid: a click rebuilds seven cells from the reduced copy.
-    ScriptedDialogs dialogs;
+    // Variation grid: a click rebuilds the seven cells from the reduced copy.
     PaginaVariacoesCor grade(dialogs);
     grade.tsCorVisualizarShow(path);
     grade.cbCorAlterarChange(VariacoesCor::Saturacao);
-    const double reducedDecode = millis([&] {
-        QImageReader r(path);
-        r.setScaledSize(size.scaled(PaginaVariacoesCor::kLadoReduzido, PaginaVariacoesCor::kLadoReduzido,
-                                    Qt::KeepAspectRatio));
-        r.read();
-    });
     int celula = 0;
-    row("variation grid rebuilt after a click", millis([&] { grade.Xpress2Click(1 + (++celula % 6)); }),
-        "one reduced-scale decode of the file", reducedDecode);
+    compare(
+        "editing_grid_click", "variation grid rebuilt after a click",
+        [&] { grade.Xpress2Click(1 + (++celula % 6)); }, "one reduced-scale decode of the file",
+        [&] {
+            QImageReader r(path);
+            r.setScaledSize(size.scaled(PaginaVariacoesCor::kLadoReduzido, PaginaVariacoesCor::kLadoReduzido,
+                                        Qt::KeepAspectRatio));
+            (void)r.read();
+        },
+        1.5);
 
-    // "Salvar" (no annotations to merge) against libjpeg-turbo encoding the same pixels.
-    AnnotationLayer layer(dialogs);
-    layer.AttachToView(&view);
-    SalvarImagem salvar(view, layer, dialogs);
-    const double ours = millis(
+    // "Salvar" (no annotations to merge): encode, write, flush to disk and rename, against
+    // libjpeg-turbo's own encode of the same pixels with the same settings into memory.
+    const JpegSettings jpeg = view.document().jpegSettings();
+    std::vector<unsigned char> memoria(64 << 20);
+    compare(
+        "editing_save", "\"Salvar\" of the picture",
         [&] {
             dialogs.answer(QMessageBox::Yes);
             salvar.JvXPButton2Click();
         },
-        3);
-    row("\"Salvar\" of the picture", ours, "libjpeg-turbo encode, same pixels",
-        millis([&] { encodeJpeg(view.image(), jpeg); }, 3));
+        "libjpeg-turbo encode, same pixels", [&] { plainEncode(view.image(), jpeg, memoria); }, 1.2);
+
+    // The colour functions on a 24-megapixel picture, each giving a new picture as the baseline does.
+    const QImage grande = bench::photo(QSize(6000, 4000), 2);
+    compare(
+        "editing_hsl_24mp", "hue/saturation/lightness, 24 MP",
+        [&] { (void)colourops::adjustedHsl(grande, 10, 10, 10); }, "two-thread float HSL pass, 24 MP",
+        [&] {
+            QImage to(grande.size(), QImage::Format_RGB32);
+            twoThreadHsl(grande, to, 0.05f);
+        },
+        1.2);
+
+    std::printf("\n");
+    for (const Ratio& r : ratios)
+        std::printf("ratio %s %.2f goal %.2f\n", r.name.c_str(), r.value, r.goal);
     return 0;
 }

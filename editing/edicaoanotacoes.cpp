@@ -62,6 +62,9 @@ EdicaoAnotacoes::EdicaoAnotacoes(ImageView& view, AnnotationLayer& layer, Dialog
     // A turn, mirror, cut, resize or save makes the picture shown the base of colour corrections.
     connect(m_geometria, &EdicaoGeometria::geometriaAlterada, m_cor, &CorrecaoCor::novaBase);
     connect(m_salvar, &SalvarImagem::salvo, m_cor, &CorrecaoCor::novaBase);
+    // They work on the picture the user last asked for: a correction still in work lands first.
+    connect(m_geometria, &EdicaoGeometria::alterando, m_cor, &CorrecaoCor::concluir);
+    connect(m_salvar, &SalvarImagem::gravando, m_cor, &CorrecaoCor::concluir);
 
     connect(&m_layer, &AnnotationLayer::OnAnnotateEvent, this, &EdicaoAnotacoes::Notate1AnnotateEvent);
     connect(&m_layer, &AnnotationLayer::OnPaletteMenuSelect, this,

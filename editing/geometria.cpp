@@ -51,6 +51,7 @@ void EdicaoGeometria::ComboBox2Change(const QString& textoZoom) {
 void EdicaoGeometria::girar() {
     if (!m_view.hasImage())
         return;
+    emit alterando();
     const int h = m_view.ImageHeight();
     {
         CursorOcupado ocupado;
@@ -66,6 +67,7 @@ void EdicaoGeometria::girar() {
 void EdicaoGeometria::espelhar() {
     if (!m_view.hasImage())
         return;
+    emit alterando();
     const int w = m_view.ImageWidth();
     {
         CursorOcupado ocupado;
@@ -116,6 +118,7 @@ void EdicaoGeometria::sbCropFinalClick() {
                           QStringLiteral("A moldura de corte está fora da imagem: nada foi cortado."));
         return;
     }
+    emit alterando();
     try {
         CursorOcupado ocupado;
         m_view.Crop(area.x(), area.y(), area.width(), area.height());
@@ -159,6 +162,7 @@ void EdicaoGeometria::JvXPButton6Click() {
     const QSize atual(m_view.ImageWidth(), m_view.ImageHeight());
     const QSize novo = novoTamanho(atual, m_percentual);
     if (novo != atual) {
+        emit alterando();
         try {
             CursorOcupado ocupado;
             m_view.Resize(novo.width(), novo.height());

@@ -60,6 +60,9 @@ signals:
     void edTamanhoNovoAlterado(int percentual);
     // The picture's geometry changed (the colour correction takes it as its new base).
     void geometriaAlterada();
+    // The pixels are about to be turned, mirrored, cut or resized (a colour correction still in work
+    // lands first).
+    void alterando();
 
 private:
     void mostrarTamanhos();

@@ -229,8 +229,16 @@ QWidget* PaginaEdicao::criarBarra() {
     m_zoom->setMinimumContentsLength(12);
     auto* rotuloZoom = new QLabel(QStringLiteral("&Zoom"), barra);
     rotuloZoom->setBuddy(m_zoom);
-    connect(m_zoom, &QComboBox::currentTextChanged, &m_logica->geometria(),
-            &EdicaoGeometria::ComboBox2Change);
+    // A pick from the list applies at once; a typed value when it is complete (Enter, or leaving the
+    // box), so that typing "75" does not zoom to 7 % on the way.
+    m_zoom->setInsertPolicy(QComboBox::NoInsert);
+    connect(m_zoom, &QComboBox::textActivated, &m_logica->geometria(), &EdicaoGeometria::ComboBox2Change);
+    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        if (!m_zoom->lineEdit()->isModified())
+            return; // nothing typed since the last value applied
+        m_zoom->lineEdit()->setModified(false);
+        m_logica->geometria().ComboBox2Change(m_zoom->currentText());
+    });
     layout->addWidget(rotuloZoom);
     layout->addWidget(m_zoom);
     layout->addStretch(1);

@@ -6,6 +6,8 @@
 #include "platform/imaging/imageio.h"
 
 #include <QComboBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -13,6 +15,7 @@
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace sorvan::editing {
 
@@ -141,21 +144,42 @@ void PaginaVariacoesCor::MontarVariacoes() {
 }
 
 bool PaginaVariacoesCor::JvXPButton12Click() {
-    if (m_arquivo.isEmpty())
+    if (m_arquivo.isEmpty() || m_gravando)
         return false;
     if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"),
                        QStringLiteral("Essa operação irá alterar as cores da imagem.\rDeseja continuar?")))
         return false;
-    try {
+    // Reading, correcting and writing the full-size picture take a while: they run on a worker while
+    // the window keeps painting, with the busy cursor; what the user types or clicks meanwhile waits.
+    m_gravando = true;
+    const QString arquivo = m_arquivo;
+    QFuture<QString> trabalho = QtConcurrent::run([arquivo, caracteristica = m_logica.caracteristica(),
+                                                   valor = m_logica.valorEscolhido(), jpeg = m_jpeg] {
+        try {
+            const QImage inteira = loadPicture(arquivo);
+            savePicture(VariacoesCor::aplicar(inteira, caracteristica, valor), arquivo, SaveByExtension,
+                        jpeg);
+        } catch (const Error& e) {
+            return e.message();
+        }
+        return QString();
+    });
+    {
         CursorOcupado ocupado;
-        const QImage inteira = loadPicture(m_arquivo);
-        savePicture(VariacoesCor::aplicar(inteira, m_logica.caracteristica(), m_logica.valorEscolhido()),
-                    m_arquivo, SaveByExtension, m_jpeg);
-    } catch (const Error& e) {
-        m_dialogs.error(this, e.message());
+        QFutureWatcher<QString> vigia;
+        QEventLoop espera;
+        connect(&vigia, &QFutureWatcher<QString>::finished, &espera, &QEventLoop::quit);
+        vigia.setFuture(trabalho);
+        if (!trabalho.isFinished())
+            espera.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    const QString falha = trabalho.result();
+    m_gravando = false;
+    if (!falha.isEmpty()) {
+        m_dialogs.error(this, falha);
         return false;
     }
-    emit arquivoSalvo(m_arquivo);
+    emit arquivoSalvo(arquivo);
     return true;
 }
 

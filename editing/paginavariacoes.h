@@ -38,7 +38,8 @@ public:
 
     void cbCorAlterarChange(int indice);
     void Xpress2Click(int celula);
-    // "Salvar": the centre's version over the file, after the question. True when written.
+    // "Salvar": the centre's version over the file, after the question. True when written. The
+    // window keeps painting meanwhile; user input waits until the file is written.
     bool JvXPButton12Click();
 
     // Longest side of the reduced copy, in pixels.
@@ -59,6 +60,7 @@ private:
     QString m_arquivo;
     QImage m_reduzida;
     JpegSettings m_jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
+    bool m_gravando = false; // "Salvar" is at work
     std::array<QImage, VariacoesCor::kCelulas> m_imagens;
     std::array<QToolButton*, VariacoesCor::kCelulas> m_celulas{};
     QComboBox* m_cbCorAlterar = nullptr;

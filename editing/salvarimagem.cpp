@@ -44,6 +44,7 @@ QString SalvarImagem::escolherArquivo() {
 }
 
 bool SalvarImagem::unirEGravar(const QString& arquivo) {
+    emit gravando();
     const QImage antes = m_view.image();
     const std::vector<ItemData> itens = m_layer.items();
     try {
@@ -97,6 +98,7 @@ bool SalvarImagem::JvXPButton4Click() {
     const QString arquivo = escolherArquivo();
     if (arquivo.isEmpty())
         return false;
+    emit gravando();
     try {
         CursorOcupado ocupado;
         m_layer.SaveAnnotationFile(arquivo + QStringLiteral(".tif"));

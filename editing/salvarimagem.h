@@ -35,6 +35,8 @@ public:
 signals:
     // The picture shown was written: it is the base of later colour corrections.
     void salvo();
+    // The picture is about to be merged and written (a colour correction still in work lands first).
+    void gravando();
 
 private:
     bool temImagem();

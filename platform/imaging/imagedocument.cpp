@@ -63,8 +63,11 @@ void ImageDocument::Rotate(double degrees) {
 
 void ImageDocument::Mirror() {
     requireImage();
-    imageops::mirroredInto(m_image, m_spare);
-    std::swap(m_image, m_spare);
+    // In place when nobody else holds the picture (see ImageView::Mirror), else into the spare buffer.
+    if (!imageops::mirrorInPlace(m_image)) {
+        imageops::mirroredInto(m_image, m_spare);
+        std::swap(m_image, m_spare);
+    }
     emit imageChanged();
 }
 

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +49,21 @@ void mirroredInto(const QImage& image, QImage& target) {
                 d[w - 1 - x] = s[x];
         }
     });
+}
+
+bool mirrorInPlace(QImage& image) {
+    if (image.isNull() || !image.isDetached() || image.depth() != 32)
+        return false;
+    const int w = image.width();
+    uchar* bits = image.bits(); // detached already: no copy
+    const qsizetype stride = image.bytesPerLine();
+    inBands(image.height(), [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(bits + stride * y);
+            std::reverse(line, line + w);
+        }
+    });
+    return true;
 }
 
 void quarterTurnedInto(const QImage& image, bool clockwise, QImage& target) {

@@ -20,6 +20,9 @@ QImage mirrored(const QImage& image);
 // size and format and nobody else holds it (the editor keeps the previous picture's buffer for the
 // next operation, sparing a fresh allocation of a large picture). Done in bands on every core.
 void mirroredInto(const QImage& image, QImage& target);
+// The mirror done on the picture's own pixels, swapping within each row, when `image` is a 32-bit
+// picture nobody else holds; false (nothing done) otherwise.
+bool mirrorInPlace(QImage& image);
 void quarterTurnedInto(const QImage& image, bool clockwise, QImage& target);
 
 // The part of the picture inside (x, y, width, height), clipped to the picture. An empty intersection

@@ -70,6 +70,12 @@ void ImageView::onImageChanged() {
     emit imageChanged();
 }
 
+void ImageView::Mirror() {
+    // The picture item lets go of its copy first, so that the document can mirror the pixels in place.
+    m_picture->setImage(QImage());
+    m_document.Mirror(); // ends in onImageChanged(), which hands the picture back to the item
+}
+
 void ImageView::setBackColor(const QColor& color) {
     m_document.setBackColor(color);
     setBackgroundBrush(color);

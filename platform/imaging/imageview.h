@@ -50,7 +50,7 @@ public:
     int ImageHeight() const { return m_document.ImageHeight(); }
     QImage CopyBitmap() const { return m_document.CopyBitmap(); }
     void Rotate(double degrees) { m_document.Rotate(degrees); }
-    void Mirror() { m_document.Mirror(); }
+    void Mirror();
     void Crop(int x, int y, int width, int height) { m_document.Crop(x, y, width, height); }
     void Resize(int width, int height) { m_document.Resize(width, height); }
     void AdjustBrightness(qint16 value) { m_document.AdjustBrightness(value); }

@@ -3,11 +3,15 @@
 #include "platform/error.h"
 
 #include <QSaveFile>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
 #include <vector>
+
+#include <fcntl.h>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -169,18 +173,13 @@ void writeRows(jpeg_compress_struct& info, const uchar* first, int count, qsizet
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
-    if (image.isNull())
-        throw Error(QStringLiteral("Não há imagem para gravar."));
+namespace {
 
-    const bool gray = settings.grayscale;
-    // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
-    // other formats are converted once.
-    const std::optional<Layout> direct = directLayout(image.format(), gray);
-    const QImage source =
-        direct ? image : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    const Layout layout = direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3};
-
+// One JPEG stream of the rows [first, first + count) of `source` into `buffer`, which grows as needed;
+// returns the length of the stream. With `restartRows` above 0 a restart marker ends every that many
+// rows of MCUs (the pieces of a picture encoded apart are then joined at those markers).
+size_t encodeStream(const QImage& source, const Layout& layout, const JpegSettings& settings, int dpi,
+                    int first, int count, int restartRows, std::vector<unsigned char>& buffer) {
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -190,7 +189,7 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
     destination.base.init_destination = initDestination;
     destination.base.empty_output_buffer = growDestination;
     destination.base.term_destination = termDestination;
-    destination.buffer = &tlsOutput;
+    destination.buffer = &buffer;
 
     // Only plain data lives across the jump: the image and buffer are owned outside it.
     if (setjmp(errors.jump)) {
@@ -201,30 +200,194 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
 
     jpeg_create_compress(&info);
     info.dest = &destination.base;
-    const int dpi = image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96;
-    configure(info, settings, source.width(), source.height(), layout, dpi);
+    configure(info, settings, source.width(), count, layout, dpi);
+    // Pieces encoded apart are joined at restart markers (their tables are the same, never optimised).
+    info.restart_in_rows = restartRows;
 
     jpeg_start_compress(&info, TRUE);
     constexpr int kRowsAtOnce = 16;
     JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
-        const int count = std::min<int>(kRowsAtOnce, int(info.image_height - info.next_scanline));
-        for (int i = 0; i < count; ++i)
-            rows[i] = const_cast<JSAMPROW>(source.constScanLine(int(info.next_scanline) + i));
-        jpeg_write_scanlines(&info, rows, JDIMENSION(count));
+        const int n = std::min<int>(kRowsAtOnce, int(info.image_height - info.next_scanline));
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(source.constScanLine(first + int(info.next_scanline) + i));
+        jpeg_write_scanlines(&info, rows, JDIMENSION(n));
     }
     jpeg_finish_compress(&info);
-    const size_t size = tlsOutput.size() - destination.base.free_in_buffer;
+    const size_t size = buffer.size() - destination.base.free_in_buffer;
     jpeg_destroy_compress(&info);
+    return size;
+}
 
-    return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
+// Where the entropy-coded data of a stream written by encodeStream begins: just after its
+// start-of-scan segment. 0 when the stream has none.
+size_t scanStart(const unsigned char* data, size_t size, size_t* frameHeight) {
+    size_t at = 2; // after SOI
+    while (at + 4 <= size && data[at] == 0xFF) {
+        const unsigned char marker = data[at + 1];
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (marker == 0xC0 || marker == 0xC1)
+            *frameHeight = at + 5; // the two bytes of the height in the frame header
+        if (marker == 0xDA)
+            return at + 2 + length;
+        at += 2 + length;
+    }
+    return 0;
+}
+
+// Buffers of the pieces of a picture encoded on several cores, kept by the thread that asks, between
+// pictures (see ReusedDestination).
+thread_local std::vector<std::vector<unsigned char>> tlsPieces;
+
+// Asks the system to begin writing what is in the file so far to disk, without waiting for it.
+void startWriteback(int fd) {
+#ifdef Q_OS_LINUX
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
+} // namespace
+
+namespace {
+
+// What encoding a picture takes: its rows in a layout libjpeg-turbo reads, and in how many pieces.
+struct Plan {
+    QImage source;
+    Layout layout;
+    int dpi;
+    int pieces;
+    std::vector<int> firstRows; // of each piece, and the height at the end
+};
+
+Plan planFor(const QImage& image, const JpegSettings& settings) {
+    if (image.isNull())
+        throw Error(QStringLiteral("Não há imagem para gravar."));
+    const bool gray = settings.grayscale;
+    // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
+    // other formats are converted once.
+    const std::optional<Layout> direct = directLayout(image.format(), gray);
+    Plan plan{direct ? image
+                     : image.convertToFormat(gray ? QImage::Format_Grayscale8 : QImage::Format_RGB888),
+              direct ? *direct : Layout{gray ? JCS_GRAYSCALE : JCS_RGB, gray ? 1 : 3},
+              std::clamp(image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96, 1, 65535),
+              1,
+              {}};
+
+    // A large picture is cut into horizontal pieces encoded on every core, each a whole stream with a
+    // restart marker after every row of MCUs, and the pieces' coded data joined at those markers: a
+    // baseline stream any decoder reads, with the pixels an encode in one piece gives. Each piece but
+    // the last holds a multiple of eight MCU rows, so that the markers' numbers (0 to 7 in turn) run on
+    // across the joins.
+    const int height = plan.source.height();
+    const int mcuHeight = !gray && settings.subsampling == ChromaSubsampling::S420 ? 16 : 8;
+    const int groups = (height + mcuHeight - 1) / mcuHeight / 8;
+    constexpr qint64 kLarge = 2'000'000; // pixels
+    if (!settings.progressive && qint64(plan.source.width()) * height >= kLarge &&
+        height <= 0xFFFF) // a taller picture is refused by the one-piece encode, which says why
+        plan.pieces = std::max(1, std::min(groups, 2 * QThread::idealThreadCount()));
+    for (int i = 0; i < plan.pieces; ++i)
+        plan.firstRows.push_back(groups * i / plan.pieces * 8 * mcuHeight);
+    plan.firstRows[0] = 0;
+    plan.firstRows.push_back(height);
+    return plan;
+}
+
+struct Piece {
+    size_t size = 0;
+    QString failure;
+};
+
+// Encodes the pieces of `plan` on the thread pool and hands the joined stream to `out(data, size,
+// endOfPiece)` in order, each piece as soon as it and those before it are done.
+template <typename Out> void encodePieces(const Plan& plan, const JpegSettings& settings, Out out) {
+    const auto count = static_cast<size_t>(plan.pieces);
+    if (tlsPieces.size() < count)
+        tlsPieces.resize(count);
+    std::vector<std::vector<unsigned char>>& buffers = tlsPieces;
+    std::vector<QFuture<Piece>> work;
+    for (size_t k = 0; k < count; ++k)
+        work.push_back(QtConcurrent::run([&plan, &settings, buffer = &buffers[k], k] {
+            Piece piece;
+            try {
+                piece.size = encodeStream(plan.source, plan.layout, settings, plan.dpi, plan.firstRows[k],
+                                          plan.firstRows[k + 1] - plan.firstRows[k], 1, *buffer);
+            } catch (const Error& e) {
+                piece.failure = e.message();
+            }
+            return piece;
+        }));
+    try {
+        const int height = plan.source.height();
+        for (size_t k = 0; k < count; ++k) {
+            const Piece piece = work[k].result(); // runs it here if no thread has taken it yet
+            if (!piece.failure.isEmpty())
+                throw Error(piece.failure);
+            unsigned char* data = buffers[k].data();
+            size_t heightAt = 0;
+            const size_t scan = scanStart(data, piece.size, &heightAt);
+            if (scan == 0 || heightAt == 0 || piece.size < scan + 2)
+                throw Error(QStringLiteral(
+                    "Não foi possível gravar a imagem em JPEG: fluxo inesperado do codificador."));
+            if (k == 0) {
+                data[heightAt] = uchar(height >> 8); // the whole picture's height
+                data[heightAt + 1] = uchar(height & 0xFF);
+                out(reinterpret_cast<const char*>(data), qsizetype(scan), false);
+            }
+            // The coded data without the closing EOI; between pieces the restart marker RST7.
+            out(reinterpret_cast<const char*>(data + scan), qsizetype(piece.size - scan - 2), false);
+            out(k + 1 < count ? "\xFF\xD7" : "\xFF\xD9", 2, true);
+        }
+    } catch (...) {
+        for (QFuture<Piece>& w : work) // they work on this call's buffers: let them end first
+            w.waitForFinished();
+        throw;
+    }
+}
+
+} // namespace
+
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
+    const Plan plan = planFor(image, settings);
+    if (plan.pieces < 2) {
+        const size_t size =
+            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
+        return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
+    }
+    QByteArray joined;
+    joined.reserve(qsizetype(plan.source.width()) * plan.source.height() / 4);
+    encodePieces(plan, settings, [&](const char* data, qsizetype size, bool) { joined.append(data, size); });
+    return joined;
 }
 
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings) {
-    const QByteArray data = encodeJpeg(image, settings);
+    const Plan plan = planFor(image, settings);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-        throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    auto failed = [&] {
+        return Error(
+            QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    if (plan.pieces < 2) {
+        const size_t size =
+            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
+        if (file.write(reinterpret_cast<const char*>(tlsOutput.data()), qint64(size)) != qint64(size))
+            throw failed();
+    } else {
+        // Each piece goes to the file as soon as it is joined, and the system is asked to start writing
+        // it to disk, so that the flush before the rename mostly finds the work done.
+        encodePieces(plan, settings, [&](const char* data, qsizetype size, bool endOfPiece) {
+            if (file.write(data, size) != size)
+                throw failed();
+            if (endOfPiece && file.flush())
+                startWriteback(file.handle());
+        });
+    }
+    if (!file.commit())
+        throw failed();
 }
 
 // The compressor and the stream it writes; libjpeg keeps pointers into both, so they stay put.

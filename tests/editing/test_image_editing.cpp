@@ -13,9 +13,12 @@
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QFile>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
@@ -62,8 +65,17 @@ struct Bancada {
     EdicaoGeometria& geometria() { return logica().geometria(); }
     void press(const char* nome) { QTest::mouseClick(page.botao(QString::fromLatin1(nome)), Qt::LeftButton); }
     QString rotulo(const char* nome) { return page.findChild<QLabel*>(QString::fromLatin1(nome))->text(); }
-    // A released slider at `valor`, as the keyboard leaves it.
-    void soltar(int slider, int valor) { page.sliderCor(slider)->setValue(valor); }
+    // A released slider at `valor`, as the keyboard leaves it, without waiting for the result.
+    void soltarSemEsperar(int slider, int valor) { page.sliderCor(slider)->setValue(valor); }
+    // The corrections asked for so far are shown (they are worked on away from the UI thread).
+    bool corrigida() {
+        return QTest::qWaitFor([this] { return !logica().cor().emAndamento(); }, 60000);
+    }
+    // A released slider, and its result shown.
+    bool soltar(int slider, int valor) {
+        soltarSemEsperar(slider, valor);
+        return corrigida();
+    }
 };
 
 QImage semAlfa(const QImage& i) {
@@ -145,17 +157,17 @@ private slots:
     void correctionsDoNotPileUp() {
         Bancada b;
         const QImage original = b.view().image();
-        b.soltar(0, 10); // sdBrilho
+        QVERIFY(b.soltar(0, 10)); // sdBrilho
         QCOMPARE(b.rotulo("lbBrilho"), QStringLiteral("Brilho: 10"));
-        b.soltar(1, 5); // sdContraste
+        QVERIFY(b.soltar(1, 5)); // sdContraste
         const QImage esperado = colourops::adjustedContrast(colourops::adjustedBrightness(original, 10), 5);
         QCOMPARE(semAlfa(b.view().image()), semAlfa(esperado));
-        b.soltar(0, 0);
+        QVERIFY(b.soltar(0, 0));
         QCOMPARE(semAlfa(b.view().image()), semAlfa(colourops::adjustedContrast(original, 5)));
         // Gamma slider at its minimum is gamma 0.01; hue, saturation, lightness after it.
-        b.soltar(1, 0);
-        b.soltar(2, 1);
-        b.soltar(4, -30);
+        QVERIFY(b.soltar(1, 0));
+        QVERIFY(b.soltar(2, 1));
+        QVERIFY(b.soltar(4, -30));
         QCOMPARE(semAlfa(b.view().image()),
                  semAlfa(colourops::adjustedHsl(colourops::adjustedGamma(original, 0.01), 0, -30, 0)));
         QCOMPARE(b.rotulo("lbGamma"), QStringLiteral("Gamma: 1"));
@@ -165,13 +177,87 @@ private slots:
         b.press("SBRodar");
         QCOMPARE(b.page.sliderCor(2)->value(), 100);
         QCOMPARE(b.rotulo("lbSaturacao"), QStringLiteral("Saturação: 0"));
-        b.soltar(3, 20);
+        QVERIFY(b.soltar(3, 20));
         QCOMPARE(semAlfa(b.view().image()),
                  semAlfa(colourops::adjustedHsl(imageops::rotated(corrigida, 270, Qt::white), 20, 0, 0)));
         // Opening an image puts the sliders back without applying anything.
         b.page.AbrirImagemNoEditor(b.arquivo);
         QCOMPARE(b.page.sliderCor(3)->value(), 0);
         QCOMPARE(semAlfa(b.view().image()), semAlfa(original));
+    }
+
+    // A release still in work never lands over a newer one, nor on a picture opened or cleared
+    // meanwhile; a turn asked for meanwhile turns the corrected picture.
+    void releaseInWork_data() {
+        QTest::addColumn<QString>("depois");
+        QTest::addColumn<int>("mostradas"); // corrections shown in the view
+        QTest::newRow("two newer releases") << "soltar" << 1;
+        QTest::newRow("another image opened") << "abrir" << 0;
+        QTest::newRow("editor cleared") << "limpar" << 0;
+        QTest::newRow("quarter turn") << "girar" << 1;
+    }
+    void releaseInWork() {
+        QFETCH(QString, depois);
+        QFETCH(int, mostradas);
+        Bancada b(1600, 1200);
+        const QImage original = b.view().image().copy();
+        int aplicadas = 0;
+        QObject contexto;
+        connect(&b.logica().cor(), &CorrecaoCor::aplicada, &contexto, [&aplicadas] { ++aplicadas; });
+        b.soltarSemEsperar(0, 40);
+        QImage esperada;
+        if (depois == QLatin1String("soltar")) {
+            b.soltarSemEsperar(0, -40);
+            b.soltarSemEsperar(1, 30);
+            esperada = colourops::adjustedContrast(colourops::adjustedBrightness(original, -40), 30);
+        } else if (depois == QLatin1String("abrir")) {
+            const QString outro = b.dir.filePath(QStringLiteral("outra.bmp"));
+            QVERIFY(test::patternImage(320, 240).save(outro));
+            b.page.AbrirImagemNoEditor(outro);
+            esperada = loadPicture(outro);
+        } else if (depois == QLatin1String("limpar")) {
+            b.page.LimparEditor();
+        } else {
+            b.press("SBRodar");
+            esperada = imageops::rotated(colourops::adjustedBrightness(original, 40), 270, Qt::white);
+        }
+        QVERIFY(b.corrigida());
+        QCOMPARE(b.view().hasImage(), !esperada.isNull());
+        if (!esperada.isNull())
+            QCOMPARE(semAlfa(b.view().image()), semAlfa(esperada));
+        QCOMPARE(aplicadas, mostradas);
+    }
+
+    // A typed zoom applies when it is complete (Enter, or leaving the box); a pick from the list at once.
+    void zoomBoxTypedAndPicked() {
+        Bancada b;
+        b.page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&b.page));
+        auto* zoom = b.page.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+        QLineEdit* campo = zoom->lineEdit();
+        b.view().ZoomTo(1.0);
+        zoom->setFocus();
+        campo->selectAll();
+        QTest::keyClick(campo, Qt::Key_7);
+        QCOMPARE(b.view().zoomFactor(), 1.0);
+        QTest::keyClick(campo, Qt::Key_5);
+        QCOMPARE(b.view().zoomFactor(), 1.0);
+        QTest::keyClick(campo, Qt::Key_Return);
+        QCOMPARE(b.view().zoomFactor(), 0.75);
+        QCOMPARE(zoom->count(), qsizetype(EdicaoGeometria::itensZoom().size())); // typed values stay out
+
+        zoom->showPopup();
+        QAbstractItemView* lista = zoom->view();
+        const QRect item = lista->visualRect(zoom->model()->index(1, 0)); // "50"
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, item.center());
+        QCOMPARE(b.view().zoomFactor(), 0.5);
+
+        zoom->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QStringLiteral("150"));
+        QCOMPARE(b.view().zoomFactor(), 0.5);
+        b.view().setFocus();
+        QTRY_COMPARE(b.view().zoomFactor(), 1.5);
     }
 
     // Sizes after each operation, with an annotation around the red mark still around it, and a
@@ -313,9 +399,18 @@ private slots:
     }
 
     // A write that fails half way leaves the stored file as it was, says "Erro" with the reason, and
-    // gives back the annotations the merge took.
+    // gives back the annotations the merge took. A large picture is written piece by piece as it is
+    // encoded: a failure after the first pieces is the same.
+    void saveFailureLeavesTheStoredFileIntact_data() {
+        QTest::addColumn<QSize>("tamanho");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("BMP written at once") << QSize(1600, 1200) << "foto.bmp";
+        QTest::newRow("JPEG written in pieces") << QSize(2400, 1600) << "foto.jpg";
+    }
     void saveFailureLeavesTheStoredFileIntact() {
-        Bancada b(1600, 1200);
+        QFETCH(QSize, tamanho);
+        QFETCH(QString, nome);
+        Bancada b(tamanho.width(), tamanho.height(), nome);
         const QByteArray antes = [&] {
             QFile f(b.arquivo);
             f.open(QIODevice::ReadOnly);

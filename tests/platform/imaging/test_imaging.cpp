@@ -343,6 +343,32 @@ private slots:
         QVERIFY(near(view.image().pixel(view.ImageWidth() - 3, 3), Qt::green));
     }
 
+    // A mirror done in place (nobody else holds the picture) gives what a mirrored copy gives, with
+    // and without an alpha channel, over more rows than one band.
+    void mirrorInPlace_data() {
+        QTest::addColumn<bool>("alpha");
+        QTest::newRow("opaque") << false;
+        QTest::newRow("with alpha") << true;
+    }
+    void mirrorInPlace() {
+        QFETCH(bool, alpha);
+        QImage picture = test::patternImage(641, 300);
+        if (alpha) {
+            picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < picture.height(); y += 3)
+                for (int x = 0; x < picture.width(); ++x)
+                    picture.setPixel(x, y, qPremultiply(qRgba(0, 0, 255, x % 256)));
+        }
+        ImageView view;
+        view.setImage(picture);
+        picture = QImage(); // the view's picture is held by nobody else
+        const QImage expected = view.image().mirrored(true, false);
+        const uchar* pixels = view.image().constBits();
+        view.Mirror();
+        QCOMPARE(view.image(), expected);
+        QCOMPARE(view.image().constBits(), pixels); // worked in place
+    }
+
     void colourCorrections_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<double>("value");

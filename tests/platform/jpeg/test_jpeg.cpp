@@ -4,7 +4,9 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include <jpeglib.h>
 
@@ -87,6 +89,67 @@ private slots:
         const QImage back(path);
         QCOMPARE(back.size(), QSize(20, 10));
         QCOMPARE(QColor(back.pixel(3, 8)).red() > 200, true); // the red band survived
+    }
+
+    // A large picture is encoded in pieces on several cores and the pieces joined: one stream that
+    // libjpeg reads without a warning, of the whole size, close to the picture on every row (a wrong
+    // join gives grey or shifted rows after it).
+    void largePictureInPieces_data() {
+        QTest::addColumn<JpegSettings>("settings");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("4:2:0") << JpegSettings::fromFactors(10, 10, 2, false, false) << QSize(2000, 1200);
+        QTest::newRow("4:2:0, height not a whole number of MCUs")
+            << JpegSettings::fromFactors(10, 10, 2, false, false) << QSize(1999, 1203);
+        QTest::newRow("4:2:2") << JpegSettings::fromFactors(10, 10, 1, false, false) << QSize(2000, 1200);
+        QTest::newRow("4:4:4") << JpegSettings::fromFactors(10, 10, 0, false, false) << QSize(1600, 1301);
+        QTest::newRow("grey") << JpegSettings::fromFactors(10, 10, 2, false, true) << QSize(2000, 1100);
+    }
+    void largePictureInPieces() {
+        QFETCH(JpegSettings, settings);
+        QFETCH(QSize, size);
+        const QImage picture = test::patternImage(size.width(), size.height());
+        const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8); // what a grey JPEG holds
+        const QByteArray data = encodeJpeg(picture, settings);
+        QVERIFY(data.contains("\xFF\xDD")); // a restart interval: the picture went in pieces
+
+        jpeg_decompress_struct info{};
+        jpeg_error_mgr errors{};
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), data.size());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = settings.grayscale ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_start_decompress(&info);
+        QCOMPARE(QSize(int(info.output_width), int(info.output_height)), size);
+        const int channels = info.output_components;
+        std::vector<unsigned char> line(size_t(size.width() * channels));
+        int worstRow = -1;
+        double worst = 0;
+        while (info.output_scanline < info.output_height) {
+            const int y = int(info.output_scanline);
+            JSAMPROW row = line.data();
+            jpeg_read_scanlines(&info, &row, 1);
+            const QRgb* original = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+            const uchar* originalGrey = grey.constScanLine(y);
+            double error = 0;
+            for (int x = 0; x < size.width(); ++x) {
+                const unsigned char* p = line.data() + x * channels;
+                error += settings.grayscale
+                             ? std::abs(p[0] - originalGrey[x])
+                             : std::abs(p[0] - qRed(original[x])) + std::abs(p[1] - qGreen(original[x])) +
+                                   std::abs(p[2] - qBlue(original[x]));
+            }
+            error /= size.width();
+            if (error > worst) {
+                worst = error;
+                worstRow = y;
+            }
+        }
+        jpeg_finish_decompress(&info);
+        const long warnings = errors.num_warnings;
+        jpeg_destroy_decompress(&info);
+        QCOMPARE(warnings, 0L);
+        QVERIFY2(worst < 12, qPrintable(QStringLiteral("row %1 off by %2").arg(worstRow).arg(worst)));
     }
 
     void failuresAreErrors() {
