@@ -29,9 +29,12 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
+#include <future>
 
 namespace sorvan::workstation {
 
@@ -79,6 +82,17 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     setWindowTitle(QStringLiteral("Sorvan"));
     setAccessibleName(QStringLiteral("Sorvan"));
     resize(1280, 800);
+
+    // With an exam on the command line, the attachment to the database is made on another thread while
+    // the window is built; the first use of the data module takes it over (garantirModuloDados).
+    if (m_linha.temExame) {
+        m_conexaoAntecipada =
+            std::async(std::launch::async, [settings = m_settings, &dialogs = m_dialogs, janela = thread()] {
+                auto dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
+                dm->moveToThread(janela);
+                return dm;
+            });
+    }
 
     // The open exam's catalogue and the services around it come first: the pages below show them.
     const catalogue::ProvedorModulo modulo = [this]() -> data::TdmVelmoImage& {
@@ -147,6 +161,31 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
         m_paginaEdicao->paginaVariacoes().show();
     }
 
+    // The pages the first screen does not show (the file tab, the templates, the capture pages) are
+    // built once the exam is on the screen (ativacao), or before when something asks for them. The
+    // controls that lead to them reach them through their accessors.
+    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        paginasArquivos()->buVelmoArquivoClick();
+    });
+    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        paginasArquivos()->abrirModelos();
+    });
+    connect(m_buVelmoCaptura, &QPushButton::clicked, this,
+            [this] { captura()->controle().buVelmoCapturaClick(); });
+    connect(m_cbMetodoCaptura, &QComboBox::activated, this,
+            [this] { captura()->controle().buVelmoCapturaClick(); });
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, [this] { captura()->navegacaoAlterada(); });
+
+    habilitarControlesExame(false);
+    m_pcPrincipal->setCurrentIndex(0);
+    trocarPaginaPrincipal(0);
+}
+
+void TfmVelmoSorvan::construirPaginasOcultas() {
+    if (m_paginasArquivos)
+        return;
     // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
     // import from files. Both buttons of the exam page clear the strip's selection first.
     m_paginasArquivos = new editing::FilePages(*m_miniaturas, m_settings, m_dialogs, this,
@@ -156,14 +195,6 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_paginasArquivos->setEditor(m_paginaEdicao);
     m_paginasArquivos->setInserir([this](const QString& origem) { return InserirImagemEmExame(origem); });
     m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
-    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
-        setIndiceImagemSelecionada(-1);
-        m_paginasArquivos->buVelmoArquivoClick();
-    });
-    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
-        setIndiceImagemSelecionada(-1);
-        m_paginasArquivos->abrirModelos();
-    });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
@@ -174,10 +205,6 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_captura = new capture::Captura(
         *m_hospedeCaptura, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
         m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
-    connect(m_buVelmoCaptura, &QPushButton::clicked, &m_captura->controle(),
-            &capture::ControleCaptura::buVelmoCapturaClick);
-    connect(m_cbMetodoCaptura, &QComboBox::activated, &m_captura->controle(),
-            &capture::ControleCaptura::buVelmoCapturaClick);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
     editing::FileBrowserPage* arquivos = m_paginasArquivos->paginaArquivos();
     m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
@@ -187,12 +214,10 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
         m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
     });
-    connect(m_pcPrincipal, &QTabWidget::currentChanged, m_captura, &capture::Captura::navegacaoAlterada);
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 
-    habilitarControlesExame(false);
-    m_pcPrincipal->setCurrentIndex(0);
-    trocarPaginaPrincipal(0);
+    // The sequential capture controls follow the navigation pane like the rest of the strip's side.
+    trocarPaginaPrincipal(m_pcPrincipal->currentIndex());
 }
 
 TfmVelmoSorvan::~TfmVelmoSorvan() {
@@ -208,6 +233,24 @@ void TfmVelmoSorvan::liberar() {
     emit fechando();
     m_controle->liberarDialogo(); // before the data module it reads
     m_dm.reset();                 // disconnects
+    if (m_conexaoAntecipada.valid()) {
+        // Never taken over: waited for and let go here, while the engine is still up.
+        try {
+            m_conexaoAntecipada.get();
+        } catch (...) {
+            // nobody asked for it: its failure concerns no one
+        }
+    }
+}
+
+capture::Captura* TfmVelmoSorvan::captura() const {
+    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
+    return m_captura;
+}
+
+editing::FilePages* TfmVelmoSorvan::paginasArquivos() const {
+    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
+    return m_paginasArquivos;
 }
 
 int TfmVelmoSorvan::IndiceImagemSelecionada() const {
@@ -398,7 +441,10 @@ QWidget* TfmVelmoSorvan::criarAreaDireita() {
 data::TdmVelmoImage& TfmVelmoSorvan::garantirModuloDados() {
     try {
         if (!m_dm) {
-            m_dm = std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
+            // The attachment made while the window was built, if any; its failure is reported as any
+            // other below, and the next use tries anew.
+            m_dm = m_conexaoAntecipada.valid() ? m_conexaoAntecipada.get()
+                                               : std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
             connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this,
                     &TfmVelmoSorvan::mostrarCabecalho);
         }
@@ -432,6 +478,15 @@ void TfmVelmoSorvan::ativacao() {
         carregarExameDaLinhaDeComando();
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
     m_paginaEdicao->primeiraAtivacao();
+    // What the first screen does not show is made once the exam is on the screen: now when the
+    // window is already there (painted first), after its first paint when it is still to appear.
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
+        m_paginasAposPintura = true;
+        return;
+    }
+    if (isVisible())
+        repaint();
+    construirPaginasOcultas();
 }
 
 void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
@@ -463,6 +518,11 @@ void TfmVelmoSorvan::trocarPaginaPrincipal(int index) {
 
 bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::Paint && m_paginasAposPintura) {
+        // The window paints before its children: the pages are made once this paint is complete.
+        m_paginasAposPintura = false;
+        QTimer::singleShot(0, this, &TfmVelmoSorvan::construirPaginasOcultas);
+    }
     if (e->type() == QEvent::WindowActivate)
         ativacao();
     return result;

@@ -4,6 +4,7 @@
 #include "workstation/commandline.h"
 
 #include <QMainWindow>
+#include <future>
 #include <memory>
 
 class QAction;
@@ -96,10 +97,10 @@ public:
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
     editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
-    capture::Captura* captura() const { return m_captura; }
+    capture::Captura* captura() const;
     // The file tab, the file viewer, the templates page and the import from files; its
     // fileBrowser() gives the browsed folder and the refresh of the file viewer.
-    editing::FilePages* paginasArquivos() const { return m_paginasArquivos; }
+    editing::FilePages* paginasArquivos() const;
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -128,6 +129,8 @@ private:
     QWidget* criarPaginaExame();
     QWidget* criarPainelImagem();
     QWidget* criarAreaDireita();
+    // The file tab, the templates and the capture pages, with their wiring. Once.
+    void construirPaginasOcultas();
     void carregarExameDaLinhaDeComando();
     void mostrarCabecalho();
     void trocarPaginaPrincipal(int index);
@@ -140,6 +143,8 @@ private:
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     std::unique_ptr<data::TdmVelmoImage> m_dm;
+    // The attachment made while the window is built (an exam on the command line), until taken over.
+    std::future<std::unique_ptr<data::TdmVelmoImage>> m_conexaoAntecipada;
     std::unique_ptr<catalogue::CarregadorMiniaturas> m_miniaturas;
     catalogue::CatalogoExame* m_catalogo = nullptr;
     catalogue::InsercaoImagem* m_insercao = nullptr;
@@ -154,6 +159,7 @@ private:
     std::unique_ptr<FileBrowserFolder> m_pastaNavegada;
     std::unique_ptr<ExamImageEditor> m_editorExame;
     bool m_primeiraAtivacaoFeita = false;
+    bool m_paginasAposPintura = false; // the hidden pages wait for the window's first paint
     bool m_liberada = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
