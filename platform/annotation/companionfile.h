@@ -23,7 +23,7 @@ std::vector<ItemData> itemsFromXml(const QByteArray& xml);
 // with a full-size page read the same way.
 // Writing replaces an existing file only once the new one is complete. Both throw sorvan::Error with
 // a message for the user.
-constexpr int kCompanionPageSide = 1600;
+constexpr int kCompanionPageSide = 1024;
 QSize companionPageSize(const QSize& imageSize);
 void writeCompanionFile(const QString& path, const std::vector<ItemData>& items, const QSize& imageSize);
 std::vector<ItemData> readCompanionFile(const QString& path);

@@ -521,9 +521,9 @@ private slots:
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("page");
         QTest::newRow("small: the picture's size") << QSize(300, 200) << QSize(300, 200);
-        QTest::newRow("side at the limit") << QSize(1600, 100) << QSize(1600, 100);
-        QTest::newRow("24 megapixels: reduced") << QSize(6000, 4000) << QSize(1600, 1066);
-        QTest::newRow("tall") << QSize(400, 8192) << QSize(78, 1600);
+        QTest::newRow("side at the limit") << QSize(1024, 100) << QSize(1024, 100);
+        QTest::newRow("24 megapixels: reduced") << QSize(6000, 4000) << QSize(1024, 682);
+        QTest::newRow("tall") << QSize(400, 8192) << QSize(50, 1024);
         QTest::newRow("written by hand with another page size") << QSize(6000, 4000) << QSize(1, 1);
     }
     void companionPageOfLargePictures() {
