@@ -482,6 +482,12 @@ void TfmVelmoSorvan::ativacao() {
     // window is already there (painted first), after its first paint when it is still to appear.
     if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
         m_paginasAposPintura = true;
+        // Should the window never be painted (minimised by the window manager, say), they are made
+        // all the same a moment later.
+        QTimer::singleShot(1000, this, [this] {
+            if (!m_liberada)
+                construirPaginasOcultas();
+        });
         return;
     }
     if (isVisible())
@@ -521,7 +527,10 @@ bool TfmVelmoSorvan::event(QEvent* e) {
     if (e->type() == QEvent::Paint && m_paginasAposPintura) {
         // The window paints before its children: the pages are made once this paint is complete.
         m_paginasAposPintura = false;
-        QTimer::singleShot(0, this, &TfmVelmoSorvan::construirPaginasOcultas);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_liberada)
+                construirPaginasOcultas();
+        });
     }
     if (e->type() == QEvent::WindowActivate)
         ativacao();
