@@ -18,10 +18,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace sorvan;
 
 namespace {
+
+constexpr int kRuns = 7;
 
 double millis(const std::function<void()>& work, int runs = 3) {
     return bench::bestMillis(work, runs);
@@ -59,15 +62,24 @@ int main(int argc, char** argv) {
         QPainter p(&frame);
         view.render(&p, QRectF(), view.viewport()->rect());
     };
-    const QImage& picture = view.image();
-    view.ZoomTo(0.15);
-    const double firstPaint = millis(paintView, 1);
-    const double wholeRescale = millis(
-        [&] {
-            const QImage scaled = picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-            Q_UNUSED(scaled);
-        },
-        1);
+    const QImage picture = view.image();
+    // The first paint after the picture arrives (the view has no reduced copy yet), interleaved with
+    // its baseline, median of kRuns.
+    std::vector<double> firstPaints, wholeRescales;
+    for (int run = 0; run < kRuns; ++run) {
+        view.setImage(picture);
+        view.ZoomTo(0.15);
+        firstPaints.push_back(millis(paintView, 1));
+        wholeRescales.push_back(millis(
+            [&] {
+                const QImage scaled =
+                    picture.scaled(900, 600, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                Q_UNUSED(scaled);
+            },
+            1));
+    }
+    const double firstPaint = bench::median(firstPaints);
+    const double wholeRescale = bench::median(wholeRescales);
     row("first paint at 15 % (makes reduced copies)", firstPaint, "rescale whole picture to 15 %",
         wholeRescale);
     for (double zoom : {0.15, 0.5, 1.0, 2.0}) {
@@ -113,15 +125,20 @@ int main(int argc, char** argv) {
     };
     addItems();
     const QString companion = dir.filePath(QStringLiteral("lamina.jpg.tif"));
-    const double save = millis([&] { layer.SaveAnnotationFile(companion); }, 1);
+    std::vector<double> saves, encodes;
+    for (int run = 0; run < kRuns; ++run) {
+        saves.push_back(millis([&] { layer.SaveAnnotationFile(companion); }, 1));
+        encodes.push_back(
+            millis([&] { encodeJpeg(picture, JpegSettings::fromFactors(10, 10, 2, false, false)); }, 1));
+    }
+    const double save = bench::median(saves);
+    const double encode = bench::median(encodes);
     const double load = millis(
         [&] {
             layer.PrepareLayer();
             layer.LoadAnnotationFile(companion);
         },
         1);
-    const double encode =
-        millis([&] { encodeJpeg(picture, JpegSettings::fromFactors(10, 10, 2, false, false)); }, 1);
     row("companion file, 20 items: write", save, "JPEG encode of the picture", encode);
     row("companion file, 20 items: read", load, "JPEG encode of the picture", encode);
     const double merge = millis([&] { layer.MergeIntoImage(24); }, 1);

@@ -1,7 +1,8 @@
-// The exam strip with many 12-megapixel photographs: opening an exam of 200 (cold loader) until every
-// thumbnail is shown; the rebuild after one filing (user-interface thread only); and an exam of 2,000:
-// the first screenful, scrolling while the rest loads, memory per thumbnail. Each figure is printed
-// beside a baseline measured in the same run, interleaved, medians of 7; nothing is asserted.
+// The exam strip with many 12-megapixel photographs: opening an exam of 200 and one of 500 (files in the
+// system's cache, new loader) until every thumbnail is shown; the rebuild after one filing (user-interface
+// thread only); and an exam of 2,000: the first screenful, scrolling while the rest loads, memory per
+// thumbnail. Each figure is printed beside a baseline measured in the same run, interleaved, medians of 7;
+// nothing is asserted.
 #include "bench/photo.h"
 #include "bench/timing.h"
 #include "catalogue/model/catalogo.h"
@@ -166,12 +167,16 @@ int main(int argc, char** argv) {
     std::printf("photographs of 4000 x 3000; strip of %d x %d; %d cores\n\n", stripSize.width(),
                 stripSize.height(), QThread::idealThreadCount());
 
-    // 1. Opening an exam of 200: catalogue listed, every thumbnail shown, loader cold.
-    {
+    // 1. Opening an exam of 200 and one of 500: catalogue listed, every thumbnail shown. The files are
+    // in the system's cache (written just before, and read by a first decode of them all); the
+    // program's own thumbnail cache is empty, as when the workstation starts with the exam: each
+    // open is a new strip with a new loader.
+    for (const int n : {200, 500}) {
         Exam exam(sources);
-        exam.add(200);
+        exam.add(n);
         exam.catalogo->AtualizarCatalogo();
         const QStringList paths = exam.paths();
+        decodeOnTwoThreads(paths);
         std::vector<double> ours, base;
         for (int run = 0; run < kRuns; ++run) {
             exam.catalogo->limpar();
@@ -187,9 +192,11 @@ int main(int argc, char** argv) {
             decodeOnTwoThreads(paths);
             base.push_back(t.nsecsElapsed() / 1e6);
         }
-        row("strip of 200: open -> all thumbnails (cold)", median(ours), "ms",
-            "reduced-scale Qt decode of them, 2 threads", median(base));
-        ratios.push_back({"strip_open_200", {median(ours), median(base)}});
+        char what[64];
+        std::snprintf(what, sizeof what, "strip of %d: open -> all thumbnails", n);
+        row(what, median(ours), "ms", "reduced-scale Qt decode of them, 2 threads", median(base));
+        ratios.push_back({n == 200 ? QStringLiteral("strip_open_200") : QStringLiteral("strip_open_500_warm"),
+                          {median(ours), median(base)}});
     }
 
     // 2. The rebuild after one filing, user-interface thread: 500 and 2,000 images.
@@ -289,7 +296,7 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     for (const auto& [name, figures] : ratios) {
-        const double goal = name == "strip_open_200"            ? 1.1
+        const double goal = name.startsWith("strip_open")       ? 1.1
                             : name == "strip_2000_first_screen" ? 1.2
                             : name.startsWith("strip_rebuild")  ? 2.0
                                                                 : 1.0;

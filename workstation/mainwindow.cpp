@@ -30,8 +30,10 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace sorvan::workstation {
@@ -85,6 +87,10 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_session = new catalogue::ExamSession(
         m_settings, m_dialogs, catalogue::ExamSession::ConnectionMessage::NamingTheDatabase, this);
     connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::mostrarCabecalho);
+    // With an exam on the command line, the attachment to the database is made on another thread while
+    // the window is built.
+    if (m_linha.temExame)
+        m_session->attachAhead();
     m_miniaturas = std::make_unique<catalogue::CarregadorMiniaturas>();
     m_catalogo = new catalogue::CatalogoExame(*m_session, this);
     m_catalogo->setJanela(this);
@@ -148,6 +154,31 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
         m_paginaEdicao->paginaVariacoes().show();
     }
 
+    // The pages the first screen does not show (the file tab, the templates, the capture pages) are
+    // built once the exam is on the screen (ativacao), or before when something asks for them. The
+    // controls that lead to them reach them through their accessors.
+    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        paginasArquivos()->buVelmoArquivoClick();
+    });
+    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
+        setIndiceImagemSelecionada(-1);
+        paginasArquivos()->abrirModelos();
+    });
+    connect(m_buVelmoCaptura, &QPushButton::clicked, this,
+            [this] { captura()->controle().buVelmoCapturaClick(); });
+    connect(m_cbMetodoCaptura, &QComboBox::activated, this,
+            [this] { captura()->controle().buVelmoCapturaClick(); });
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, [this] { captura()->navegacaoAlterada(); });
+
+    habilitarControlesExame(false);
+    m_pcPrincipal->setCurrentIndex(0);
+    trocarPaginaPrincipal(0);
+}
+
+void TfmVelmoSorvan::construirPaginasOcultas() {
+    if (m_paginasArquivos)
+        return;
     // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
     // import from files. Both buttons of the exam page clear the strip's selection first.
     m_paginasArquivos = new editing::FilePages(*m_miniaturas, m_settings, m_dialogs, this,
@@ -158,14 +189,6 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_paginasArquivos->setInserir(
         [insercao = m_insercao](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
     m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
-    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
-        setIndiceImagemSelecionada(-1);
-        m_paginasArquivos->buVelmoArquivoClick();
-    });
-    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
-        setIndiceImagemSelecionada(-1);
-        m_paginasArquivos->abrirModelos();
-    });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
@@ -176,10 +199,6 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_captura = new capture::Captura(
         *m_hospedeCaptura, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
         m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
-    connect(m_buVelmoCaptura, &QPushButton::clicked, &m_captura->controle(),
-            &capture::ControleCaptura::buVelmoCapturaClick);
-    connect(m_cbMetodoCaptura, &QComboBox::activated, &m_captura->controle(),
-            &capture::ControleCaptura::buVelmoCapturaClick);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
     editing::FileBrowserPage* arquivos = m_paginasArquivos->paginaArquivos();
     m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
@@ -189,12 +208,10 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
         m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
     });
-    connect(m_pcPrincipal, &QTabWidget::currentChanged, m_captura, &capture::Captura::navegacaoAlterada);
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 
-    habilitarControlesExame(false);
-    m_pcPrincipal->setCurrentIndex(0);
-    trocarPaginaPrincipal(0);
+    // The sequential capture controls follow the navigation pane like the rest of the strip's side.
+    trocarPaginaPrincipal(m_pcPrincipal->currentIndex());
 }
 
 TfmVelmoSorvan::~TfmVelmoSorvan() {
@@ -210,6 +227,16 @@ void TfmVelmoSorvan::liberar() {
     emit fechando();
     m_controle->liberarDialogo(); // before the data module it reads
     m_session->release();         // disconnects
+}
+
+capture::Captura* TfmVelmoSorvan::captura() const {
+    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
+    return m_captura;
+}
+
+editing::FilePages* TfmVelmoSorvan::paginasArquivos() const {
+    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
+    return m_paginasArquivos;
 }
 
 int TfmVelmoSorvan::IndiceImagemSelecionada() const {
@@ -418,6 +445,21 @@ void TfmVelmoSorvan::ativacao() {
         carregarExameDaLinhaDeComando();
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
     m_paginaEdicao->primeiraAtivacao();
+    // What the first screen does not show is made once the exam is on the screen: now when the
+    // window is already there (painted first), after its first paint when it is still to appear.
+    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
+        m_paginasAposPintura = true;
+        // Should the window never be painted (minimised by the window manager, say), they are made
+        // all the same a moment later.
+        QTimer::singleShot(1000, this, [this] {
+            if (!m_liberada)
+                construirPaginasOcultas();
+        });
+        return;
+    }
+    if (isVisible())
+        repaint();
+    construirPaginasOcultas();
 }
 
 void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
@@ -450,6 +492,14 @@ void TfmVelmoSorvan::trocarPaginaPrincipal(int index) {
 
 bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
+    if (e->type() == QEvent::Paint && m_paginasAposPintura) {
+        // The window paints before its children: the pages are made once this paint is complete.
+        m_paginasAposPintura = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!m_liberada)
+                construirPaginasOcultas();
+        });
+    }
     if (e->type() == QEvent::WindowActivate)
         ativacao();
     return result;

@@ -96,10 +96,10 @@ public:
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
     editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
-    capture::Captura* captura() const { return m_captura; }
+    capture::Captura* captura() const;
     // The file tab, the file viewer, the templates page and the import from files; its
     // fileBrowser() gives the browsed folder and the refresh of the file viewer.
-    editing::FilePages* paginasArquivos() const { return m_paginasArquivos; }
+    editing::FilePages* paginasArquivos() const;
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -128,6 +128,8 @@ private:
     QWidget* criarPaginaExame();
     QWidget* criarPainelImagem();
     QWidget* criarAreaDireita();
+    // The file tab, the templates and the capture pages, with their wiring. Once.
+    void construirPaginasOcultas();
     void carregarExameDaLinhaDeComando();
     void mostrarCabecalho();
     void trocarPaginaPrincipal(int index);
@@ -154,6 +156,7 @@ private:
     std::unique_ptr<FileBrowserFolder> m_pastaNavegada;
     std::unique_ptr<ExamImageEditor> m_editorExame;
     bool m_primeiraAtivacaoFeita = false;
+    bool m_paginasAposPintura = false; // the hidden pages wait for the window's first paint
     bool m_liberada = false;
 
     QTabWidget* m_pcPrincipal = nullptr;

@@ -9,12 +9,25 @@ ExamSession::ExamSession(data::VelmoSettings settings, Dialogs& dialogs, Connect
                          QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_dialogs(dialogs), m_message(message) {}
 
-ExamSession::~ExamSession() = default;
+ExamSession::~ExamSession() {
+    release();
+}
+
+void ExamSession::attachAhead() {
+    if (m_dm || m_ahead.valid())
+        return;
+    m_ahead = std::async(std::launch::async, [settings = m_settings, &dialogs = m_dialogs, home = thread()] {
+        auto dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
+        dm->moveToThread(home);
+        return dm;
+    });
+}
 
 data::TdmVelmoImage& ExamSession::module() {
     try {
         if (!m_dm) {
-            m_dm = std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
+            m_dm = m_ahead.valid() ? m_ahead.get()
+                                   : std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
             connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this, &ExamSession::headerChanged);
         }
         m_dm->conectar();
@@ -35,6 +48,14 @@ QString ExamSession::examNumber() const {
 
 void ExamSession::release() {
     m_dm.reset(); // disconnects
+    if (m_ahead.valid()) {
+        // Never taken over: waited for and let go here, while the engine is still up.
+        try {
+            m_ahead.get();
+        } catch (...) {
+            // nobody asked for it: its failure concerns no one
+        }
+    }
 }
 
 } // namespace sorvan::catalogue

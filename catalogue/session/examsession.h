@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <future>
 #include <memory>
 
 namespace sorvan {
@@ -35,6 +36,11 @@ public:
     // the user when the database cannot be reached; nothing changes then, and the next need tries
     // again.
     data::TdmVelmoImage& module();
+    // Starts creating the data module (attaching to the database) on another thread, so that the
+    // attachment is made while the caller goes on (the workstation builds its window meanwhile); the
+    // first need takes it over. A failure is reported at that need as any other, and the need after it
+    // tries again.
+    void attachAhead();
     // The data module, or null before its first need.
     data::TdmVelmoImage* existingModule() const { return m_dm.get(); }
     // NUMEXAME of the open exam; empty when none is open (or before the first need).
@@ -54,6 +60,8 @@ private:
     Dialogs& m_dialogs;
     ConnectionMessage m_message;
     std::unique_ptr<data::TdmVelmoImage> m_dm;
+    // The attachment started by attachAhead(), until taken over or let go.
+    std::future<std::unique_ptr<data::TdmVelmoImage>> m_ahead;
 };
 
 } // namespace sorvan::catalogue

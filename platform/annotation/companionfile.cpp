@@ -282,6 +282,12 @@ QString companionError(const QString& path, const QString& why) {
 
 } // namespace
 
+QSize companionPageSize(const QSize& imageSize) {
+    if (imageSize.width() <= kCompanionPageSide && imageSize.height() <= kCompanionPageSide)
+        return imageSize;
+    return imageSize.scaled(kCompanionPageSide, kCompanionPageSide, Qt::KeepAspectRatio).expandedTo({1, 1});
+}
+
 QByteArray itemsToXml(const std::vector<ItemData>& items, const QSize& imageSize) {
     QByteArray text;
     QXmlStreamWriter xml(&text);
@@ -310,17 +316,20 @@ void writeCompanionFile(const QString& path, const std::vector<ItemData>& items,
     if (imageSize.isEmpty())
         throw failure(QStringLiteral("não há imagem aberta."));
 
-    // Drawn premultiplied (Qt's fast path), stored straight: TIFF's unassociated alpha.
-    QImage drawing(imageSize, QImage::Format_ARGB32_Premultiplied);
+    // A large picture's drawing is a reduced rendering: viewers still show where the items are, and
+    // the file costs a fraction of the picture's own encoding. Drawn and stored premultiplied (TIFF's
+    // associated alpha), so the rows go to the file as they are.
+    const QSize pageSize = companionPageSize(imageSize);
+    QImage drawing(pageSize, QImage::Format_RGBA8888_Premultiplied);
     if (drawing.isNull())
         throw failure(QStringLiteral("memória insuficiente."));
     drawing.fill(Qt::transparent);
     {
         QPainter painter(&drawing);
+        painter.scale(double(pageSize.width()) / imageSize.width(),
+                      double(pageSize.height()) / imageSize.height());
         renderItems(painter, items);
     }
-    const QImage page = drawing.convertToFormat(QImage::Format_RGBA8888);
-    drawing = QImage();
     const QByteArray description = itemsToXml(items, imageSize);
 
     QByteArray bytes;
@@ -332,21 +341,22 @@ void writeCompanionFile(const QString& path, const std::vector<ItemData>& items,
         if (!h.tiff)
             throw failure(file.error);
         TIFF* t = h.tiff;
-        const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(imageSize.width()));
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(imageSize.height()));
+        const uint16_t extra[] = {EXTRASAMPLE_ASSOCALPHA};
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(pageSize.width()));
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(pageSize.height()));
         TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
         TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 4);
         TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
         TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
         TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(t, TIFFTAG_ZIPQUALITY, 1); // mostly empty rows: the fastest level packs them as well
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+        // Mostly empty rows: run lengths pack them well at a small fraction of deflate's time, and
+        // every TIFF reader knows them.
+        TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_PACKBITS);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
         TIFFSetField(t, TIFFTAG_SOFTWARE, "Sorvan");
         TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, description.constData());
-        for (int y = 0; y < page.height(); ++y)
-            if (TIFFWriteScanline(t, const_cast<uchar*>(page.constScanLine(y)), uint32_t(y), 0) < 0)
+        for (int y = 0; y < drawing.height(); ++y)
+            if (TIFFWriteScanline(t, drawing.scanLine(y), uint32_t(y), 0) < 0)
                 throw failure(file.error);
         if (!TIFFWriteDirectory(t))
             throw failure(file.error);

@@ -21,12 +21,20 @@ QRectF PictureItem::boundingRect() const {
 }
 
 const QImage& PictureItem::level(int index) {
-    while (int(m_levels.size()) <= index) {
-        const QImage& last = m_levels.back();
-        if (last.width() < 2 || last.height() < 2)
-            return last;
-        m_levels.push_back(last.scaled(last.width() / 2, last.height() / 2, Qt::IgnoreAspectRatio,
-                                       Qt::SmoothTransformation));
+    // A picture too small to halve that often gives its smallest copy.
+    const QSize full = m_levels.front().size();
+    while (index > 0 && ((full.width() >> index) < 1 || (full.height() >> index) < 1))
+        --index;
+    if (int(m_levels.size()) <= index)
+        m_levels.resize(size_t(index) + 1);
+    if (m_levels[size_t(index)].isNull()) {
+        // One area-averaging pass from the nearest larger copy already made: the first paint at a
+        // small zoom reads the picture once instead of making every copy between.
+        int from = index - 1;
+        while (m_levels[size_t(from)].isNull())
+            --from;
+        m_levels[size_t(index)] = m_levels[size_t(from)].scaled(
+            full.width() >> index, full.height() >> index, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return m_levels[size_t(index)];
 }

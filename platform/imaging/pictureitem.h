@@ -7,8 +7,8 @@
 namespace sorvan {
 
 // Paints the view's picture in image pixel coordinates (the scene's unit). Only the exposed part is
-// drawn, from a half-size copy close to the displayed scale, so that a 24-megapixel picture scrolls
-// and zooms without rescaling the whole picture on every paint. The reduced copies are made on first
+// drawn, from a reduced copy (half, quarter ...) close to the displayed scale, so that a 24-megapixel picture
+// scrolls and zooms without rescaling the whole picture on every paint. The reduced copies are made on first
 // need and dropped whenever the picture changes.
 class PictureItem : public QGraphicsItem {
 public:
@@ -23,7 +23,8 @@ public:
 private:
     const QImage& level(int index);
 
-    std::vector<QImage> m_levels{QImage()}; // [0] is the picture itself, each next one half the size
+    // [0] is the picture itself, [i] the picture at 1 / 2^i (null until first needed).
+    std::vector<QImage> m_levels{QImage()};
 };
 
 } // namespace sorvan

@@ -139,6 +139,8 @@ private slots:
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.show();
         w.ativacao();
+        // Every page, those made after the first paint too.
+        QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         w.setIndiceImagemSelecionada(2);
         auto* numero = w.findChild<QLabel*>("lbNumExame");
         auto* paciente = w.findChild<QLabel*>("lbPaciente");

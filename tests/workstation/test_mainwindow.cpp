@@ -1,4 +1,6 @@
 #include "data/db/dmvelmoimage.h"
+#include "editing/filebrowser.h"
+#include "editing/filepages.h"
 #include "platform/app/application.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
@@ -100,6 +102,33 @@ private slots:
         QCOMPARE(examControlsNot(w, true), QStringList());
         QVERIFY(w.tuAbrirFechar()->isChecked());
         QVERIFY(dialogs.prompts().empty());
+    }
+
+    // The pages the first screen does not show are made after it; their controls are there when
+    // reached, through the window's accessors or once the window has been painted.
+    void hiddenPagesExistWhenReached_data() {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("never shown: reached through the capture accessor") << false;
+        QTest::newRow("shown with an exam: made after the first paint") << true;
+    }
+    void hiddenPagesExistWhenReached() {
+        QFETCH(bool, shown);
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        if (shown) {
+            w.show();
+            w.ativacao();
+            QCOMPARE(text(w, "lbNumExame"), QStringLiteral("000123"));
+            QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
+        } else {
+            QVERIFY(w.captura());
+        }
+        for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "JvImagesViewer1",
+                                 "ShellTreeView1", "imvModelos", "cbMetodoCapturaArq"})
+            QVERIFY2(w.findChild<QWidget*>(name), name);
+        QCOMPARE(w.paginasArquivos()->paginaArquivos()->cbMetodoCapturaArq(),
+                 w.findChild<QComboBox*>("cbMetodoCapturaArq"));
     }
 
     // The command-line exam is loaded at the first activation only: an exam the user opened since

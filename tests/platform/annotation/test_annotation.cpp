@@ -515,6 +515,45 @@ private slots:
         QVERIFY(drawn);
     }
 
+    // Large pictures get a reduced drawing of the same proportions; the items keep the picture's
+    // coordinates whatever the page's size, so files written with a full-size page read the same.
+    void companionPageOfLargePictures_data() {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("page");
+        QTest::newRow("small: the picture's size") << QSize(300, 200) << QSize(300, 200);
+        QTest::newRow("side at the limit") << QSize(1024, 100) << QSize(1024, 100);
+        QTest::newRow("24 megapixels: reduced") << QSize(6000, 4000) << QSize(1024, 682);
+        QTest::newRow("tall") << QSize(400, 8192) << QSize(50, 1024);
+        QTest::newRow("written by hand with another page size") << QSize(6000, 4000) << QSize(1, 1);
+    }
+    void companionPageOfLargePictures() {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, page);
+        ItemData box = sample(tool::Rectangle, 0);
+        box.optionB = 0; // filled
+        box.style.backStyle = backstyle::Opaque;
+        box.style.fillColor = QColor(Qt::red);
+        box.rect = QRectF(picture.width() * 0.5, picture.height() * 0.5, picture.width() * 0.25,
+                          picture.height() * 0.25);
+        const std::vector<ItemData> saved{box};
+        const QString path = m_dir.filePath(QStringLiteral("grande%1.tif").arg(QTest::currentDataTag()));
+        if (page == QSize(1, 1))
+            writeTiff(path, itemsToXml(saved, picture));
+        else
+            writeCompanionFile(path, saved, picture);
+
+        const std::vector<ItemData> loaded = readCompanionFile(path);
+        QCOMPARE(loaded.size(), size_t(1));
+        QVERIFY(loaded.front() == box);
+        const QImage drawn = QImageReader(path).read();
+        QCOMPARE(drawn.size(), page);
+        if (page != QSize(1, 1)) {
+            // The box is where it is on the picture, in the page's proportions.
+            QCOMPARE(qAlpha(drawn.pixel(page.width() * 5 / 8, page.height() * 5 / 8)), 255);
+            QCOMPARE(qAlpha(drawn.pixel(page.width() / 4, page.height() / 4)), 0);
+        }
+    }
+
     void layerSavesAndLoadsItsOwnItems() {
         Editor ed;
         ed.layer.SetToolAttribute(tool::Ellipse, attribute::PenColor, 0x00FFFF);

@@ -1,0 +1,136 @@
+// Start-up: from starting the workstation with an exam number on its command line until the exam's
+// number and patient are painted in the window. The baseline is a probe program started the same way:
+// a bare Qt window, one attachment to the laboratory's database and the exam's header query, its
+// result painted (startup_probe, a program that links only what that needs). Each run starts a fresh
+// process; the workstation is this program in its second role, started exactly as the workstation's
+// program entry starts it. The two are interleaved, medians of 7 after one discarded start of each.
+// Nothing is asserted.
+#include "bench/timing.h"
+#include "data/db/firebird.h"
+#include "platform/app/application.h"
+#include "platform/app/termination.h"
+#include "tests/support/laboratory.h"
+#include "workstation/mainwindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace sorvan;
+
+namespace {
+
+constexpr int kRuns = 7;
+const QString kExame = QStringLiteral("000123");
+
+// Says "shown" on standard output once `label` has been painted with a text, then ends the program.
+class AoPintar : public QObject {
+public:
+    explicit AoPintar(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_label && event->type() == QEvent::Paint && !m_label->text().isEmpty() && !m_feito) {
+            // Said as the paint begins: whatever the program does after it is not counted.
+            m_feito = true;
+            std::printf("shown\n");
+            std::fflush(stdout);
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        }
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+    bool m_feito = false;
+};
+
+// The workstation as its program entry starts it.
+int estacao(int argc, char** argv, const QString& programFolder) {
+    blockTerminationSignals();
+    Application app(argc, argv, QStringLiteral("Sorvan"));
+    TerminationSignals terminationSignals;
+    data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
+    data::EngineLifetime engine;
+    workstation::TfmVelmoSorvan window({kExame}, programFolder, app.dialogs());
+    AoPintar pronto(window.findChild<QLabel*>(QStringLiteral("lbNumExame")));
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    window.activateWindow();
+    QTimer::singleShot(0, &window, &workstation::TfmVelmoSorvan::ativacao);
+    return app.exec();
+}
+
+// Starts `program` with `arguments` and returns the milliseconds until it said "shown" (negative when
+// it never did within a minute).
+double startUntilShown(const QString& program, const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    child.start(program, arguments);
+    QByteArray out;
+    double shown = -1;
+    while (t.elapsed() < 60000) {
+        if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning)
+            break;
+        out += child.readAllStandardOutput();
+        if (out.contains("shown")) {
+            shown = t.nsecsElapsed() / 1e6;
+            break;
+        }
+    }
+    if (!child.waitForFinished(30000)) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    return shown;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && QByteArray(argv[1]) == "--workstation")
+        return estacao(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
+
+    QCoreApplication app(argc, argv);
+    data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
+    test::Laboratory lab; // demo data: exam 000123 with its header
+    if (!lab.valid())
+        return 1;
+    const QString folder = lab.programFolder();
+    std::printf("start-up with exam %s on the command line (platform %s)\n\n", qPrintable(kExame),
+                qgetenv("QT_QPA_PLATFORM").constData());
+
+    const QString self = QCoreApplication::applicationFilePath();
+    const QStringList selfArguments{QStringLiteral("--workstation"), folder};
+    const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
+    const QStringList probeArguments{folder, kExame};
+    startUntilShown(self, selfArguments); // both once, so that their files are in the system's cache
+    startUntilShown(probe, probeArguments);
+    std::vector<double> ours, base;
+    for (int run = 0; run < kRuns; ++run) {
+        ours.push_back(startUntilShown(self, selfArguments));
+        base.push_back(startUntilShown(probe, probeArguments));
+    }
+    const double o = bench::median(ours), b = bench::median(base);
+    if (o < 0 || b < 0 || *std::min_element(ours.begin(), ours.end()) < 0 ||
+        *std::min_element(base.begin(), base.end()) < 0) {
+        std::printf("a start did not show the exam within a minute\n");
+        return 1;
+    }
+    std::printf("%-44s %9.1f ms   %-44s %9.1f ms\n", "Sorvan 000123 -> exam shown", o,
+                "bare window + one attach + header query", b);
+    std::printf("\nratio startup_exam_shown %.2f goal 1.15\n", o / b);
+    return 0;
+}
