@@ -4,6 +4,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -154,8 +155,18 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
 
     if (!m_dm.ExecutaSQL(
             data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.nomeArmazenado, r.ordem))) {
-        QFile::remove(r.caminho);
-        r.estado = Estado::FalhaRegistro;
+        // A commit whose answer was lost with the connection may have registered the row all the
+        // same: the file goes only when the database says no row holds it. If that cannot be asked,
+        // the file stays (a file without row is found and named later; a row without its file would
+        // be an image lost).
+        std::optional<bool> registrado;
+        try {
+            registrado = nomeRegistrado(r.nomeArmazenado);
+        } catch (const Error&) {
+        }
+        if (registrado == false)
+            QFile::remove(r.caminho);
+        r.estado = registrado == true ? Estado::Arquivado : Estado::FalhaRegistro;
         avisarSobras(r.sobras, parent);
         return r;
     }

@@ -50,8 +50,11 @@ public:
             Arquivado,     // file written and row registered
             Desistiu,      // the user stopped the filing; nothing was written
             FalhaGravacao, // the file could not be written; no row
-            FalhaRegistro, // the row was refused (ExecutaSQL told the user); the new file was removed
-            SemExame,      // the header query holds no exam row; nothing was written
+            // The row was not registered (ExecutaSQL told the user). The new file was removed, unless
+            // the database could not be asked afterwards whether the row got in after all; then it
+            // was kept.
+            FalhaRegistro,
+            SemExame, // the header query holds no exam row; nothing was written
         };
         Estado estado = Estado::Desistiu;
         QString nomeArmazenado; // as registered in IMAGEM
@@ -71,7 +74,10 @@ public:
     // filing whose row is on its way; an older one was left by an interrupted filing and is reported
     // to the user (a notice naming each), never deleted. The file is created exclusively, so a file
     // another workstation creates at the same moment is never replaced either. When the row cannot
-    // be registered the new file is removed, so no file is left without row.
+    // be registered the new file is removed, so no file is left without row; but when the connection
+    // was lost while the row's commit was under way, the database is asked again whether the row got
+    // in: if it did, the filing succeeded; if the database cannot be asked, the file is kept, so that
+    // a row is never left without its file.
     Resultado arquivar(const data::EscolhaEtapa& escolha, const QByteArray& conteudo,
                        QWidget* parent = nullptr);
 

@@ -242,6 +242,63 @@ private slots:
             QCOMPARE(f.readAll(), sobraAntes);
         }
     }
+
+    // The connection goes while the commit of the image row is under way, after the row got in: the
+    // filing is reported as failed, but the file stays with its row. Two triggers stage it: the row
+    // is registered by a transaction of its own (so it stays whatever becomes of the filer's), and the
+    // filer's own commit then runs until the server is stopped, so its answer never comes.
+    void aCommitWhoseAnswerIsLostKeepsTheFileOfItsRow() {
+        auto& dm = *m_bancada->dm;
+        QVERIFY(dm.ExecutaSQL(data::Statement{
+            QStringLiteral(
+                "create trigger RESPOSTA_PERDIDA_LINHA for IMAGENSMACRO active before insert position 0 as\n"
+                "declare x integer;\n"
+                "begin\n"
+                "  if (new.PECA = 2 and rdb$get_context('USER_SESSION', 'AUTONOMA') is null) then\n"
+                "  begin\n"
+                "    x = rdb$set_context('USER_SESSION', 'AUTONOMA', '1');\n"
+                "    in autonomous transaction do\n"
+                "      insert into IMAGENSMACRO (NUMEXAME, PECA, IMAGEM, IMMA_NR_IMAGEM)\n"
+                "        values (new.NUMEXAME, new.PECA, new.IMAGEM, new.IMMA_NR_IMAGEM);\n"
+                "    x = rdb$set_context('USER_SESSION', 'AUTONOMA', null);\n"
+                "    x = rdb$set_context('USER_TRANSACTION', 'RESPOSTA_PERDIDA', '1');\n"
+                "    new.PECA = -2;\n"
+                "  end\n"
+                "end"),
+            {}}));
+        QVERIFY(dm.ExecutaSQL(data::Statement{
+            QStringLiteral(
+                "create trigger RESPOSTA_PERDIDA_COMMIT active on transaction commit position 0 as\n"
+                "declare i bigint = 0;\n"
+                "begin\n"
+                "  if (rdb$get_context('USER_TRANSACTION', 'RESPOSTA_PERDIDA') = '1') then\n"
+                "    while (i < 100000000000) do i = i + 1;\n"
+                "end"),
+            {}}));
+
+        Frota frota = test::iniciarFrota(
+            QStringLiteral("p"), 1, 1,
+            {m_servidor->address(m_bancada->lab.databasePath()), raiz(), kExame, kEtapa, 2, m_origem});
+        QVERIFY(test::comecarJuntos(frota));
+        const QString linhas =
+            QStringLiteral("select IMAGEM from IMAGENSMACRO where NUMEXAME='000888' and PECA=2");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !dm.consultaMultiUso(data::Statement{linhas, {}}).empty();
+            },
+            test::kFilersFimMs));
+        m_servidor->stop();
+        QVERIFY(test::esperarFrota(frota));
+        QVERIFY2(frota.front()->relato().contains(QStringLiteral("falha p1 1 ")),
+                 qPrintable(frota.front()->relato()));
+
+        QVERIFY2(m_servidor->start(), qPrintable(m_servidor->error()));
+        const auto rs = dm.consultaMultiUso(data::Statement{linhas, {}});
+        QCOMPARE(rs.rows.size(), size_t(1));
+        const QString caminho = catalogue::caminhoNoDisco(raiz() + rs.rows.front().at(0).toString());
+        QVERIFY2(!QImage(caminho).isNull(), qPrintable(caminho));
+        QCOMPARE(comentario(caminho), QStringLiteral("p1 1"));
+    }
 };
 
 QTEST_MAIN(TestScale)
