@@ -8,8 +8,9 @@
 // <database> is the connection text handed to the client (e.g. "127.0.0.1/3050:/lab/velmo.fdb"); the
 // credentials come from ISC_USER and ISC_PASSWORD. Each filing re-encodes <picture> as the
 // workstation does and puts a JPEG comment "<name> <filing>" in the file, so that the file's content
-// says which filer wrote it and in which filing. With --wait the filer attaches, prints "pronto" and
-// waits for a line on its standard input before its first filing, so that several start together.
+// says which filer wrote it and in which filing. With --wait the filer attaches, encodes the picture
+// once (as a workstation that has been running for a while), prints "pronto" and waits for a line on
+// its standard input before its first filing, so that several start together.
 //
 // Output, one line each, flushed at once:
 //   arquivada <name> <filing> <order> <jpeg ms> <core ms> <path>
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
     }
 
     if (esperar) {
+        // A workstation has been running for a while when it files: its first encode is not counted.
+        try {
+            catalogue::converterParaJpeg(origem);
+        } catch (const Error&) {
+        }
         linha(QStringLiteral("pronto"));
         std::string ignorada;
         std::getline(std::cin, ignorada);
