@@ -29,80 +29,80 @@ using namespace sorvan;
 
 namespace {
 
-constexpr int kRodadas = 7;
-constexpr int kVezes = 2; // filings per filer and round
+constexpr int kRounds = 7;
+constexpr int kFilingsPerFiler = 2; // filings per filer and round
 const int kFilers[] = {1, 2, 4, 8};
 
-struct Figura {
-    double porSegundo = 0; // filings per second, all filers together
-    double nucleo = 0;     // share of the filers' time in the filing core
-    double nucleoMs = 0;   // mean time of one filing in the filing core
-    double jpegMs = 0;     // mean time of one filing's encode
+struct Figure {
+    double perSecond = 0; // filings per second, all filers together
+    double coreShare = 0; // share of the filers' time in the filing core
+    double coreMs = 0;    // mean time of one filing in the filing core
+    double encodeMs = 0;  // mean time of one filing's encode
 };
 
-// One round of `filers` filers, each filing kVezes times from the moment all are attached.
-std::optional<Figura> rodada(int filers, const test::AlvoArquivamento& alvo, int rodadaNr) {
-    test::Frota frota =
-        test::iniciarFrota(QStringLiteral("r%1n%2f").arg(rodadaNr).arg(filers), filers, kVezes, alvo);
-    if (!test::comecarJuntos(frota))
+// One round of `filers` filers, each filing kFilingsPerFiler times from the moment all are attached.
+std::optional<Figure> runRound(int filers, const test::FilingTarget& target, int roundNumber) {
+    test::Fleet fleet = test::startFleet(QStringLiteral("r%1n%2f").arg(roundNumber).arg(filers), filers,
+                                         kFilingsPerFiler, target);
+    if (!test::startTogether(fleet))
         return std::nullopt;
-    QElapsedTimer relogio;
-    relogio.start();
-    if (!test::esperarFrota(frota, false))
+    QElapsedTimer clock;
+    clock.start();
+    if (!test::waitForFleet(fleet, false))
         return std::nullopt;
-    const double segundos = relogio.nsecsElapsed() / 1e9;
-    double jpeg = 0, nucleo = 0;
-    int feitas = 0;
-    for (const auto& f : frota) {
-        for (const test::Arquivada& a : f->arquivadas()) {
-            jpeg += a.jpegMs;
-            nucleo += a.nucleoMs;
-            ++feitas;
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    double encodeSum = 0, coreSum = 0;
+    int count = 0;
+    for (const auto& f : fleet) {
+        for (const test::FilingReport& a : f->filings()) {
+            encodeSum += a.encodeMs;
+            coreSum += a.coreMs;
+            ++count;
         }
     }
-    test::esperarFrota(frota);
-    if (feitas != filers * kVezes) {
-        for (const auto& f : frota)
-            std::fprintf(stderr, "%s\n", qPrintable(f->relato()));
+    test::waitForFleet(fleet);
+    if (count != filers * kFilingsPerFiler) {
+        for (const auto& f : fleet)
+            std::fprintf(stderr, "%s\n", qPrintable(f->transcript()));
         return std::nullopt;
     }
     // The files go between rounds (their rows stay): a run of 12 MP pictures would fill the disk.
-    QDirIterator it(alvo.raiz, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator it(target.imageRoot, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
         QFile::remove(it.next());
-    return Figura{feitas / segundos, nucleo / (jpeg + nucleo), nucleo / feitas, jpeg / feitas};
+    return Figure{count / seconds, coreSum / (encodeSum + coreSum), coreSum / count, encodeSum / count};
 }
 
-// The JPEG work alone on `threads` threads, kVezes each: encodes per second.
-double soJpeg(const QString& origem, int threads) {
-    QElapsedTimer relogio;
-    relogio.start();
+// The JPEG work alone on `threads` threads, kFilingsPerFiler each: encodes per second.
+double encodeOnly(const QString& picture, int threads) {
+    QElapsedTimer clock;
+    clock.start();
     QThreadPool pool;
     pool.setMaxThreadCount(threads);
-    std::vector<QFuture<void>> trabalhos;
+    std::vector<QFuture<void>> jobs;
     for (int t = 0; t < threads; ++t)
-        trabalhos.push_back(QtConcurrent::run(&pool, [&origem] {
-            for (int i = 0; i < kVezes; ++i)
-                catalogue::converterParaJpeg(origem);
+        jobs.push_back(QtConcurrent::run(&pool, [&picture] {
+            for (int i = 0; i < kFilingsPerFiler; ++i)
+                catalogue::converterParaJpeg(picture);
         }));
-    for (auto& t : trabalhos)
+    for (auto& t : jobs)
         t.waitForFinished();
-    return threads * kVezes / (relogio.nsecsElapsed() / 1e9);
+    return threads * kFilingsPerFiler / (clock.nsecsElapsed() / 1e9);
 }
 
 // Writing the filed file alone: a new file in the image tree, written whole and closed, then removed;
 // milliseconds. What the filing core spends beyond this goes to the database.
-double soArquivo(const QString& raiz, const QByteArray& conteudo) {
-    const QString caminho = raiz + QStringLiteral("so-arquivo.jpg");
-    QElapsedTimer relogio;
-    relogio.start();
+double writeOnly(const QString& imageRoot, const QByteArray& content) {
+    const QString path = imageRoot + QStringLiteral("so-arquivo.jpg");
+    QElapsedTimer clock;
+    clock.start();
     {
-        QFile f(caminho);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(conteudo) != conteudo.size())
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly) || f.write(content) != content.size())
             return 0;
     }
-    const double ms = relogio.nsecsElapsed() / 1e6;
-    QFile::remove(caminho);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    QFile::remove(path);
     return ms;
 }
 
@@ -111,64 +111,64 @@ double soArquivo(const QString& raiz, const QByteArray& conteudo) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
-    test::FirebirdServer servidor;
-    if (!servidor.valid() || !servidor.start()) {
-        std::fprintf(stderr, "no Firebird server: %s\n", qPrintable(servidor.error()));
+    test::FirebirdServer server;
+    if (!server.valid() || !server.start()) {
+        std::fprintf(stderr, "no Firebird server: %s\n", qPrintable(server.error()));
         return 1;
     }
     test::Laboratory lab;
     if (!lab.valid())
         return 1;
-    const QString origem = lab.programFolder() + QStringLiteral("/foto.jpg");
-    if (!bench::writePhoto(origem, QSize(4000, 3000)))
+    const QString picture = lab.programFolder() + QStringLiteral("/foto.jpg");
+    if (!bench::writePhoto(picture, QSize(4000, 3000)))
         return 1;
-    const test::AlvoArquivamento alvo{servidor.address(lab.databasePath()),
-                                      lab.imageRoot(),
-                                      QStringLiteral("000888"),
-                                      QStringLiteral("A"),
-                                      1,
-                                      origem};
-    const int nucleos = std::max(1, QThread::idealThreadCount());
+    const test::FilingTarget target{server.address(lab.databasePath()),
+                                    lab.imageRoot(),
+                                    QStringLiteral("000888"),
+                                    QStringLiteral("A"),
+                                    1,
+                                    picture};
+    const int cores = std::max(1, QThread::idealThreadCount());
 
-    const QByteArray arquivo = catalogue::converterParaJpeg(origem);
-    std::vector<double> jpegUm, jpegTodos, escrita;
-    std::map<int, std::vector<double>> porSegundo, nucleo, nucleoMs, jpegMs;
-    for (int r = 0; r < kRodadas; ++r) {
-        jpegUm.push_back(soJpeg(origem, 1));
-        jpegTodos.push_back(soJpeg(origem, nucleos));
-        escrita.push_back(soArquivo(lab.imageRoot(), arquivo));
+    const QByteArray filed = catalogue::converterParaJpeg(picture);
+    std::vector<double> encodeOne, encodeAll, writes;
+    std::map<int, std::vector<double>> perSecond, coreShare, coreMs, encodeMs;
+    for (int r = 0; r < kRounds; ++r) {
+        encodeOne.push_back(encodeOnly(picture, 1));
+        encodeAll.push_back(encodeOnly(picture, cores));
+        writes.push_back(writeOnly(lab.imageRoot(), filed));
         for (int n : kFilers) {
-            const auto f = rodada(n, alvo, r);
+            const auto f = runRound(n, target, r);
             if (!f) {
                 std::fprintf(stderr, "a round of %d filers failed\n", n);
                 return 1;
             }
-            porSegundo[n].push_back(f->porSegundo);
-            nucleo[n].push_back(f->nucleo);
-            nucleoMs[n].push_back(f->nucleoMs);
-            jpegMs[n].push_back(f->jpegMs);
+            perSecond[n].push_back(f->perSecond);
+            coreShare[n].push_back(f->coreShare);
+            coreMs[n].push_back(f->coreMs);
+            encodeMs[n].push_back(f->encodeMs);
         }
     }
 
     using bench::median;
-    const double um = median(jpegUm), todos = median(jpegTodos), soEscrita = median(escrita);
+    const double one = median(encodeOne), all = median(encodeAll), writeAlone = median(writes);
     std::printf("12 MP photographs (%lld KB filed), %d rounds of %d filings per filer, medians\n",
-                static_cast<long long>(arquivo.size() / 1024), kRodadas, kVezes);
-    std::printf("JPEG only, one thread                 %6.2f filings/s\n", um);
-    std::printf("JPEG only, %d threads (every core)     %6.2f filings/s\n", nucleos, todos);
-    std::printf("writing the file alone                %6.1f ms\n", soEscrita);
+                static_cast<long long>(filed.size() / 1024), kRounds, kFilingsPerFiler);
+    std::printf("JPEG only, one thread                 %6.2f filings/s\n", one);
+    std::printf("JPEG only, %d threads (every core)     %6.2f filings/s\n", cores, all);
+    std::printf("writing the file alone                %6.1f ms\n", writeAlone);
     std::printf("filers  filings/s  encode ms  core ms  in the core  in the database\n");
     for (int n : kFilers) {
-        const double nucleoN = median(nucleoMs[n]), jpegN = median(jpegMs[n]);
-        std::printf("%6d  %9.2f  %9.1f  %7.1f  %9.1f %%  %13.1f %%\n", n, median(porSegundo[n]), jpegN,
-                    nucleoN, 100 * median(nucleo[n]),
-                    100 * std::max(0.0, nucleoN - soEscrita) / (jpegN + nucleoN));
+        const double coreN = median(coreMs[n]), encodeN = median(encodeMs[n]);
+        std::printf("%6d  %9.2f  %9.1f  %7.1f  %9.1f %%  %13.1f %%\n", n, median(perSecond[n]), encodeN,
+                    coreN, 100 * median(coreShare[n]),
+                    100 * std::max(0.0, coreN - writeAlone) / (encodeN + coreN));
     }
     // One filer against the encode alone: the database round trips and the file write of a filing
     // are a few milliseconds beside a 12 MP encode, so they should add no more than a tenth.
-    std::printf("ratio scale_one_filer %.2f goal 1.1\n", um / median(porSegundo[1]));
+    std::printf("ratio scale_one_filer %.2f goal 1.1\n", one / median(perSecond[1]));
     // Eight workstations against the encode on every core: the encode is the limit on this machine
     // (the server shares its cores), so eight filers should come within a fifth of it.
-    std::printf("ratio scale_eight_filers %.2f goal 1.2\n", todos / median(porSegundo[8]));
+    std::printf("ratio scale_eight_filers %.2f goal 1.2\n", all / median(perSecond[8]));
     return 0;
 }

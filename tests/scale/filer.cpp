@@ -38,17 +38,17 @@ using namespace sorvan;
 
 namespace {
 
-void linha(const QString& texto) {
-    std::fputs(qPrintable(texto + QLatin1Char('\n')), stdout);
+void printLine(const QString& text) {
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
 
 // Nobody is at this workstation: every message is printed on one line and dismissed with its
 // default answer; no file, colour or folder is ever chosen.
-class DialogosSemTela final : public Dialogs {
+class HeadlessDialogs final : public Dialogs {
 public:
-    QString inputBox(QWidget*, const QString&, const QString&, const QString& padrao) override {
-        return padrao;
+    QString inputBox(QWidget*, const QString&, const QString&, const QString& defaultButton) override {
+        return defaultButton;
     }
     QStringList openPictures(QWidget*, const QString&, const QString&, const QString&, bool) override {
         return {};
@@ -60,39 +60,38 @@ public:
     int exec(QDialog&) override { return QDialog::Rejected; }
 
 protected:
-    QMessageBox::StandardButton showMessage(QWidget*, QMessageBox::Icon, const QString& titulo,
-                                            const QString& texto, QMessageBox::StandardButtons botoes,
-                                            QMessageBox::StandardButton padrao) override {
-        QString umaLinha = titulo + QStringLiteral(": ") + texto;
-        umaLinha.replace(QLatin1Char('\r'), QLatin1String(" | "))
+    QMessageBox::StandardButton showMessage(QWidget*, QMessageBox::Icon, const QString& title,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override {
+        QString oneLine = title + QStringLiteral(": ") + text;
+        oneLine.replace(QLatin1Char('\r'), QLatin1String(" | "))
             .replace(QLatin1Char('\n'), QLatin1String(" | "));
-        linha(QStringLiteral("aviso ") + umaLinha);
-        if (padrao != QMessageBox::NoButton)
-            return padrao;
+        printLine(QStringLiteral("aviso ") + oneLine);
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
         for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
-            if (botoes.testFlag(b))
+            if (buttons.testFlag(b))
                 return b;
         return QMessageBox::NoButton;
     }
 };
 
 // The JPEG file with a comment segment right after its start marker.
-QByteArray comComentario(const QByteArray& jpeg, const QByteArray& comentario) {
-    const int tamanho = int(comentario.size()) + 2;
-    QByteArray segmento("\xFF\xFE", 2);
-    segmento.append(char(tamanho >> 8)).append(char(tamanho & 0xFF)).append(comentario);
-    QByteArray resultado = jpeg;
-    resultado.insert(2, segmento);
-    return resultado;
+QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
+    const int length = int(comment.size()) + 2;
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(comment);
+    QByteArray result = jpeg;
+    result.insert(2, segment);
+    return result;
 }
 
 // The one call into the shared filing core: the stage and piece are given, never asked.
-catalogue::ArquivamentoImagem::Resultado arquivarUma(data::TdmVelmoImage& dm,
-                                                     const data::VelmoSettings& settings, Dialogs& dialogs,
-                                                     const data::EscolhaEtapa& escolha,
-                                                     const QByteArray& jpeg) {
-    catalogue::ArquivamentoImagem arquivamento(dm, settings, dialogs);
-    return arquivamento.arquivar(escolha, jpeg);
+catalogue::ArquivamentoImagem::Resultado fileOnce(data::TdmVelmoImage& dm,
+                                                  const data::VelmoSettings& settings, Dialogs& dialogs,
+                                                  const data::EscolhaEtapa& escolha, const QByteArray& jpeg) {
+    catalogue::ArquivamentoImagem filing(dm, settings, dialogs);
+    return filing.arquivar(escolha, jpeg);
 }
 
 } // namespace
@@ -100,40 +99,41 @@ catalogue::ArquivamentoImagem::Resultado arquivarUma(data::TdmVelmoImage& dm,
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
-    const bool esperar = args.removeAll(QStringLiteral("--wait")) > 0;
-    bool pecaOk = false, vezesOk = false;
+    const bool wait = args.removeAll(QStringLiteral("--wait")) > 0;
+    bool pieceOk = false, countOk = false;
     if (args.size() != 8) {
         std::fputs("uso: scale_filer <banco> <raiz das imagens> <exame> <etapa> <peça> <vezes> <imagem> "
                    "<nome> [--wait]\n",
                    stderr);
         return 2;
     }
-    const QString banco = args[0], raiz = args[1], exame = args[2], etapa = args[3];
-    const int peca = args[4].toInt(&pecaOk), vezes = args[5].toInt(&vezesOk);
-    const QString origem = args[6], nome = args[7];
-    if (!pecaOk || !vezesOk || vezes < 0) {
+    const QString database = args[0], imageRoot = args[1], exame = args[2], etapa = args[3];
+    const int peca = args[4].toInt(&pieceOk), count = args[5].toInt(&countOk);
+    const QString picture = args[6], name = args[7];
+    if (!pieceOk || !countOk || count < 0) {
         std::fputs("peça e vezes são números\n", stderr);
         return 2;
     }
 
     // The filer's own program folder: a Velmo.ini naming the database and the image root.
-    QTemporaryDir pasta;
+    QTemporaryDir folder;
     {
-        QFile ini(pasta.filePath(data::VelmoSettings::fileName()));
-        if (!pasta.isValid() || !ini.open(QIODevice::WriteOnly)) {
+        QFile ini(folder.filePath(data::VelmoSettings::fileName()));
+        if (!folder.isValid() || !ini.open(QIODevice::WriteOnly)) {
             std::fputs("sem pasta temporária\n", stderr);
             return 2;
         }
-        ini.write(
-            QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\n").arg(banco, raiz).toUtf8());
+        ini.write(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\n")
+                      .arg(database, imageRoot)
+                      .toUtf8());
     }
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
-    data::EngineLifetime motor; // after the data module is gone
-    const data::VelmoSettings settings(pasta.path());
-    DialogosSemTela dialogos;
+    data::EngineLifetime engine; // after the data module is gone
+    const data::VelmoSettings settings(folder.path());
+    HeadlessDialogs dialogs;
     std::unique_ptr<data::TdmVelmoImage> dm;
     try {
-        dm = std::make_unique<data::TdmVelmoImage>(settings, dialogos);
+        dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
         dm->abrirCabecalho(exame);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
@@ -144,51 +144,50 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (esperar) {
+    if (wait) {
         // A workstation has been running for a while when it files: its first encode is not counted.
         try {
-            catalogue::converterParaJpeg(origem);
+            catalogue::converterParaJpeg(picture);
         } catch (const Error&) {
         }
-        linha(QStringLiteral("pronto"));
-        std::string ignorada;
-        std::getline(std::cin, ignorada);
+        printLine(QStringLiteral("pronto"));
+        std::string ignored;
+        std::getline(std::cin, ignored);
     }
 
     const data::EscolhaEtapa escolha{etapa, peca};
-    int arquivadas = 0;
+    int filed = 0;
     QElapsedTimer total;
     total.start();
-    for (int i = 1; i <= vezes; ++i) {
+    for (int i = 1; i <= count; ++i) {
         QElapsedTimer t;
         t.start();
         QByteArray jpeg;
         try {
-            jpeg = comComentario(catalogue::converterParaJpeg(origem),
-                                 (nome + QLatin1Char(' ') + QString::number(i)).toUtf8());
+            jpeg = withComment(catalogue::converterParaJpeg(picture),
+                               (name + QLatin1Char(' ') + QString::number(i)).toUtf8());
         } catch (const Error& e) {
-            linha(QStringLiteral("falha %1 %2 leitura %3").arg(nome).arg(i).arg(e.message()));
+            printLine(QStringLiteral("falha %1 %2 leitura %3").arg(name).arg(i).arg(e.message()));
             continue;
         }
-        const double jpegMs = t.nsecsElapsed() / 1e6;
+        const double encodeMs = t.nsecsElapsed() / 1e6;
         t.restart();
-        const auto r = arquivarUma(*dm, settings, dialogos, escolha, jpeg);
-        const double nucleoMs = t.nsecsElapsed() / 1e6;
+        const auto r = fileOnce(*dm, settings, dialogs, escolha, jpeg);
+        const double coreMs = t.nsecsElapsed() / 1e6;
         if (r.estado == catalogue::ArquivamentoImagem::Resultado::Estado::Arquivado) {
-            ++arquivadas;
-            linha(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6")
-                      .arg(nome)
-                      .arg(i)
-                      .arg(r.ordem)
-                      .arg(jpegMs, 0, 'f', 2)
-                      .arg(nucleoMs, 0, 'f', 2)
-                      .arg(r.caminho));
+            ++filed;
+            printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6")
+                          .arg(name)
+                          .arg(i)
+                          .arg(r.ordem)
+                          .arg(encodeMs, 0, 'f', 2)
+                          .arg(coreMs, 0, 'f', 2)
+                          .arg(r.caminho));
         } else {
-            linha(QStringLiteral("falha %1 %2 %3 %4").arg(nome).arg(i).arg(int(r.estado)).arg(r.erro));
+            printLine(QStringLiteral("falha %1 %2 %3 %4").arg(name).arg(i).arg(int(r.estado)).arg(r.erro));
         }
     }
-    linha(
-        QStringLiteral("fim %1 %2 %3").arg(nome).arg(arquivadas).arg(total.nsecsElapsed() / 1e6, 0, 'f', 1));
+    printLine(QStringLiteral("fim %1 %2 %3").arg(name).arg(filed).arg(total.nsecsElapsed() / 1e6, 0, 'f', 1));
     dm.reset();
-    return arquivadas == vezes ? 0 : 1;
+    return filed == count ? 0 : 1;
 }

@@ -18,8 +18,8 @@
 #include <vector>
 
 using namespace sorvan;
-using sorvan::test::Arquivada;
-using sorvan::test::Frota;
+using sorvan::test::FilingReport;
+using sorvan::test::Fleet;
 
 namespace {
 
@@ -29,24 +29,24 @@ constexpr int kPeca = 1;
 
 // The comment the filer put in the file ("<filer> <filing>"); empty when there is none (a file cut
 // short by a killed filer).
-QString comentario(const QString& caminho) {
-    QFile f(caminho);
+QString commentOf(const QString& path) {
+    QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     const QByteArray d = f.readAll();
     if (d.size() < 6 || !d.startsWith("\xFF\xD8\xFF\xFE"))
         return {};
-    const int tamanho = (uchar(d[4]) << 8) | uchar(d[5]);
-    if (tamanho < 2 || d.size() < 4 + tamanho)
+    const int length = (uchar(d[4]) << 8) | uchar(d[5]);
+    if (length < 2 || d.size() < 4 + length)
         return {};
-    return QString::fromUtf8(d.mid(6, tamanho - 2));
+    return QString::fromUtf8(d.mid(6, length - 2));
 }
 
 // The order number in a stored file name of the exam's macroscopy piece: "000888A1<order>.jpg".
-int ordemDoArquivo(const QString& caminho) {
-    const QString nome = QFileInfo(caminho).completeBaseName();
-    const QString prefixo = kExame + kEtapa + QString::number(kPeca);
-    return nome.startsWith(prefixo) ? nome.mid(prefixo.size()).toInt() : 0;
+int orderOfFile(const QString& path) {
+    const QString nome = QFileInfo(path).completeBaseName();
+    const QString prefix = kExame + kEtapa + QString::number(kPeca);
+    return nome.startsWith(prefix) ? nome.mid(prefix.size()).toInt() : 0;
 }
 
 } // namespace
@@ -54,192 +54,191 @@ int ordemDoArquivo(const QString& caminho) {
 class TestScale : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<test::FirebirdServer> m_servidor;
-    std::unique_ptr<test::Bancada> m_bancada;
-    QString m_origem;
+    std::unique_ptr<test::FirebirdServer> m_server;
+    std::unique_ptr<test::Bancada> m_station;
+    QString m_picture;
     // Every filing reported so far, by the file's path.
-    QMap<QString, Arquivada> m_reportadas;
+    QMap<QString, FilingReport> m_reported;
 
-    QString raiz() const { return m_bancada->lab.imageRoot(); }
+    QString imageRoot() const { return m_station->lab.imageRoot(); }
 
-    Frota iniciar(const QString& prefixo, int filers, int vezes) const {
-        return test::iniciarFrota(
-            prefixo, filers, vezes,
-            {m_servidor->address(m_bancada->lab.databasePath()), raiz(), kExame, kEtapa, kPeca, m_origem});
+    Fleet start(const QString& prefix, int filers, int count) const {
+        return test::startFleet(prefix, filers, count,
+                                {m_server->address(m_station->lab.databasePath()), imageRoot(), kExame,
+                                 kEtapa, kPeca, m_picture});
     }
 
-    void guardarReportadas(const Frota& frota) {
-        for (const auto& f : frota)
-            for (const Arquivada& a : f->arquivadas())
-                m_reportadas.insert(a.caminho, a);
+    void keepReports(const Fleet& fleet) {
+        for (const auto& f : fleet)
+            for (const FilingReport& a : f->filings())
+                m_reported.insert(a.path, a);
     }
 
     // The exam's rows and image files agree: order numbers are never shared, every row has its file
     // and that file was written by the filing that registered it, every reported filing is in its
-    // own file, and every file has its row. A filer killed midway (`morto`) may leave one file
+    // own file, and every file has its row. A filer killed midway (`killed`) may leave one file
     // without row and one filing registered that it never got to report; nothing else may be left.
     // Order numbers held by rows and leftovers run from 1 without a gap. The leftovers found are
-    // returned in `sobras`.
-    QString conferir(const QString& morto = {}, QStringList* sobras = nullptr) {
-        const int sobrasPermitidas = morto.isEmpty() ? 0 : 1;
-        int semRelato = 0;
-        const auto rs = m_bancada->dm->consultaMultiUso(
+    // returned in `leftovers`.
+    QString check(const QString& killed = {}, QStringList* leftovers = nullptr) {
+        const int leftoversAllowed = killed.isEmpty() ? 0 : 1;
+        int unreported = 0;
+        const auto rs = m_station->dm->consultaMultiUso(
             data::Statement{QStringLiteral("select IMMA_NR_IMAGEM, IMAGEM from IMAGENSMACRO where NUMEXAME=? "
                                            "and PECA=?"),
                             {kExame, kPeca}});
-        QMap<int, QString> ordens; // order → path
+        QMap<int, QString> orders; // order → path
         for (const auto& row : rs.rows) {
             const int ordem = row.at(0).toInt();
-            const QString caminho = catalogue::caminhoNoDisco(raiz() + row.at(1).toString());
-            if (ordens.contains(ordem))
+            const QString path = catalogue::caminhoNoDisco(imageRoot() + row.at(1).toString());
+            if (orders.contains(ordem))
                 return QStringLiteral("order %1 registered twice").arg(ordem);
-            ordens.insert(ordem, caminho);
-            if (!QFileInfo::exists(caminho))
-                return QStringLiteral("row %1 has no file %2").arg(ordem).arg(caminho);
-            if (ordemDoArquivo(caminho) != ordem)
-                return QStringLiteral("row %1 names %2").arg(ordem).arg(caminho);
-            if (QImage(caminho).isNull())
-                return QStringLiteral("%1 is not a whole picture").arg(caminho);
-            const auto a = m_reportadas.constFind(caminho);
-            const QString autor = comentario(caminho);
-            if (a != m_reportadas.cend() &&
-                (a->ordem != ordem || autor != a->filer + QLatin1Char(' ') + QString::number(a->vez)))
+            orders.insert(ordem, path);
+            if (!QFileInfo::exists(path))
+                return QStringLiteral("row %1 has no file %2").arg(ordem).arg(path);
+            if (orderOfFile(path) != ordem)
+                return QStringLiteral("row %1 names %2").arg(ordem).arg(path);
+            if (QImage(path).isNull())
+                return QStringLiteral("%1 is not a whole picture").arg(path);
+            const auto a = m_reported.constFind(path);
+            const QString writer = commentOf(path);
+            if (a != m_reported.cend() &&
+                (a->ordem != ordem || writer != a->filer + QLatin1Char(' ') + QString::number(a->filing)))
                 return QStringLiteral("%1 reported by %2 %3 as order %4, holds \"%5\" as order %6")
-                    .arg(caminho, a->filer)
-                    .arg(a->vez)
+                    .arg(path, a->filer)
+                    .arg(a->filing)
                     .arg(a->ordem)
-                    .arg(autor)
+                    .arg(writer)
                     .arg(ordem);
-            if (a == m_reportadas.cend() &&
-                (morto.isEmpty() || !autor.startsWith(morto + QLatin1Char(' ')) || ++semRelato > 1))
-                return QStringLiteral("row %1 (%2, \"%3\") was never reported")
-                    .arg(ordem)
-                    .arg(caminho, autor);
+            if (a == m_reported.cend() &&
+                (killed.isEmpty() || !writer.startsWith(killed + QLatin1Char(' ')) || ++unreported > 1))
+                return QStringLiteral("row %1 (%2, \"%3\") was never reported").arg(ordem).arg(path, writer);
         }
-        for (const Arquivada& a : m_reportadas)
-            if (ordens.value(a.ordem) != a.caminho)
+        for (const FilingReport& a : m_reported)
+            if (orders.value(a.ordem) != a.path)
                 return QStringLiteral("%1 %2 reported order %3 in %4, which no row holds")
                     .arg(a.filer)
-                    .arg(a.vez)
+                    .arg(a.filing)
                     .arg(a.ordem)
-                    .arg(a.caminho);
+                    .arg(a.path);
 
-        QStringList semLinha;
-        QDirIterator it(raiz(), {QStringLiteral("*")}, QDir::Files, QDirIterator::Subdirectories);
-        QSet<QString> autores;
+        QStringList withoutRow;
+        QDirIterator it(imageRoot(), {QStringLiteral("*")}, QDir::Files, QDirIterator::Subdirectories);
+        QSet<QString> writers;
         while (it.hasNext()) {
-            const QString caminho = it.next();
-            const int ordem = ordemDoArquivo(caminho);
-            if (ordens.value(ordem) != caminho) {
-                semLinha << caminho;
+            const QString path = it.next();
+            const int ordem = orderOfFile(path);
+            if (orders.value(ordem) != path) {
+                withoutRow << path;
                 continue;
             }
-            const QString autor = comentario(caminho);
-            if (autores.contains(autor))
-                return QStringLiteral("two files written by \"%1\"").arg(autor);
-            autores.insert(autor);
+            const QString writer = commentOf(path);
+            if (writers.contains(writer))
+                return QStringLiteral("two files written by \"%1\"").arg(writer);
+            writers.insert(writer);
         }
-        if (semLinha.size() > sobrasPermitidas)
-            return QStringLiteral("files without row: %1").arg(semLinha.join(QStringLiteral(", ")));
-        QSet<int> ocupadas(ordens.keyBegin(), ordens.keyEnd());
-        for (const QString& s : semLinha) {
-            const int ordem = ordemDoArquivo(s);
-            if (ordem <= 0 || ocupadas.contains(ordem))
+        if (withoutRow.size() > leftoversAllowed)
+            return QStringLiteral("files without row: %1").arg(withoutRow.join(QStringLiteral(", ")));
+        QSet<int> held(orders.keyBegin(), orders.keyEnd());
+        for (const QString& s : withoutRow) {
+            const int ordem = orderOfFile(s);
+            if (ordem <= 0 || held.contains(ordem))
                 return QStringLiteral("leftover %1 shares its number with a row").arg(s);
-            ocupadas.insert(ordem);
+            held.insert(ordem);
         }
-        for (int n = 1; n <= int(ocupadas.size()); ++n)
-            if (!ocupadas.contains(n))
-                return QStringLiteral("order %1 skipped (%2 numbers held)").arg(n).arg(ocupadas.size());
-        if (sobras)
-            *sobras = semLinha;
+        for (int n = 1; n <= int(held.size()); ++n)
+            if (!held.contains(n))
+                return QStringLiteral("order %1 skipped (%2 numbers held)").arg(n).arg(held.size());
+        if (leftovers)
+            *leftovers = withoutRow;
         return {};
     }
 
 private slots:
     void initTestCase() {
         data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
-        m_servidor = std::make_unique<test::FirebirdServer>();
-        QVERIFY2(m_servidor->valid(), qPrintable(m_servidor->error()));
-        QVERIFY2(m_servidor->start(), qPrintable(m_servidor->error()));
-        m_bancada = std::make_unique<test::Bancada>(kExame, m_servidor.get());
-        QVERIFY(m_bancada->lab.valid());
-        QVERIFY(m_bancada->dm->quDadosGerais());
-        QCOMPARE(m_bancada->contar("select count(*) from IMAGENSMACRO where NUMEXAME='000888'"), 0);
+        m_server = std::make_unique<test::FirebirdServer>();
+        QVERIFY2(m_server->valid(), qPrintable(m_server->error()));
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        m_station = std::make_unique<test::Bancada>(kExame, m_server.get());
+        QVERIFY(m_station->lab.valid());
+        QVERIFY(m_station->dm->quDadosGerais());
+        QCOMPARE(m_station->contar("select count(*) from IMAGENSMACRO where NUMEXAME='000888'"), 0);
         // A small picture: the test is about numbering and files, not about encoding time.
-        m_origem = m_bancada->lab.programFolder() + QStringLiteral("/origem.jpg");
-        QVERIFY(test::patternImage(48, 32).save(m_origem, "JPG"));
+        m_picture = m_station->lab.programFolder() + QStringLiteral("/origem.jpg");
+        QVERIFY(test::patternImage(48, 32).save(m_picture, "JPG"));
     }
 
     void cleanupTestCase() {
-        m_bancada.reset();
-        m_servidor.reset();
+        m_station.reset();
+        m_server.reset();
     }
 
     void eightWorkstationsFileIntoOnePieceAtOnce() {
-        Frota frota = iniciar(QStringLiteral("f"), 8, 50);
-        QVERIFY(test::comecarJuntos(frota));
-        QVERIFY(test::esperarFrota(frota));
-        guardarReportadas(frota);
-        for (const auto& f : frota) {
-            QVERIFY2(f->saiuBem(), qPrintable(f->relato()));
-            QCOMPARE(f->arquivadas().size(), size_t(50));
+        Fleet fleet = start(QStringLiteral("f"), 8, 50);
+        QVERIFY(test::startTogether(fleet));
+        QVERIFY(test::waitForFleet(fleet));
+        keepReports(fleet);
+        for (const auto& f : fleet) {
+            QVERIFY2(f->succeeded(), qPrintable(f->transcript()));
+            QCOMPARE(f->filings().size(), size_t(50));
         }
-        QCOMPARE(m_reportadas.size(), 400);
-        const QString erro = conferir();
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
+        QCOMPARE(m_reported.size(), 400);
+        const QString error = check();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     // A workstation that dies in the middle of a filing (power cut, killed program) leaves at most
     // its one file without row; the others, and the ones that come after, go on numbering.
     void aFilerKilledMidwayLeavesNoRowWithoutItsFile() {
-        auto* sorte = QRandomGenerator::global();
-        const int vitima = int(sorte->bounded(8));
-        const int depoisDe = int(sorte->bounded(21));
-        const int atrasoMs = int(sorte->bounded(25));
-        qInfo("killing filer k%d after %d filings and %d ms", vitima + 1, depoisDe, atrasoMs);
+        auto* random = QRandomGenerator::global();
+        const int victim = int(random->bounded(8));
+        const int afterFilings = int(random->bounded(21));
+        const int delayMs = int(random->bounded(25));
+        qInfo("killing filer k%d after %d filings and %d ms", victim + 1, afterFilings, delayMs);
 
-        Frota frota = iniciar(QStringLiteral("k"), 8, 25);
-        QVERIFY(test::comecarJuntos(frota));
-        test::Filer& alvo = *frota[size_t(vitima)];
-        QVERIFY(QTest::qWaitFor([&] { return int(alvo.arquivadas().size()) >= depoisDe || alvo.terminou(); },
-                                test::kFilersFimMs));
-        QThread::msleep(ulong(atrasoMs));
-        alvo.matar();
-        alvo.esperarFim();
-        QVERIFY(test::esperarFrota(frota));
-        guardarReportadas(frota);
-        for (const auto& f : frota)
-            if (f.get() != &alvo)
-                QVERIFY2(f->saiuBem(), qPrintable(f->relato()));
-        QStringList sobras;
-        QString erro = conferir(alvo.nome(), &sobras);
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        QByteArray sobraAntes;
-        if (!sobras.isEmpty()) {
-            QFile f(sobras.front());
+        Fleet fleet = start(QStringLiteral("k"), 8, 25);
+        QVERIFY(test::startTogether(fleet));
+        test::Filer& target = *fleet[size_t(victim)];
+        QVERIFY(
+            QTest::qWaitFor([&] { return int(target.filings().size()) >= afterFilings || target.finished(); },
+                            test::kFilersEndMs));
+        QThread::msleep(ulong(delayMs));
+        target.kill();
+        target.waitForExit();
+        QVERIFY(test::waitForFleet(fleet));
+        keepReports(fleet);
+        for (const auto& f : fleet)
+            if (f.get() != &target)
+                QVERIFY2(f->succeeded(), qPrintable(f->transcript()));
+        QStringList leftovers;
+        QString error = check(target.name(), &leftovers);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QByteArray leftoverBefore;
+        if (!leftovers.isEmpty()) {
+            QFile f(leftovers.front());
             QVERIFY(f.open(QIODevice::ReadOnly));
-            sobraAntes = f.readAll();
+            leftoverBefore = f.readAll();
         }
-        const int maiorAntes = m_bancada->contar(
+        const int highestBefore = m_station->contar(
             "select max(IMMA_NR_IMAGEM) from IMAGENSMACRO where NUMEXAME='000888' and PECA=1");
 
         // The next filings carry on from there; a leftover is kept as it was.
-        Frota depois = iniciar(QStringLiteral("d"), 2, 5);
-        QVERIFY(test::comecarJuntos(depois));
-        QVERIFY(test::esperarFrota(depois));
-        guardarReportadas(depois);
-        for (const auto& f : depois) {
-            QVERIFY2(f->saiuBem(), qPrintable(f->relato()));
-            for (const Arquivada& a : f->arquivadas())
-                QVERIFY2(a.ordem > maiorAntes, qPrintable(QString::number(a.ordem)));
+        Fleet after = start(QStringLiteral("d"), 2, 5);
+        QVERIFY(test::startTogether(after));
+        QVERIFY(test::waitForFleet(after));
+        keepReports(after);
+        for (const auto& f : after) {
+            QVERIFY2(f->succeeded(), qPrintable(f->transcript()));
+            for (const FilingReport& a : f->filings())
+                QVERIFY2(a.ordem > highestBefore, qPrintable(QString::number(a.ordem)));
         }
-        erro = conferir(alvo.nome());
-        QVERIFY2(erro.isEmpty(), qPrintable(erro));
-        if (!sobras.isEmpty()) {
-            QFile f(sobras.front());
+        error = check(target.name());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        if (!leftovers.isEmpty()) {
+            QFile f(leftovers.front());
             QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(f.readAll(), sobraAntes);
+            QCOMPARE(f.readAll(), leftoverBefore);
         }
     }
 
@@ -248,7 +247,7 @@ private slots:
     // is registered by a transaction of its own (so it stays whatever becomes of the filer's), and the
     // filer's own commit then runs until the server is stopped, so its answer never comes.
     void aCommitWhoseAnswerIsLostKeepsTheFileOfItsRow() {
-        auto& dm = *m_bancada->dm;
+        auto& dm = *m_station->dm;
         QVERIFY(dm.ExecutaSQL(data::Statement{
             QStringLiteral(
                 "create trigger RESPOSTA_PERDIDA_LINHA for IMAGENSMACRO active before insert position 0 as\n"
@@ -276,28 +275,28 @@ private slots:
                 "end"),
             {}}));
 
-        Frota frota = test::iniciarFrota(
+        Fleet fleet = test::startFleet(
             QStringLiteral("p"), 1, 1,
-            {m_servidor->address(m_bancada->lab.databasePath()), raiz(), kExame, kEtapa, 2, m_origem});
-        QVERIFY(test::comecarJuntos(frota));
-        const QString linhas =
+            {m_server->address(m_station->lab.databasePath()), imageRoot(), kExame, kEtapa, 2, m_picture});
+        QVERIFY(test::startTogether(fleet));
+        const QString rowsQuery =
             QStringLiteral("select IMAGEM from IMAGENSMACRO where NUMEXAME='000888' and PECA=2");
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return !dm.consultaMultiUso(data::Statement{linhas, {}}).empty();
+                return !dm.consultaMultiUso(data::Statement{rowsQuery, {}}).empty();
             },
-            test::kFilersFimMs));
-        m_servidor->stop();
-        QVERIFY(test::esperarFrota(frota));
-        QVERIFY2(frota.front()->relato().contains(QStringLiteral("falha p1 1 ")),
-                 qPrintable(frota.front()->relato()));
+            test::kFilersEndMs));
+        m_server->stop();
+        QVERIFY(test::waitForFleet(fleet));
+        QVERIFY2(fleet.front()->transcript().contains(QStringLiteral("falha p1 1 ")),
+                 qPrintable(fleet.front()->transcript()));
 
-        QVERIFY2(m_servidor->start(), qPrintable(m_servidor->error()));
-        const auto rs = dm.consultaMultiUso(data::Statement{linhas, {}});
+        QVERIFY2(m_server->start(), qPrintable(m_server->error()));
+        const auto rs = dm.consultaMultiUso(data::Statement{rowsQuery, {}});
         QCOMPARE(rs.rows.size(), size_t(1));
-        const QString caminho = catalogue::caminhoNoDisco(raiz() + rs.rows.front().at(0).toString());
-        QVERIFY2(!QImage(caminho).isNull(), qPrintable(caminho));
-        QCOMPARE(comentario(caminho), QStringLiteral("p1 1"));
+        const QString path = catalogue::caminhoNoDisco(imageRoot() + rs.rows.front().at(0).toString());
+        QVERIFY2(!QImage(path).isNull(), qPrintable(path));
+        QCOMPARE(commentOf(path), QStringLiteral("p1 1"));
     }
 };
 
