@@ -1,6 +1,7 @@
-// "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85),
-// beside SANE's own scanimage writing the same page to a file plus libjpeg-turbo's encode of the same
-// pixels. Figures only; nothing is asserted.
+// "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85,
+// written as the lines arrive, with the reduced picture for the page box), beside SANE's own
+// scanimage writing the same page to a file plus libjpeg-turbo's encode of the same pixels. The runs
+// are interleaved; the figures are medians. Nothing is asserted.
 #include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/scanner/sanescanner.h"
@@ -8,18 +9,32 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 using namespace sorvan;
 
 namespace {
 
-double millis(const std::function<void()>& work, int runs = 3) {
-    return bench::bestMillis(work, runs);
+double millis(const std::function<void()>& work) {
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return timer.nsecsElapsed() / 1e6;
 }
+
+// Takes the lines and does nothing with them: what the scan alone costs in this process.
+class Discard final : public scanner::PageSink {
+public:
+    void begin(int, int, bool) override {}
+    void addLines(const uchar*, int, qsizetype) override {}
+    void finish(int) override {}
+};
 
 } // namespace
 
@@ -28,36 +43,78 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir pasta;
     const QString captura = pasta.filePath(QStringLiteral("captura.jpg"));
+    const JpegSettings qualidade = JpegSettings::withQuality(85);
 
     scanner::Scanner aparelho(QStringLiteral("test:0"));
     aparelho.setOption(QStringLiteral("mode"), QStringLiteral("Color"));
     aparelho.setOption(QStringLiteral("resolution"), 300);
     aparelho.setOption(QStringLiteral("br-x"), 210.0);
     aparelho.setOption(QStringLiteral("br-y"), 297.0);
-    QImage pagina;
-    const double nosso = millis([&] {
-        aparelho.scanFirstPage(&pagina);
-        saveJpeg(pagina, captura, JpegSettings::withQuality(85));
-    });
 
-    const double soDigitalizar = millis([&] { aparelho.scanFirstPage(&pagina); });
-    const double soGravar = millis([&] { saveJpeg(pagina, captura, JpegSettings::withQuality(85)); });
-    std::printf("parts: scan %.1f ms, write JPEG %.1f ms\n", soDigitalizar, soGravar);
+    // The pixels the baseline's encoder is given: the same page, kept whole.
+    QImage pagina;
+    aparelho.scanFirstPage(&pagina);
+    std::printf("A4 300 dpi colour page: %dx%d (%.1f MB of pixels)\n", pagina.width(), pagina.height(),
+                pagina.sizeInBytes() / 1e6);
 
     const QString pnm = pasta.filePath(QStringLiteral("pagina.pnm"));
-    const double scanimage = millis([&] {
+    const QStringList argumentos{
+        "-d", "test:0", "--mode", "Color", "--resolution", "300",          "-l", "0", "-t",
+        "0",  "-x",     "210",    "-y",    "297",          "--format=pnm", "-o", pnm};
+    auto scanimage = [&] {
         QProcess p;
-        p.start(QStringLiteral("scanimage"),
-                {"-d", "test:0", "--mode", "Color", "--resolution", "300", "-l", "0", "-t", "0", "-x", "210",
-                 "-y", "297", "--format=pnm", "-o", pnm});
+        p.start(QStringLiteral("scanimage"), argumentos);
         p.waitForFinished(-1);
-    });
-    const double codificar = millis([&] { encodeJpeg(pagina, JpegSettings::withQuality(85)); });
+    };
+    auto nosso = [&] {
+        scanner::JpegPage destino(qualidade, 300);
+        aparelho.scanFirstPage(destino);
+        QSaveFile saida(captura);
+        saida.open(QIODevice::WriteOnly);
+        saida.write(destino.jpeg());
+        saida.commit();
+    };
 
-    std::printf("A4 300 dpi colour page: %dx%d\n", pagina.width(), pagina.height());
-    std::printf("%-44s %9.1f ms\n", "scan to captura.jpg (ours)", nosso);
-    std::printf("%-44s %9.1f ms  (scanimage %.1f + encode %.1f)\n",
-                "baseline: scanimage to file + libjpeg encode", scanimage + codificar, scanimage, codificar);
-    std::printf("%-44s %9.2f (bound 1.3)\n", "ratio", nosso / (scanimage + codificar));
+    constexpr int kRuns = 9;
+    std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole, fromMemory;
+    for (int i = 0; i < kRuns; ++i) {
+        ours.push_back(millis(nosso));
+        const double s = millis(scanimage);
+        const double e = millis([&] { encodeJpeg(pagina, qualidade); });
+        baseScan.push_back(s);
+        baseEncode.push_back(e);
+        base.push_back(s + e);
+        scanOnly.push_back(millis([&] {
+            Discard nada;
+            aparelho.scanFirstPage(nada);
+        }));
+        // The writing alone: the page's lines handed over from memory.
+        fromMemory.push_back(millis([&] {
+            scanner::JpegPage destino(qualidade, 300);
+            destino.begin(pagina.width(), pagina.height(), true);
+            destino.addLines(pagina.constBits(), pagina.height(), pagina.bytesPerLine());
+            destino.finish(pagina.height());
+        }));
+        // For comparison: the page first kept whole, then encoded and written.
+        whole.push_back(millis([&] {
+            QImage inteira;
+            aparelho.scanFirstPage(&inteira);
+            saveJpeg(inteira, captura, qualidade);
+        }));
+    }
+    // The baseline is fair only if scanimage wrote the whole page.
+    const qint64 esperado = pagina.sizeInBytes();
+    const qint64 escrito = QFileInfo(pnm).size();
+    std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", escrito, esperado);
+
+    std::printf("%-48s %9.1f ms\n", "scan to captura.jpg (ours)", bench::median(ours));
+    std::printf("%-48s %9.1f ms\n", "  of which the scan alone, lines discarded", bench::median(scanOnly));
+    std::printf("%-48s %9.1f ms\n", "  of which encoding and reducing, from memory",
+                bench::median(fromMemory));
+    std::printf("%-48s %9.1f ms\n", "  page kept whole, then encoded and written", bench::median(whole));
+    std::printf("%-48s %9.1f ms  (scanimage %.1f + encode %.1f)\n",
+                "baseline: scanimage to file + libjpeg encode", bench::median(base), bench::median(baseScan),
+                bench::median(baseEncode));
+    std::printf("\nratio scanner_a4_300 %.2f goal 1.3\n", bench::median(ours) / bench::median(base));
     return 0;
 }

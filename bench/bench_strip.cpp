@@ -5,6 +5,7 @@
 #include "bench/photo.h"
 #include "bench/timing.h"
 #include "catalogue/model/catalogo.h"
+#include "catalogue/session/examsession.h"
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/miniatura.h"
 #include "catalogue/strip/tiraminiaturas.h"
@@ -89,7 +90,7 @@ void decodeOnTwoThreads(const QStringList& paths) {
 struct Exam {
     test::Laboratory lab;
     ScriptedDialogs dialogs;
-    std::unique_ptr<data::TdmVelmoImage> dm;
+    std::unique_ptr<ExamSession> session;
     std::unique_ptr<CatalogoExame> catalogo;
     QStringList sources;
     int images = 0;
@@ -98,10 +99,9 @@ struct Exam {
         QDir().mkpath(lab.imageRoot() + "bench");
         lab.isql("DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENSMICRO; DELETE FROM IMAGENSCONC; "
                  "DELETE FROM IMAGENS; COMMIT;");
-        dm = std::make_unique<data::TdmVelmoImage>(data::VelmoSettings(lab.programFolder()), dialogs);
-        dm->abrirCabecalho(kExame);
-        catalogo = std::make_unique<CatalogoExame>([this]() -> data::TdmVelmoImage& { return *dm; },
-                                                   data::VelmoSettings(lab.programFolder()), dialogs);
+        session = std::make_unique<ExamSession>(data::VelmoSettings(lab.programFolder()), dialogs);
+        session->module().abrirCabecalho(kExame);
+        catalogo = std::make_unique<CatalogoExame>(*session);
     }
     // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).
     void add(int count) {

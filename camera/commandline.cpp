@@ -2,8 +2,8 @@
 
 namespace sorvan::camera {
 
-CommandLine CommandLine::fromArguments(const QStringList& arguments) {
-    const auto word = [&](int i) { return i < arguments.size() ? arguments[i].trimmed() : QString(); };
+CommandLine CommandLine::fromArguments(const QStringList& words) {
+    const auto word = [&](int n) { return n <= words.size() ? words[n - 1].trimmed() : QString(); };
     CommandLine line;
     line.stNrExame = word(1);
     line.bogUsaVelmo = word(2) != QLatin1String("TAVO");

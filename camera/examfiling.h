@@ -1,33 +1,18 @@
 #pragma once
 
+#include "catalogue/filing/arquivamento.h"
+
 #include <QString>
 
 namespace sorvan::camera {
 
-// What became of a capture handed to the exam.
-enum class FilingOutcome {
-    Filed,         // the image is in the exam: its file under the image root and its row in the stage's table
-    Declined,      // the user closed the chooser without a choice: nothing was written
-    ExamNotFound,  // there is no exam with that number: nothing was written
-    CopyFailed,    // the capture could not be copied into the image tree: no row was written
-    NotRegistered, // the row could not be written: the data module has already shown the database's
-                   // message, and the copied file was removed again
-};
-
-struct FilingResult {
-    FilingOutcome outcome = FilingOutcome::Declined;
-    // Filed: the image's full path as joined from the image root and the stored name
-    // ("…\2024\05\777A21.jpg", backslashes kept); the window names its file in the success message.
-    QString target;
-};
-
 // Files one capture of the camera program into an exam, with the counting, naming, storing and
 // registering rules the workstation uses. The camera window calls it once per capture in exam mode
-// and tells the user the outcome ("Imagem … salvo com sucesso.", "Não foi possível salvar a imagem no
-// Velmo.", the missing exam). The filing itself asks only its own question, through the dialog
-// seam: stage and piece (the chooser). It never replaces a file in the image tree, so it asks
-// nothing about one; apart from the data module's own report of a failed insert it shows only the
-// notice naming files without row that an interrupted filing left in the way.
+// and tells the user the result through tellFilingResult ("Imagem … salvo com sucesso.", "Não foi
+// possível salvar a imagem no Velmo.", the missing exam). The filing itself asks only its own question,
+// through the dialog seam: stage and piece (the chooser). It never replaces a file in the image tree, so it
+// asks nothing about one; apart from the data module's own report of a failed insert it shows only the notice
+// naming files without row that an interrupted filing left in the way.
 class ExamFiling {
 public:
     virtual ~ExamFiling();
@@ -45,8 +30,8 @@ public:
     // database cannot be reached or a reading statement fails, this throws sorvan::Error before
     // anything was copied: the window shows the message in an "Erro" box and stays open, so the
     // next capture tries again.
-    virtual FilingResult fileCapture(const QString& examNumber, const QString& capturedJpeg,
-                                     bool chooseStage) = 0;
+    virtual catalogue::FilingResult fileCapture(const QString& examNumber, const QString& capturedJpeg,
+                                                bool chooseStage) = 0;
 };
 
 } // namespace sorvan::camera

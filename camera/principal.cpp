@@ -3,6 +3,7 @@
 #include "camera/examfiling.h"
 #include "camera/handback.h"
 #include "camera/previewbox.h"
+#include "catalogue/filing/messages.h"
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -23,10 +24,6 @@
 namespace sorvan::camera {
 
 namespace {
-
-const QString kSavedPrefix = QStringLiteral("Imagem ");
-const QString kSavedSuffix = QStringLiteral(" salvo com sucesso.");
-const QString kNotSaved = QStringLiteral("Não foi possível salvar a imagem no Velmo.");
 
 QFrame* makePanel(const QString& name, const QString& accessibleName, QWidget* parent) {
     auto* panel = new QFrame(parent);
@@ -58,8 +55,8 @@ QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* ob
 TfmPrincipal::TfmPrincipal(const QStringList& arguments, std::unique_ptr<CameraSource> camera,
                            ExamFiling& filing, Dialogs& dialogs, const QString& programFolder,
                            QWidget* parent)
-    : QWidget(parent), m_line(CommandLine::fromArguments(arguments)), m_filing(filing), m_dialogs(dialogs),
-      m_programFolder(programFolder) {
+    : QWidget(parent), m_line(CommandLine::fromArguments(arguments.mid(1))), m_filing(filing),
+      m_dialogs(dialogs), m_programFolder(programFolder) {
     static const bool factoryInstalled = (QAccessible::installFactory(accessibleMainWindow), true);
     Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("fmPrincipal"));
@@ -221,26 +218,10 @@ bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
 // not saved and keeps the program open, so the capture is never dropped unnoticed: the next capture
 // (or the same one again) can still be filed, and the hand-back file keeps the picture meanwhile.
 bool TfmPrincipal::fileIntoExam(const QString& capturedJpeg) {
-    const FilingResult result = m_filing.fileCapture(m_line.stNrExame, capturedJpeg, m_line.bogUsaVelmo);
-    switch (result.outcome) {
-    case FilingOutcome::Filed:
-        m_dialogs.notice(nullptr, kSavedPrefix + fileNamePart(result.target) + kSavedSuffix);
-        return true;
-    case FilingOutcome::ExamNotFound:
-        m_dialogs.error(
-            nullptr,
-            QStringLiteral("O exame %1 não foi encontrado. A imagem não foi salva.").arg(m_line.stNrExame));
-        return false;
-    case FilingOutcome::Declined:
-        m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
-                          QStringLiteral("Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."));
-        return false;
-    case FilingOutcome::CopyFailed:
-    case FilingOutcome::NotRegistered:
-        m_dialogs.error(nullptr, kNotSaved);
-        return false;
-    }
-    return false;
+    const catalogue::FilingResult result =
+        m_filing.fileCapture(m_line.stNrExame, capturedJpeg, m_line.bogUsaVelmo);
+    catalogue::tellFilingResult(m_dialogs, result, catalogue::FilingFront::CameraProgram, m_line.stNrExame);
+    return result.estado == catalogue::FilingResult::Estado::Arquivado;
 }
 
 // Path mode: the capture is copied to the file named on the command line, never over a file the
@@ -249,17 +230,15 @@ bool TfmPrincipal::deliverToPath(const QString& capturedJpeg) {
     const QString& target = m_line.stgCaminhoImagem;
     const QString targetFile = fileSystemPath(target);
     if (!target.isEmpty() && QFileInfo::exists(targetFile)) {
-        if (m_dialogs.message(nullptr, QMessageBox::Question, QStringLiteral("Substituir"),
-                              QStringLiteral("Arquivo já existe. Deseja substituir?"),
-                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        if (!catalogue::confirmReplace(m_dialogs))
             return false;
         QFile::remove(targetFile);
     }
     if (target.isEmpty() || !QFile::copy(fileSystemPath(capturedJpeg), targetFile)) {
-        m_dialogs.error(nullptr, kNotSaved);
+        m_dialogs.error(nullptr, catalogue::textoNaoSalvo());
         return false;
     }
-    m_dialogs.notice(nullptr, kSavedPrefix + fileNamePart(target) + kSavedSuffix);
+    m_dialogs.notice(nullptr, catalogue::textoSalvo(fileNamePart(target)));
     return true;
 }
 

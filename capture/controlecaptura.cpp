@@ -1,6 +1,7 @@
 #include "capture/controlecaptura.h"
 
 #include "capture/sequencial.h"
+#include "catalogue/filing/messages.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 
@@ -144,9 +145,7 @@ void ControleCaptura::capturarParaPasta(MetodoCaptura& metodo) {
             if (!metodo.capturarParaArquivo(m_retorno, escolhido))
                 m_dialogs.notice(m_host.janela(), textoNaoCapturou());
         } catch (const Error& e) {
-            m_dialogs.error(m_host.janela(),
-                            QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r") +
-                                e.message());
+            m_dialogs.error(m_host.janela(), catalogue::textoNaoInserida(e.message()));
         }
     }
     if (m_pasta)

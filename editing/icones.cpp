@@ -14,15 +14,16 @@ namespace sorvan::editing::icones {
 
 namespace {
 
-const QColor kTinta(0x2b, 0x4a, 0x6f);
-const QColor kDestaque(0x3f, 0x8f, 0xd8);
+using icons::kAccent;
+using icons::kInk;
+using icons::kWarm;
 
 QIcon desenhado(const std::function<void(QPainter&)>& pintar) {
     return icons::drawn(pintar);
 }
 
 QPen caneta(double largura = 2.2) {
-    QPen pen(kTinta, largura);
+    QPen pen(kInk, largura);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -67,7 +68,7 @@ QIcon hachura(int padrao) {
         p.setBrush(Qt::white);
         p.drawRect(caixa);
         p.setClipRect(caixa.adjusted(1, 1, -1, -1));
-        p.setPen(QPen(kTinta, 1.2));
+        p.setPen(QPen(kInk, 1.2));
         const bool horizontais = padrao == hatch::Horizontal || padrao == hatch::Grid;
         const bool verticais = padrao == hatch::Vertical || padrao == hatch::Grid;
         const bool descendo = padrao == hatch::DiagonalDown || padrao == hatch::Crossed;
@@ -93,7 +94,7 @@ QIcon paraBotao(const QString& botao) {
     if (botao == QLatin1String("SBLapis"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta(1.6));
-            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.setBrush(kWarm);
             p.drawPolygon(QPolygonF({{22, 4}, {28, 10}, {11, 27}, {5, 27}, {5, 21}}));
             p.drawLine(QPointF(18, 8), QPointF(24, 14));
         });
@@ -108,34 +109,34 @@ QIcon paraBotao(const QString& botao) {
             f.setPixelSize(26);
             f.setBold(true);
             p.setFont(f);
-            p.setPen(kTinta);
+            p.setPen(kInk);
             p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("A"));
         });
     if (botao == QLatin1String("SBCarimbo"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta(1.6));
-            p.setBrush(kDestaque.lighter(140));
+            p.setBrush(kAccent.lighter(140));
             p.drawRoundedRect(QRectF(12, 3, 8, 12), 3, 3);
             p.drawRect(QRectF(6, 15, 20, 6));
-            p.setBrush(kTinta);
+            p.setBrush(kInk);
             p.drawRect(QRectF(5, 25, 22, 3));
         });
     if (botao == QLatin1String("SBCirculo"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta());
-            p.setBrush(kDestaque.lighter(160));
+            p.setBrush(kAccent.lighter(160));
             p.drawEllipse(QRectF(4, 7, 24, 18));
         });
     if (botao == QLatin1String("SBQuadrado"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta());
-            p.setBrush(kDestaque.lighter(160));
+            p.setBrush(kAccent.lighter(160));
             p.drawRect(QRectF(5, 8, 22, 16));
         });
     if (botao == QLatin1String("SBPoligono"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta());
-            p.setBrush(kDestaque.lighter(160));
+            p.setBrush(kAccent.lighter(160));
             p.drawPolygon(QPolygonF({{6, 24}, {10, 6}, {22, 10}, {27, 22}, {16, 27}}));
         });
     if (botao == QLatin1String("SBMultiLinha"))
@@ -148,7 +149,7 @@ QIcon paraBotao(const QString& botao) {
             p.translate(16, 16);
             p.rotate(-35);
             p.setPen(caneta(1.5));
-            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.setBrush(kWarm);
             p.drawRect(QRectF(-14, -5, 28, 10));
             for (int i = -11; i <= 11; i += 4)
                 p.drawLine(QPointF(i, -5), QPointF(i, i % 8 == 1 ? 0 : -2));
@@ -160,7 +161,7 @@ QIcon paraBotao(const QString& botao) {
             p.drawRect(QRectF(4, 6, 24, 20));
             p.setBrush(QColor(0x4f, 0x9a, 0x4a));
             p.drawPolygon(QPolygonF({{5, 25}, {13, 14}, {19, 21}, {22, 18}, {27, 25}}));
-            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.setBrush(kWarm);
             p.setPen(Qt::NoPen);
             p.drawEllipse(QPointF(21, 11), 2.5, 2.5);
         });
@@ -169,7 +170,7 @@ QIcon paraBotao(const QString& botao) {
             p.setPen(caneta(1.6));
             p.setBrush(Qt::white);
             p.drawRect(QRectF(4, 6, 24, 20));
-            p.setBrush(kDestaque);
+            p.setBrush(kAccent);
             p.drawRect(QRectF(4, 6, 24, 5));
             p.setPen(caneta(1.4));
             for (int x : {9, 16, 23})
@@ -197,17 +198,17 @@ QIcon paraBotao(const QString& botao) {
             p.setPen(caneta(2.2));
             p.setBrush(Qt::NoBrush);
             p.drawArc(QRectF(6, 6, 20, 20), 90 * 16, -270 * 16);
-            p.setBrush(kTinta);
+            p.setBrush(kInk);
             p.drawPolygon(QPolygonF({{6, 16}, {2, 11}, {10, 11}}));
         });
     if (botao == QLatin1String("SBFlip"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta(1.5));
-            p.setBrush(kDestaque.lighter(140));
+            p.setBrush(kAccent.lighter(140));
             p.drawPolygon(QPolygonF({{14, 6}, {14, 26}, {3, 26}}));
             p.setBrush(Qt::white);
             p.drawPolygon(QPolygonF({{18, 6}, {18, 26}, {29, 26}}));
-            p.setPen(QPen(kTinta, 1, Qt::DashLine));
+            p.setPen(QPen(kInk, 1, Qt::DashLine));
             p.drawLine(QPointF(16, 2), QPointF(16, 30));
         });
     if (botao == QLatin1String("SBcrop") || botao == QLatin1String("sbCropFinal")) {
@@ -218,7 +219,7 @@ QIcon paraBotao(const QString& botao) {
             p.drawPolyline(QPolygonF({{2, 8}, {24, 8}, {24, 30}}));
             if (cortar) {
                 p.setPen(Qt::NoPen);
-                p.setBrush(kDestaque);
+                p.setBrush(kAccent);
                 p.drawRect(QRectF(10, 10, 12, 12));
             }
         });
@@ -226,9 +227,9 @@ QIcon paraBotao(const QString& botao) {
     if (botao == QLatin1String("SBcorLinha"))
         return desenhado([](QPainter& p) {
             p.setPen(caneta(1.5));
-            p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+            p.setBrush(kWarm);
             p.drawPolygon(QPolygonF({{20, 4}, {26, 10}, {12, 24}, {6, 24}, {6, 18}}));
-            p.setPen(QPen(kDestaque, 3));
+            p.setPen(QPen(kAccent, 3));
             p.drawLine(QPointF(4, 29), QPointF(28, 29));
         });
     if (botao == QLatin1String("SBcorPreenchimento"))
@@ -236,7 +237,7 @@ QIcon paraBotao(const QString& botao) {
             p.setPen(caneta(1.5));
             p.setBrush(Qt::white);
             p.drawPolygon(QPolygonF({{14, 4}, {26, 16}, {16, 26}, {4, 14}}));
-            p.setBrush(kDestaque);
+            p.setBrush(kAccent);
             p.drawPolygon(QPolygonF({{8, 18}, {22, 18}, {16, 26}, {10, 20}}));
             p.drawEllipse(QPointF(27, 24), 2.5, 3.5);
         });

@@ -1,6 +1,7 @@
 #include "editing/templates.h"
 
 #include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/messages.h"
 #include "catalogue/filing/nomes.h"
 #include "editing/filebrowser.h"
 #include "editing/imagesviewer.h"
@@ -25,17 +26,10 @@ namespace {
 const QString kFiltroImagens =
     QStringLiteral("Imagens (*.jpg *.jpeg *.bmp *.png *.gif *.tif *.tiff);;Todos os arquivos (*)");
 
-// The question of the filing routine when its target exists; the same question guards a template
-// or a "modelo.jpg" that is already there.
-bool confirmarSubstituir(Dialogs& dialogs, QWidget* parent) {
-    return dialogs.ask(parent, QStringLiteral("Substituir"),
-                       QStringLiteral("Arquivo já existe. Deseja substituir?"));
-}
-
 } // namespace
 
 QString textoErroModelo(const QString& motivo) {
-    return QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r") + motivo;
+    return catalogue::textoNaoInserida(motivo);
 }
 
 TemplateStore::TemplateStore(data::VelmoSettings settings) : m_settings(std::move(settings)) {}
@@ -154,7 +148,7 @@ void TemplatesPage::JvXPButton11Click() {
                     .arg(nome, problema));
         } else {
             const QString alvo = QDir(*pasta).filePath(nome.trimmed() + QStringLiteral(".jpg"));
-            if (!QFileInfo::exists(alvo) || confirmarSubstituir(m_dialogs, window())) {
+            if (!QFileInfo::exists(alvo) || catalogue::confirmReplace(m_dialogs, window())) {
                 try {
                     TemplateStore::writeJpeg(arquivos.first(), alvo);
                 } catch (const Error& e) {
@@ -190,7 +184,7 @@ void TemplatesPage::usarNaPasta(const QString& modelo) {
     } else {
         // A "modelo.jpg" of the user's is never replaced without asking.
         const QString alvo = QDir(pasta).filePath(QStringLiteral("modelo.jpg"));
-        if (!QFileInfo::exists(alvo) || confirmarSubstituir(m_dialogs, window())) {
+        if (!QFileInfo::exists(alvo) || catalogue::confirmReplace(m_dialogs, window())) {
             try {
                 TemplateStore::writeJpeg(modelo, alvo);
             } catch (const Error& e) {

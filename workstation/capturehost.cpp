@@ -1,6 +1,8 @@
 #include "workstation/capturehost.h"
 
+#include "catalogue/filing/insercaoimagem.h"
 #include "catalogue/model/catalogo.h"
+#include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "workstation/examdialog/controleexame.h"
 #include "workstation/mainwindow.h"
@@ -46,11 +48,11 @@ void HospedeCaptura::setIndiceImagemSelecionada(int indice) {
 }
 
 bool HospedeCaptura::InserirImagemEmExame(const QString& arquivo) {
-    return m_janela.InserirImagemEmExame(arquivo);
+    return m_insercao.InserirImagemEmExame(arquivo);
 }
 
 QString HospedeCaptura::numExame() const {
-    return m_janela.dmVelmoImage() ? m_janela.dmVelmoImage()->numExame() : QString();
+    return m_janela.examSession().examNumber();
 }
 
 int HospedeCaptura::quantidadeImagens() const {
@@ -59,7 +61,7 @@ int HospedeCaptura::quantidadeImagens() const {
 
 QStringList HospedeCaptura::examesAbertos() {
     const data::ResultSet lista =
-        m_janela.garantirModuloDados().consultaPrincipal(data::sql::listaExamesAbertos());
+        m_janela.examSession().module().consultaPrincipal(data::sql::listaExamesAbertos());
     QStringList numeros;
     for (size_t i = 0; i < lista.rows.size(); ++i)
         numeros.append(lista.value(i, QStringLiteral("NUMEXAME")).toString());

@@ -3,6 +3,10 @@
 #include "capture/metodocaptura.h"
 #include "editing/filebrowser.h"
 
+namespace sorvan::catalogue {
+class InsercaoImagem;
+}
+
 namespace sorvan::workstation {
 
 class TfmVelmoSorvan;
@@ -11,7 +15,9 @@ class TfmVelmoSorvan;
 // filing and the exam switch of sequential capture.
 class HospedeCaptura final : public capture::CaptureHost {
 public:
-    explicit HospedeCaptura(TfmVelmoSorvan& janela) : m_janela(janela) {}
+    // Captures are filed through `insercao`, the workstation's one way into the open exam.
+    HospedeCaptura(TfmVelmoSorvan& janela, catalogue::InsercaoImagem& insercao)
+        : m_janela(janela), m_insercao(insercao) {}
 
     QWidget* janela() const override;
     bool contextoExame() const override;
@@ -32,6 +38,7 @@ public:
 
 private:
     TfmVelmoSorvan& m_janela;
+    catalogue::InsercaoImagem& m_insercao;
 };
 
 // The file browser's folder as the capture side sees it.

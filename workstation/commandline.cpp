@@ -2,14 +2,14 @@
 
 namespace sorvan::workstation {
 
-LinhaComando LinhaComando::ler(const QStringList& arguments) {
-    LinhaComando linha;
-    linha.temExame = !arguments.isEmpty();
-    if (linha.temExame)
-        linha.numExame = arguments.at(0);
+CommandLine CommandLine::fromArguments(const QStringList& words) {
+    CommandLine line;
+    line.temExame = !words.isEmpty();
+    if (line.temExame)
+        line.numExame = words.at(0);
     // The variant word is compared exactly: "tavo" or " TAVO" select the first variant.
-    linha.bogUsaVelmo = !(arguments.size() >= 2 && arguments.at(1) == QLatin1String("TAVO"));
-    return linha;
+    line.bogUsaVelmo = !(words.size() >= 2 && words.at(1) == QLatin1String("TAVO"));
+    return line;
 }
 
 } // namespace sorvan::workstation

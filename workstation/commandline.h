@@ -5,14 +5,15 @@
 
 namespace sorvan::workstation {
 
-// Sorvan's command line: ⟨exam number⟩ [⟨variant word⟩]; further words are ignored.
-struct LinhaComando {
+// Sorvan's command line: ⟨exam number⟩ [⟨variant word⟩]; further words are ignored. Read as the
+// camera program reads its own (camera::CommandLine): the fields keep the laboratory's names.
+struct CommandLine {
     bool temExame = false;   // at least one argument: open that exam at start
     QString numExame;        // word 1, unchanged (not trimmed)
     bool bogUsaVelmo = true; // false only for the exact word "TAVO" (second product variant)
 
-    // `arguments` without the program's own name.
-    static LinhaComando ler(const QStringList& arguments);
+    // `words`: the command line after the program's own name (word 1 first).
+    static CommandLine fromArguments(const QStringList& words);
 };
 
 } // namespace sorvan::workstation

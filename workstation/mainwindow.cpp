@@ -5,6 +5,7 @@
 #include "catalogue/filing/insercaoimagem.h"
 #include "catalogue/model/catalogo.h"
 #include "catalogue/panel/painelimagem.h"
+#include "catalogue/session/examsession.h"
 #include "catalogue/strip/fonteminiaturas.h"
 #include "catalogue/strip/tiraminiaturas.h"
 #include "data/db/dmvelmoimage.h"
@@ -73,7 +74,7 @@ QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
 
 TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& programFolder, Dialogs& dialogs,
                                QWidget* parent)
-    : QMainWindow(parent), m_linha(LinhaComando::ler(arguments)), m_programFolder(programFolder),
+    : QMainWindow(parent), m_linha(CommandLine::fromArguments(arguments)), m_programFolder(programFolder),
       m_settings(programFolder), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("fmVelmoSorvan"));
     setWindowTitle(QStringLiteral("Sorvan"));
@@ -81,16 +82,16 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     resize(1280, 800);
 
     // The open exam's catalogue and the services around it come first: the pages below show them.
-    const catalogue::ProvedorModulo modulo = [this]() -> data::TdmVelmoImage& {
-        return garantirModuloDados();
-    };
+    m_session = new catalogue::ExamSession(
+        m_settings, m_dialogs, catalogue::ExamSession::ConnectionMessage::NamingTheDatabase, this);
+    connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::mostrarCabecalho);
     m_miniaturas = std::make_unique<catalogue::CarregadorMiniaturas>();
-    m_catalogo = new catalogue::CatalogoExame(modulo, m_settings, m_dialogs, this);
+    m_catalogo = new catalogue::CatalogoExame(*m_session, this);
     m_catalogo->setJanela(this);
-    m_insercao = new catalogue::InsercaoImagem(modulo, m_settings, m_dialogs, m_linha.bogUsaVelmo, this);
+    m_insercao = new catalogue::InsercaoImagem(*m_session, m_linha.bogUsaVelmo, this);
     connect(m_insercao, &catalogue::InsercaoImagem::imagemInserida, m_catalogo,
             &catalogue::CatalogoExame::AtualizarCatalogo);
-    m_controle = new ControleExame(modulo, *m_catalogo, m_dialogs, this);
+    m_controle = new ControleExame(*m_session, *m_catalogo, this);
     connect(m_controle, &ControleExame::exameAberto, this, [this] {
         habilitarControlesExame(true);
         emit exameCarregado();
@@ -154,7 +155,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
                                                findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
                                                findChild<QWidget*>(QStringLiteral("tsModelos")));
     m_paginasArquivos->setEditor(m_paginaEdicao);
-    m_paginasArquivos->setInserir([this](const QString& origem) { return InserirImagemEmExame(origem); });
+    m_paginasArquivos->setInserir(
+        [insercao = m_insercao](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
     m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
     connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
@@ -167,7 +169,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
-    m_hospedeCaptura = std::make_unique<HospedeCaptura>(*this);
+    m_hospedeCaptura = std::make_unique<HospedeCaptura>(*this, *m_insercao);
     auto pagina = [this](const char* nome) {
         return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
     };
@@ -207,7 +209,7 @@ void TfmVelmoSorvan::liberar() {
     m_liberada = true;
     emit fechando();
     m_controle->liberarDialogo(); // before the data module it reads
-    m_dm.reset();                 // disconnects
+    m_session->release();         // disconnects
 }
 
 int TfmVelmoSorvan::IndiceImagemSelecionada() const {
@@ -395,24 +397,8 @@ QWidget* TfmVelmoSorvan::criarAreaDireita() {
     return split;
 }
 
-data::TdmVelmoImage& TfmVelmoSorvan::garantirModuloDados() {
-    try {
-        if (!m_dm) {
-            m_dm = std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
-            connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this,
-                    &TfmVelmoSorvan::mostrarCabecalho);
-        }
-        m_dm->conectar();
-    } catch (const Error& e) {
-        // Without a database name the data module's message says what is wrong with the settings file.
-        const QString caminho = m_settings.caminhoBanco();
-        if (caminho.isEmpty())
-            throw;
-        throw Error(
-            QStringLiteral("Não foi possível conectar ao banco de dados do laboratório (%1).\rMensagem: %2")
-                .arg(caminho, e.message()));
-    }
-    return *m_dm;
+data::TdmVelmoImage* TfmVelmoSorvan::dmVelmoImage() const {
+    return m_session->existingModule();
 }
 
 void TfmVelmoSorvan::habilitarControlesExame(bool habilitar) {
@@ -446,7 +432,8 @@ void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
 }
 
 void TfmVelmoSorvan::mostrarCabecalho() {
-    const auto& header = m_dm ? m_dm->quDadosGerais() : std::nullopt;
+    const data::TdmVelmoImage* dm = m_session->existingModule();
+    const auto& header = dm ? dm->quDadosGerais() : std::nullopt;
     m_lbNumExame->setText(header ? header->numExame : QString());
     m_lbPaciente->setText(header ? header->nome : QString());
 }

@@ -25,6 +25,7 @@ class TdmVelmoImage;
 namespace catalogue {
 class CarregadorMiniaturas;
 class CatalogoExame;
+class ExamSession;
 class ImageEditorService;
 class InsercaoImagem;
 class PainelImagemSelecionada;
@@ -68,12 +69,11 @@ public:
     const data::VelmoSettings& settings() const { return m_settings; }
     Dialogs& dialogs() const { return m_dialogs; }
 
+    // The open exam: the data module, created (connecting to the database) on first need and
+    // connected again when it is not; the pieces that open exams, list and file images use it.
+    catalogue::ExamSession& examSession() const { return *m_session; }
     // The data module, or null before its first need.
-    data::TdmVelmoImage* dmVelmoImage() const { return m_dm.get(); }
-    // Creates the data module (connecting to the database) on first need and reconnects it when it
-    // is not connected. Throws sorvan::Error with a message for the user when the database cannot
-    // be reached; the program stays as it was.
-    data::TdmVelmoImage& garantirModuloDados();
+    data::TdmVelmoImage* dmVelmoImage() const;
 
     // The four exam controls ("Inserir de Arquivo", "Ir para Modelos", "Ir para Captura" and the
     // method list) and the toggle's pressed position follow whether an exam is open.
@@ -135,11 +135,11 @@ private:
     // Lets the pages and the exam dialog go, then the data module (disconnecting). Once.
     void liberar();
 
-    LinhaComando m_linha;
+    CommandLine m_linha;
     QString m_programFolder;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
-    std::unique_ptr<data::TdmVelmoImage> m_dm;
+    catalogue::ExamSession* m_session = nullptr;
     std::unique_ptr<catalogue::CarregadorMiniaturas> m_miniaturas;
     catalogue::CatalogoExame* m_catalogo = nullptr;
     catalogue::InsercaoImagem* m_insercao = nullptr;

@@ -7,6 +7,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <exception>
 #include <sane/saneopts.h>
@@ -34,6 +36,26 @@ QDialogButtonBox* botoes(QDialog* dialogo, const QString& textoOk) {
     return caixa;
 }
 
+// The common values of scan mode and source, as the person reads them; the scanner's own value goes
+// back to it. A value not listed here is shown as the scanner gives it.
+QString textoValor(const QString& valor) {
+    static const QHash<QString, QString> textos{
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR), QStringLiteral("Colorido")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY), QStringLiteral("Tons de cinza")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_LINEART), QStringLiteral("Preto e branco")},
+        {QStringLiteral(SANE_VALUE_SCAN_MODE_HALFTONE), QStringLiteral("Meio-tom")},
+        {QStringLiteral("Flatbed"), QStringLiteral("Mesa")},
+        {QStringLiteral("Automatic Document Feeder"), QStringLiteral("Alimentador de documentos")},
+        {QStringLiteral("ADF"), QStringLiteral("Alimentador de documentos")},
+        {QStringLiteral("ADF Front"), QStringLiteral("Alimentador de documentos (frente)")},
+        {QStringLiteral("ADF Back"), QStringLiteral("Alimentador de documentos (verso)")},
+        {QStringLiteral("ADF Duplex"), QStringLiteral("Alimentador de documentos (frente e verso)")},
+        {QStringLiteral("Transparency Adapter"), QStringLiteral("Adaptador de transparências")},
+        {QStringLiteral("Transparency Unit"), QStringLiteral("Adaptador de transparências")},
+    };
+    return textos.value(valor, valor);
+}
+
 QString textoResolucao(double dpi) {
     return QStringLiteral("%1 dpi").arg(dpi);
 }
@@ -49,6 +71,7 @@ EscolhaScanner::EscolhaScanner(const std::vector<scanner::ScannerInfo>& scanners
     m_lista = new QListWidget(this);
     m_lista->setObjectName(QStringLiteral("lbScanners"));
     rotulo->setBuddy(m_lista);
+    m_lista->setAccessibleName(QStringLiteral("Scanners encontrados")); // a list is not named by its buddy
     for (const auto& s : scanners)
         m_lista->addItem(s.description());
     m_lista->setCurrentRow(0);
@@ -79,8 +102,9 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
             return nullptr;
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(objeto));
-        combo->addItems(o.textChoices);
-        combo->setCurrentText(o.value.toString());
+        for (const QString& valor : o.textChoices)
+            combo->addItem(textoValor(valor), valor);
+        combo->setCurrentIndex(combo->findData(o.value.toString()));
         form->addRow(rotulo, combo); // the form's label is the combo's buddy
         return combo;
     };
@@ -147,9 +171,9 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
 void OpcoesScanner::aplicar() {
     // Source and mode first: they may change what the other options allow.
     if (m_origem)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_origem->currentText());
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_origem->currentData());
     if (m_modo)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_modo->currentText());
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_modo->currentData());
     if (m_resolucao && m_resolucao->currentIndex() >= 0)
         m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolucao->currentData());
     const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
@@ -196,29 +220,45 @@ ProgressoDigitalizacao::ProgressoDigitalizacao(QWidget* parent)
     layout->addWidget(m_barra);
     m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancelar->setObjectName(QStringLiteral("btCancelarDigitalizacao"));
+    setMinimumWidth(360);
     layout->addWidget(m_cancelar, 0, Qt::AlignRight);
     connect(m_cancelar, &QPushButton::clicked, this, &ProgressoDigitalizacao::reject);
 }
 
 void ProgressoDigitalizacao::reject() {
-    // The window stays until the scanning thread has stopped.
-    if (m_scanner && !m_terminado) {
+    // The window stays until the scanning thread has stopped, or for the time it is given to stop.
+    if (m_scanner && !m_terminado && m_cancelar->isEnabled()) {
         m_cancelar->setEnabled(false);
         m_scanner->cancel();
+        QTimer::singleShot(m_limiteParada, this, [this] {
+            if (!m_terminado) {
+                m_semParada = true;
+                QDialog::done(QDialog::Rejected);
+            }
+        });
     }
 }
 
-scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s, QImage* pagina) {
-    m_scanner = &s;
+scanner::Scanner::Result
+ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
+                                    const std::shared_ptr<scanner::PageSink>& pagina) {
+    m_scanner = s;
     m_terminado = false;
+    m_semParada = false;
     m_cancelar->setEnabled(true);
     m_barra->setValue(0);
-    scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
-    std::exception_ptr erro;
+    // What the thread shares with this window; it lives as long as either of them needs it.
+    struct Trabalho {
+        std::shared_ptr<scanner::Scanner> scanner;
+        std::shared_ptr<scanner::PageSink> pagina;
+        scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
+        std::exception_ptr erro;
+    };
+    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, pagina, {}, {}});
     QPointer<QProgressBar> barra = m_barra;
-    QThread* thread = QThread::create([&] {
+    QThread* thread = QThread::create([trabalho, barra] {
         try {
-            resultado = s.scanFirstPage(pagina, [barra](int percent) {
+            trabalho->resultado = trabalho->scanner->scanFirstPage(*trabalho->pagina, [barra](int percent) {
                 QMetaObject::invokeMethod(
                     barra,
                     [barra, percent] {
@@ -228,7 +268,7 @@ scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s
                     Qt::QueuedConnection);
             });
         } catch (...) {
-            erro = std::current_exception();
+            trabalho->erro = std::current_exception();
         }
     });
     connect(thread, &QThread::finished, this, [this] {
@@ -237,12 +277,22 @@ scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(scanner::Scanner& s
     });
     thread->start();
     exec();
+    m_scanner.reset();
+    if (m_semParada) {
+        // The thread keeps the scanner and the page until it comes back, then goes.
+        disconnect(thread, nullptr, this, nullptr);
+        connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        if (thread->isFinished()) {
+            thread->wait(); // it is on its way out
+            delete thread;
+        }
+        throw scanner::ScannerError(textoSemParada());
+    }
     thread->wait();
     delete thread;
-    m_scanner = nullptr;
-    if (erro)
-        std::rethrow_exception(erro);
-    return resultado;
+    if (trabalho->erro)
+        std::rethrow_exception(trabalho->erro);
+    return trabalho->resultado;
 }
 
 } // namespace sorvan::capture

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QComboBox;
@@ -71,24 +72,38 @@ private:
 };
 
 // The progress of one scan, with its Cancel button; the scan runs on a thread of its own while the
-// window keeps painting.
+// window keeps painting. Cancel asks the scanner to stop and waits for it a bounded time: a scanner
+// that does not stop is left to its thread, which holds the scanner and the page until it comes back
+// and then releases them; nothing it delivers afterwards is used.
 class ProgressoDigitalizacao final : public QDialog {
     Q_OBJECT
 public:
     explicit ProgressoDigitalizacao(QWidget* parent = nullptr);
     QPushButton* cancelar() const { return m_cancelar; }
     QProgressBar* barra() const { return m_barra; }
+    // How long a cancelled scan may take to stop, in milliseconds.
+    void setLimiteParada(int ms) { m_limiteParada = ms; }
+    static int limiteParadaPadrao() { return 15000; }
 
-    // Scans one page of `s` into `pagina`. Throws scanner::ScannerError as the scan does.
-    scanner::Scanner::Result digitalizar(scanner::Scanner& s, QImage* pagina);
+    // Scans one page of `s` into `pagina`. Throws scanner::ScannerError as the scan does, and when
+    // the scanner did not stop in time after a cancel.
+    scanner::Scanner::Result digitalizar(const std::shared_ptr<scanner::Scanner>& s,
+                                         const std::shared_ptr<scanner::PageSink>& pagina);
 
     void reject() override;
+
+    static QString textoSemParada() {
+        return QStringLiteral("O scanner não parou depois do cancelamento. Desligue-o e ligue-o de novo "
+                              "antes de digitalizar outra vez.");
+    }
 
 private:
     QProgressBar* m_barra = nullptr;
     QPushButton* m_cancelar = nullptr;
-    scanner::Scanner* m_scanner = nullptr;
+    std::shared_ptr<scanner::Scanner> m_scanner;
     bool m_terminado = false;
+    bool m_semParada = false;
+    int m_limiteParada = limiteParadaPadrao();
 };
 
 } // namespace sorvan::capture

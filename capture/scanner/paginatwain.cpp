@@ -4,12 +4,14 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/scanner/sanescanner.h"
+#include "platform/scanner/scannedpage.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -101,32 +103,35 @@ void PaginaTwain::GoAcquireClick() {
     if (m_dialogs.exec(escolha) != QDialog::Accepted || escolha.escolhido() < 0)
         return;
 
-    std::unique_ptr<scanner::Scanner> aparelho;
+    std::shared_ptr<scanner::Scanner> aparelho;
     try {
-        aparelho = std::make_unique<scanner::Scanner>(scanners[size_t(escolha.escolhido())].name);
+        aparelho = std::make_shared<scanner::Scanner>(scanners[size_t(escolha.escolhido())].name);
     } catch (const scanner::ScannerError& e) {
         m_dialogs.error(janela,
                         QStringLiteral("Não foi possível abrir o scanner.\rMensagem: ") + e.message());
         return;
     }
 
-    // One scan with its progress window; the failure is told here and answers an empty picture.
-    auto digitalizar = [this, janela, &aparelho](QWidget* dono) {
-        QImage pagina;
+    // One scan with its progress window; a failure is told here and answers false.
+    auto digitalizar = [this, janela, &aparelho](QWidget* dono,
+                                                 const std::shared_ptr<scanner::PageSink>& destino) {
         ProgressoDigitalizacao progresso(dono);
         emit digitalizacaoIniciada(&progresso);
         try {
-            if (progresso.digitalizar(*aparelho, &pagina) == scanner::Scanner::Result::Cancelled)
-                return QImage();
+            return progresso.digitalizar(aparelho, destino) == scanner::Scanner::Result::Page;
         } catch (const scanner::ScannerError& e) {
             m_dialogs.error(janela, QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
                                         e.message());
-            return QImage();
+            return false;
         }
-        return pagina;
     };
     OpcoesScanner opcoes(
-        *aparelho, m_dialogs, [&] { return digitalizar(&opcoes); }, janela);
+        *aparelho, m_dialogs,
+        [&] {
+            auto previa = std::make_shared<scanner::ImagePage>();
+            return digitalizar(&opcoes, previa) ? previa->image() : QImage();
+        },
+        janela);
     if (m_dialogs.exec(opcoes) != QDialog::Accepted)
         return;
     try {
@@ -140,16 +145,17 @@ void PaginaTwain::GoAcquireClick() {
     // A picture left by an earlier capture must never be filed as this one.
     const QString arquivo = arquivoCaptura();
     QFile::remove(arquivo);
-    const QImage pagina = digitalizar(janela);
-    if (pagina.isNull())
+    // The page is written as JPEG while its lines arrive; the page box gets a reduced picture of it.
+    const double dpi = aparelho->option(QStringLiteral("resolution")).value.toDouble();
+    auto pagina = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
+                                                      dpi > 0 ? qRound(dpi) : 72);
+    if (!digitalizar(janela, pagina))
         return;
-    m_imageHolder->setImagem(pagina);
-    try {
-        saveJpeg(pagina, arquivo, JpegSettings::withQuality(kQualidadeJpeg));
-    } catch (const Error&) {
-        // told below: the file is not there
-    }
-    if (!QFile::exists(arquivo)) {
+    m_imageHolder->setImagem(pagina->preview());
+    QSaveFile saida(arquivo); // a failed write leaves no file behind
+    const bool gravado = saida.open(QIODevice::WriteOnly) &&
+                         saida.write(pagina->jpeg()) == pagina->jpeg().size() && saida.commit();
+    if (!gravado || !QFile::exists(arquivo)) {
         m_dialogs.notice(janela, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }

@@ -74,41 +74,67 @@ int ArquivamentoImagem::QtdImagens(const QString& etapa, int peca) const {
 }
 
 QString ArquivamentoImagem::NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const {
-    const QString nome = nomeArquivoImagem(m_dm.numExame(), etapa, peca, ordem);
     if (!boMes)
-        return nome;
-    const QString mes = pastaDoMes(hoje());
-    QDir().mkpath(caminhoNoDisco(DiretorioImagens() + mes));
-    return mes + nome;
+        return nomeArquivoImagem(m_dm.numExame(), etapa, peca, ordem);
+    return storedNameThisMonth(DiretorioImagens(), m_dm.numExame(), etapa, peca, ordem, hoje());
 }
 
-std::optional<data::EscolhaEtapa> ArquivamentoImagem::escolherEtapa(bool bogUsaVelmo, QWidget* parent) const {
+std::optional<EscolhaEtapa> ArquivamentoImagem::escolherEtapa(bool bogUsaVelmo, QWidget* parent) const {
     if (!bogUsaVelmo)
-        return data::EscolhaEtapa{QStringLiteral("R"), 1};
+        return EscolhaEtapa{QStringLiteral("R"), 1};
     const auto& header = m_dm.quDadosGerais();
-    data::EscolhaEtapa escolha =
-        data::escolherEtapaPeca(m_dialogs, header ? *header : data::ExamHeader{}, parent);
+    EscolhaEtapa escolha = escolherEtapaPeca(m_dialogs, header ? *header : data::ExamHeader{}, parent);
     if (escolha.etapa.isEmpty())
         return std::nullopt;
     return escolha;
 }
 
-bool ArquivamentoImagem::ordemOcupada(const QString& exame, const QString& etapa, int peca, int ordem) const {
+bool ArquivamentoImagem::procurarNumeroLivre(const EscolhaEtapa& escolha, int& tentativas, Resultado& r) {
+    const QString exame = m_dm.numExame();
+    const QString raiz = DiretorioImagens();
     // Reception images are identified by the database's own id; their file number is only a name.
-    if (data::stageForLetter(etapa).letter == QLatin1String("R"))
-        return false;
-    return m_dm.consultaMultiUso(data::sql::ordemOcupada(etapa, exame, peca, ordem))
-               .value(0, QStringLiteral("QTD"))
-               .toInt() > 0;
+    const bool recepcao = data::stageForLetter(escolha.etapa).letter == QLatin1String("R");
+    const int inicio = r.ordem; // 0: the count gives the first number
+    const int tentativasAntes = tentativas;
+    bool achou = false;
+    QStringList sobras;
+    m_dm.readTogether([&](const data::TdmVelmoImage::Query& consultar) {
+        // Run whole again on a fresh connection when the connection was lost on the way.
+        achou = false;
+        sobras.clear();
+        tentativas = tentativasAntes;
+        const auto quantidade = [&](const data::Statement& s) {
+            return consultar(s).value(0, QStringLiteral("QTD")).toInt();
+        };
+        r.ordem =
+            inicio > 0 ? inicio : quantidade(data::sql::qtdImagens(escolha.etapa, exame, escolha.peca)) + 1;
+        for (;; ++tentativas, ++r.ordem) {
+            if (tentativas == kMaximoTentativas)
+                return;
+            if (!recepcao &&
+                quantidade(data::sql::ordemOcupada(escolha.etapa, exame, escolha.peca, r.ordem)) > 0)
+                continue;
+            r.nomeArmazenado = NomeImagem(escolha.etapa, escolha.peca, r.ordem, true);
+            if (quantidade(data::sql::nomeRegistrado(r.nomeArmazenado)) > 0)
+                continue;
+            r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
+            // A file without row is never replaced: one written in the last minute is another
+            // workstation's filing whose row is on its way; an older one was left by a filing that
+            // was interrupted, and is kept for the user to look at.
+            if (QFileInfo::exists(r.caminho)) {
+                if (!arquivamentoEmCurso(r.caminho))
+                    sobras << r.caminho;
+                continue;
+            }
+            achou = true;
+            return;
+        }
+    });
+    r.sobras << sobras;
+    return achou;
 }
 
-bool ArquivamentoImagem::nomeRegistrado(const QString& nomeArmazenado) const {
-    return m_dm.consultaMultiUso(data::sql::nomeRegistrado(nomeArmazenado))
-               .value(0, QStringLiteral("QTD"))
-               .toInt() > 0;
-}
-
-ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEtapa& escolha,
+ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const EscolhaEtapa& escolha,
                                                            const QByteArray& conteudo, QWidget* parent) {
     using Estado = Resultado::Estado;
     Resultado r;
@@ -117,30 +143,14 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
         return r;
     }
     const QString exame = m_dm.numExame();
-    const QString raiz = DiretorioImagens();
-    QDir().mkpath(caminhoNoDisco(raiz));
+    QDir().mkpath(caminhoNoDisco(DiretorioImagens()));
 
-    r.ordem = QtdImagens(escolha.etapa, escolha.peca) + 1;
-    for (int tentativa = 0;; ++tentativa, ++r.ordem) {
-        if (tentativa == kMaximoTentativas) {
+    for (int tentativas = 0;; ++tentativas, ++r.ordem) {
+        if (!procurarNumeroLivre(escolha, tentativas, r)) {
             r.estado = Estado::FalhaGravacao;
             r.erro = QStringLiteral("Nenhum número livre para a imagem.");
             avisarSobras(r.sobras, parent);
             return r;
-        }
-        if (ordemOcupada(exame, escolha.etapa, escolha.peca, r.ordem))
-            continue;
-        r.nomeArmazenado = NomeImagem(escolha.etapa, escolha.peca, r.ordem, true);
-        if (nomeRegistrado(r.nomeArmazenado))
-            continue;
-        r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
-        // A file without row is never replaced: one written in the last minute is another
-        // workstation's filing whose row is on its way; an older one was left by a filing that was
-        // interrupted, and is kept for the user to look at.
-        if (QFileInfo::exists(r.caminho)) {
-            if (!arquivamentoEmCurso(r.caminho))
-                r.sobras << r.caminho;
-            continue;
         }
         const Criacao criacao = criarExclusivo(r.caminho, conteudo, &r.erro);
         if (criacao == Criacao::Criado)
@@ -161,7 +171,9 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
         // be an image lost).
         std::optional<bool> registrado;
         try {
-            registrado = nomeRegistrado(r.nomeArmazenado);
+            registrado = m_dm.consultaMultiUso(data::sql::nomeRegistrado(r.nomeArmazenado))
+                             .value(0, QStringLiteral("QTD"))
+                             .toInt() > 0;
         } catch (const Error&) {
         }
         if (registrado == false)
@@ -173,6 +185,24 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const data::EscolhaEt
     r.estado = Estado::Arquivado;
     avisarSobras(r.sobras, parent);
     return r;
+}
+
+ArquivamentoImagem::Resultado
+ArquivamentoImagem::arquivarNoExame(bool escolher, const ConteudoImagem& conteudo, QWidget* parent) {
+    Resultado r;
+    if (!m_dm.quDadosGerais()) {
+        r.estado = Resultado::Estado::SemExame;
+        return r;
+    }
+    const auto escolha = escolherEtapa(escolher, parent);
+    if (!escolha)
+        return r; // Desistiu
+    const auto jpeg = conteudo(&r.erro);
+    if (!jpeg) {
+        r.estado = Resultado::Estado::FalhaGravacao;
+        return r;
+    }
+    return arquivar(*escolha, *jpeg, nullptr);
 }
 
 void ArquivamentoImagem::avisarSobras(const QStringList& sobras, QWidget* parent) const {

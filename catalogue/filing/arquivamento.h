@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
 #include "data/settings/velmosettings.h"
 
 #include <QByteArray>
@@ -24,10 +24,33 @@ namespace sorvan::catalogue {
 // Today's date; tests give a fixed one.
 using Hoje = std::function<QDate()>;
 
+// What became of one filing, in both programs.
+struct FilingResult {
+    enum class Estado {
+        Arquivado,     // file written and row registered
+        Desistiu,      // the user closed the stage chooser without a choice; nothing was written
+        FalhaGravacao, // the picture could not be read or its file written; no row
+        // The row was not registered (ExecutaSQL told the user). The new file was removed, unless the
+        // database could not be asked afterwards whether the row got in after all; then it was kept.
+        FalhaRegistro,
+        SemExame, // no exam is open (the header query holds no row); nothing was written
+    };
+    Estado estado = Estado::Desistiu;
+    QString nomeArmazenado; // as registered in IMAGEM ("2024\05\777A21.jpg")
+    QString caminho;        // of the file on disk
+    int ordem = 0;
+    QString erro;       // why the picture could not be read or its file written
+    QStringList sobras; // files without row passed over (left by interrupted filings), as paths
+};
+
+// The picture to file as a complete JPEG file, or nothing with the reason in `erro`. Called once
+// the exam and the stage are known, so a picture is never converted for a filing that stops.
+using ConteudoImagem = std::function<std::optional<QByteArray>(QString* erro)>;
+
 // The filing rules both programs share: counting, naming, storing and registering an image of the
-// open exam (the exam whose row the data module's header query holds). The workstation converts
-// any picture to JPEG before handing it here (InsercaoImagem); the camera program hands its capture
-// over unchanged and shows messages of its own.
+// open exam (the exam whose row the data module's header query holds). Both programs file through
+// arquivarNoExame: the workstation converts any picture to JPEG (InsercaoImagem), the camera program
+// hands its capture over unchanged; each tells the result through tellFilingResult.
 class ArquivamentoImagem {
 public:
     ArquivamentoImagem(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs,
@@ -43,26 +66,9 @@ public:
 
     // Stage and piece of the next filing: the chooser in the first product variant, reception and
     // piece 1 in the second. Nothing when the user closed the chooser without a choice.
-    std::optional<data::EscolhaEtapa> escolherEtapa(bool bogUsaVelmo, QWidget* parent = nullptr) const;
+    std::optional<EscolhaEtapa> escolherEtapa(bool bogUsaVelmo, QWidget* parent = nullptr) const;
 
-    struct Resultado {
-        enum class Estado {
-            Arquivado,     // file written and row registered
-            Desistiu,      // the user stopped the filing; nothing was written
-            FalhaGravacao, // the file could not be written; no row
-            // The row was not registered (ExecutaSQL told the user). The new file was removed, unless
-            // the database could not be asked afterwards whether the row got in after all; then it
-            // was kept.
-            FalhaRegistro,
-            SemExame, // the header query holds no exam row; nothing was written
-        };
-        Estado estado = Estado::Desistiu;
-        QString nomeArmazenado; // as registered in IMAGEM
-        QString caminho;        // of the file on disk
-        int ordem = 0;
-        QString erro;       // why the file could not be written
-        QStringList sobras; // files without row passed over (left by interrupted filings), as paths
-    };
+    using Resultado = FilingResult;
 
     // Files `conteudo` (a complete JPEG file) into the open exam under `escolha`.
     //
@@ -78,13 +84,22 @@ public:
     // was lost while the row's commit was under way, the database is asked again whether the row got
     // in: if it did, the filing succeeded; if the database cannot be asked, the file is kept, so that
     // a row is never left without its file.
-    Resultado arquivar(const data::EscolhaEtapa& escolha, const QByteArray& conteudo,
-                       QWidget* parent = nullptr);
+    //
+    // The numbering reads run in one transaction and the row is registered in one more; only a
+    // file that another workstation creates at the same moment costs a new round of reads.
+    Resultado arquivar(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent = nullptr);
+
+    // The one filing call of both programs: an exam must be open (SemExame), the stage and piece
+    // are asked (`escolherEtapa`, the chooser owned by `parent`) or are reception and piece 1
+    // (Desistiu when the chooser was closed), then `conteudo` gives the picture (FalhaGravacao with
+    // its reason when it cannot) and it is filed as arquivar does.
+    Resultado arquivarNoExame(bool escolherEtapa, const ConteudoImagem& conteudo, QWidget* parent = nullptr);
 
 private:
     QDate hoje() const;
-    bool ordemOcupada(const QString& exame, const QString& etapa, int peca, int ordem) const;
-    bool nomeRegistrado(const QString& nomeArmazenado) const;
+    // The first number from `ordem` on that no row and no file holds, in one read transaction;
+    // false after the limit of tries.
+    bool procurarNumeroLivre(const EscolhaEtapa& escolha, int& tentativas, Resultado& r);
     void avisarSobras(const QStringList& sobras, QWidget* parent) const;
 
     data::TdmVelmoImage& m_dm;

@@ -1,7 +1,7 @@
 #include "catalogue/filing/insercaoimagem.h"
 
-#include "data/db/dmvelmoimage.h"
-#include "platform/dialogs/dialogs.h"
+#include "catalogue/filing/messages.h"
+#include "catalogue/session/examsession.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
 
@@ -27,52 +27,28 @@ QByteArray converterParaJpeg(const QString& origem) {
     return encodeJpeg(imagem, configuracaoJpegArquivamento());
 }
 
-QString textoSemExame() {
-    return QStringLiteral("Não há exame aberto. Abra um exame antes de inserir imagens.");
-}
-
-InsercaoImagem::InsercaoImagem(ProvedorModulo modulo, data::VelmoSettings settings, Dialogs& dialogs,
-                               bool bogUsaVelmo, QWidget* parent, Hoje hoje)
-    : QObject(parent), m_modulo(std::move(modulo)), m_settings(std::move(settings)), m_dialogs(dialogs),
-      m_bogUsaVelmo(bogUsaVelmo), m_parent(parent), m_hoje(std::move(hoje)) {}
+InsercaoImagem::InsercaoImagem(ExamSession& session, bool bogUsaVelmo, QWidget* parent, Hoje hoje)
+    : QObject(parent), m_session(session), m_bogUsaVelmo(bogUsaVelmo), m_parent(parent),
+      m_hoje(std::move(hoje)) {}
 
 bool InsercaoImagem::InserirImagemEmExame(const QString& origem) {
-    data::TdmVelmoImage& dm = m_modulo();
-    if (!dm.quDadosGerais()) {
-        m_dialogs.message(m_parent, QMessageBox::Warning, QStringLiteral("Atenção"), textoSemExame());
+    ArquivamentoImagem arquivamento(m_session.module(), m_session.settings(), m_session.dialogs(), m_hoje);
+    const auto r = arquivamento.arquivarNoExame(
+        m_bogUsaVelmo,
+        [&](QString* erro) -> std::optional<QByteArray> {
+            try {
+                return converterParaJpeg(origem);
+            } catch (const Error& e) {
+                *erro = e.message();
+                return std::nullopt;
+            }
+        },
+        m_parent);
+    tellFilingResult(m_session.dialogs(), r, FilingFront::Workstation, {}, m_parent);
+    if (r.estado != FilingResult::Estado::Arquivado)
         return false;
-    }
-    ArquivamentoImagem arquivamento(dm, m_settings, m_dialogs, m_hoje);
-    const auto escolha = arquivamento.escolherEtapa(m_bogUsaVelmo, m_parent);
-    if (!escolha)
-        return false;
-
-    const QString textoErro = QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r");
-    QByteArray jpeg;
-    try {
-        jpeg = converterParaJpeg(origem);
-    } catch (const Error& e) {
-        m_dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), textoErro + e.message());
-        return false;
-    }
-
-    const auto r = arquivamento.arquivar(*escolha, jpeg, nullptr);
-    using Estado = ArquivamentoImagem::Resultado::Estado;
-    switch (r.estado) {
-    case Estado::Arquivado:
-        emit imagemInserida(r.nomeArmazenado);
-        return true;
-    case Estado::FalhaGravacao:
-        m_dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), textoErro + r.erro);
-        return false;
-    case Estado::SemExame:
-        m_dialogs.message(m_parent, QMessageBox::Warning, QStringLiteral("Atenção"), textoSemExame());
-        return false;
-    case Estado::Desistiu:
-    case Estado::FalhaRegistro:
-        return false;
-    }
-    return false;
+    emit imagemInserida(r.nomeArmazenado);
+    return true;
 }
 
 } // namespace sorvan::catalogue

@@ -10,8 +10,7 @@ struct JpegSettings;
 
 namespace sorvan::catalogue {
 
-// Where the workstation's pieces find the data module; the main window creates it on first need.
-using ProvedorModulo = std::function<data::TdmVelmoImage&()>;
+class ExamSession;
 
 // How the workstation stores a filed picture: JPEG with luminance and chrominance factor 10 and
 // subsampling setting 2 of the imaging kit, not progressive, colour. See JpegSettings::fromFactors
@@ -28,11 +27,10 @@ class InsercaoImagem : public QObject {
     Q_OBJECT
 public:
     // `bogUsaVelmo`: first product variant (the chooser is shown). `parent` owns the messages.
-    InsercaoImagem(ProvedorModulo modulo, data::VelmoSettings settings, Dialogs& dialogs, bool bogUsaVelmo,
-                   QWidget* parent = nullptr, Hoje hoje = {});
+    InsercaoImagem(ExamSession& session, bool bogUsaVelmo, QWidget* parent = nullptr, Hoje hoje = {});
 
     // Files the picture at `origem` into the open exam; tells the user itself why it did not.
-    // Returns whether the image was filed.
+    // Returns whether the image was filed. Throws sorvan::Error when the database cannot be reached.
     bool InserirImagemEmExame(const QString& origem);
 
 signals:
@@ -40,15 +38,10 @@ signals:
     void imagemInserida(const QString& nomeArmazenado);
 
 private:
-    ProvedorModulo m_modulo;
-    data::VelmoSettings m_settings;
-    Dialogs& m_dialogs;
+    ExamSession& m_session;
     bool m_bogUsaVelmo;
     QWidget* m_parent;
     Hoje m_hoje;
 };
-
-// Text shown when a filing is attempted without an open exam.
-QString textoSemExame();
 
 } // namespace sorvan::catalogue

@@ -1,5 +1,7 @@
 #include "catalogue/filing/nomes.h"
 
+#include <QDir>
+
 namespace sorvan::catalogue {
 
 QString caminhoNoDisco(const QString& caminho) {
@@ -32,6 +34,13 @@ QString pastaDoMes(const QDate& dia) {
 
 QString arquivoAnotacao(const QString& caminhoImagem) {
     return caminhoImagem + QStringLiteral(".tif");
+}
+
+QString storedNameThisMonth(const QString& imageRoot, const QString& exam, const QString& stage, int piece,
+                            int order, const QDate& day) {
+    const QString mes = pastaDoMes(day);
+    QDir().mkpath(caminhoNoDisco(imageRoot + mes));
+    return mes + nomeArquivoImagem(exam, stage, piece, order);
 }
 
 } // namespace sorvan::catalogue

@@ -24,6 +24,11 @@ QString nomeArquivoImagem(const QString& exame, const QString& etapa, int peca, 
 // The month folder of a filing, relative to the image root: "yyyy\MM\".
 QString pastaDoMes(const QDate& dia);
 
+// The stored name an image of `exam` gets when filed on `day` ("2024\05\777A21.jpg"); the month
+// folder is created under `imageRoot` (a plain prefix). Also names a row that holds no stored name.
+QString storedNameThisMonth(const QString& imageRoot, const QString& exam, const QString& stage, int piece,
+                            int order, const QDate& day);
+
 // The companion annotation file of an image: its whole file name followed by ".tif".
 QString arquivoAnotacao(const QString& caminhoImagem);
 

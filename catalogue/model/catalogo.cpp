@@ -1,6 +1,7 @@
 #include "catalogue/model/catalogo.h"
 
 #include "catalogue/filing/nomes.h"
+#include "catalogue/session/examsession.h"
 #include "data/db/charset.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
@@ -31,9 +32,8 @@ bool perguntarAbrirAnotacao(Dialogs& dialogs, const QString& caminho) {
                        QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
 }
 
-CatalogoExame::CatalogoExame(ProvedorModulo modulo, data::VelmoSettings settings, Dialogs& dialogs,
-                             QObject* parent)
-    : QObject(parent), m_modulo(std::move(modulo)), m_settings(std::move(settings)), m_dialogs(dialogs) {}
+CatalogoExame::CatalogoExame(ExamSession& session, QObject* parent)
+    : QObject(parent), m_session(session), m_dialogs(session.dialogs()) {}
 
 const ItemCatalogo* CatalogoExame::itemSelecionado() const {
     if (m_selecionada < 0 || m_selecionada >= int(m_itens.size()))
@@ -48,11 +48,11 @@ void CatalogoExame::CarregarImagensExame(const QString& exame) {
 
 std::vector<ItemCatalogo> CatalogoExame::carregar(const QString& exame) {
     std::vector<ItemCatalogo> itens;
-    data::TdmVelmoImage& dm = m_modulo();
-    const QString raiz = m_settings.caminhoImagens();
+    data::TdmVelmoImage& dm = m_session.module();
+    const QString raiz = m_session.settings().caminhoImagens();
     const auto listagens = dm.consultaMultiUso(data::sql::listagemImagens(exame));
     const char* etapas[] = {"A", "I", "C", "R"};
-    ArquivamentoImagem nomes(dm, m_settings, m_dialogs, m_hoje);
+    const QDate hoje = m_hoje ? m_hoje() : QDate::currentDate();
     for (size_t e = 0; e < listagens.size(); ++e) {
         const QString etapa = QString::fromLatin1(etapas[e]);
         for (const QVariantList& row : listagens[e].rows) {
@@ -63,7 +63,8 @@ std::vector<ItemCatalogo> CatalogoExame::carregar(const QString& exame) {
             item.legenda = row.at(3).toString();
             QString imagem = row.at(4).toString();
             if (imagem.isEmpty())
-                imagem = nomes.NomeImagem(etapa, item.peca.toInt(), item.ordem.toInt(), true);
+                imagem = storedNameThisMonth(raiz, dm.numExame(), etapa, item.peca.toInt(),
+                                             item.ordem.toInt(), hoje);
             item.nomeArmazenado = imagem;
             item.caminho = raiz + imagem;
             itens.push_back(item);
@@ -77,7 +78,7 @@ void CatalogoExame::AtualizarCatalogo() {
         itemSelecionado() ? std::optional<ItemCatalogo>(*itemSelecionado()) : std::nullopt;
     // A failed listing throws before anything changed: the strip, the selection and the typed legend
     // stay, and the next rebuild reads afresh. The error goes on to the default report.
-    m_itens = carregar(m_modulo().numExame());
+    m_itens = carregar(m_session.module().numExame());
     int novo = -1;
     if (anterior) {
         for (size_t i = 0; i < m_itens.size(); ++i)
@@ -145,7 +146,7 @@ void CatalogoExame::SalvarLegenda(const QString& legenda) {
     const ItemCatalogo* item = itemSelecionado();
     if (!item)
         return;
-    data::TdmVelmoImage& dm = m_modulo();
+    data::TdmVelmoImage& dm = m_session.module();
     if (!dm.quDadosGerais())
         return;
     const ItemCatalogo alvo = *item;
@@ -190,7 +191,7 @@ bool CatalogoExame::arquivoLivre(const ItemCatalogo& item) {
     // The file then stays for the row that still uses it.
     const QString nome = nomeDoArquivo(item.caminho);
     try {
-        if (m_modulo()
+        if (m_session.module()
                 .consultaMultiUso(data::sql::nomeRegistrado(item.nomeArmazenado))
                 .value(0, QStringLiteral("QTD"))
                 .toInt() == 0)
@@ -213,7 +214,7 @@ bool CatalogoExame::arquivoLivre(const ItemCatalogo& item) {
 void CatalogoExame::ExcluirImagem(int indice) {
     if (indice < 0 || indice >= int(m_itens.size()))
         return;
-    data::TdmVelmoImage& dm = m_modulo();
+    data::TdmVelmoImage& dm = m_session.module();
     const ItemCatalogo item = m_itens[size_t(indice)];
     if (!dm.quDadosGerais())
         return;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "catalogue/filing/arquivamento.h"
-#include "catalogue/filing/insercaoimagem.h"
 
 #include <QObject>
 #include <QString>
 #include <vector>
 
 namespace sorvan::catalogue {
+
+class ExamSession;
 
 // One image of the open exam, as the listing read it. Piece and order are kept as the text the
 // listing gave: the legend and removal statements send them back unchanged.
@@ -55,8 +56,7 @@ bool perguntarAbrirAnotacao(Dialogs& dialogs, const QString& caminho);
 class CatalogoExame : public QObject {
     Q_OBJECT
 public:
-    CatalogoExame(ProvedorModulo modulo, data::VelmoSettings settings, Dialogs& dialogs,
-                  QObject* parent = nullptr);
+    explicit CatalogoExame(ExamSession& session, QObject* parent = nullptr);
 
     void setEditor(ImageEditorService* editor) { m_editor = editor; }
     // Owner of the messages the catalogue shows (the main window).
@@ -111,8 +111,7 @@ private:
     // Whether no row registers the item's stored name any more; tells the user when the file stays.
     bool arquivoLivre(const ItemCatalogo& item);
 
-    ProvedorModulo m_modulo;
-    data::VelmoSettings m_settings;
+    ExamSession& m_session;
     Dialogs& m_dialogs;
     ImageEditorService* m_editor = nullptr;
     QWidget* m_janela = nullptr;

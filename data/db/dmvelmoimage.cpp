@@ -53,6 +53,7 @@ void TdmVelmoImage::conectar() {
         std::make_unique<fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(), m_settings.senha());
     auto trVelmo = std::make_unique<fb::Transaction>(*connection);
     trVelmo->start();
+    ++m_roundTrips.transactions;
     m_trMultiUso = std::make_unique<fb::Transaction>(*connection);
     m_trVelmo = std::move(trVelmo);
     m_connection = std::move(connection);
@@ -68,13 +69,16 @@ void TdmVelmoImage::desconectar() {
 void TdmVelmoImage::abrirCabecalho(const QString& exam) {
     fecharCabecalho();
     conectar();
-    // Exam numbers have at most 14 characters; a longer text names no exam (and the database would
-    // refuse to compare it with the column).
+    // Exam numbers have at most kExamNumberLength characters; a longer text names no exam (and the database
+    // would refuse to compare it with the column).
     if (exam.size() > kExamNumberLength) {
         emit cabecalhoAlterado();
         return;
     }
-    const ResultSet rows = naConexao([&] { return m_trVelmo->query(sql::consultaCabecalhoExame(exam)); });
+    const ResultSet rows = naConexao([&] {
+        ++m_roundTrips.statements;
+        return m_trVelmo->query(sql::consultaCabecalhoExame(exam));
+    });
     if (!rows.empty()) {
         ExamHeader h;
         h.numExame = rows.value(0, QStringLiteral("NUMEXAME")).toString();
@@ -94,7 +98,10 @@ void TdmVelmoImage::fecharCabecalho() {
 }
 
 ResultSet TdmVelmoImage::consultaPrincipal(const Statement& statement) {
-    return naConexao([&] { return m_trVelmo->query(statement); });
+    return naConexao([&] {
+        ++m_roundTrips.statements;
+        return m_trVelmo->query(statement);
+    });
 }
 
 void TdmVelmoImage::commitPrincipal() {
@@ -114,20 +121,37 @@ ResultSet TdmVelmoImage::consultaMultiUso(const Statement& statement) {
 }
 
 std::vector<ResultSet> TdmVelmoImage::consultaMultiUso(const std::vector<Statement>& statements) {
-    return naConexao([&] {
-        m_trMultiUso->commit();
-        m_trMultiUso->start();
-        std::vector<ResultSet> results;
+    std::vector<ResultSet> results;
+    readTogether([&](const Query& query) {
+        results.clear();
+        for (const Statement& s : statements)
+            results.push_back(query(s));
+    });
+    return results;
+}
+
+void TdmVelmoImage::readTogether(const std::function<void(const Query&)>& reads) {
+    naConexao([&] {
+        iniciarMultiUso();
         try {
-            for (const Statement& s : statements)
-                results.push_back(m_trMultiUso->query(s));
+            reads([this](const Statement& s) { return consultarMultiUso(s); });
             m_trMultiUso->commit();
         } catch (...) {
             m_trMultiUso->rollback();
             throw;
         }
-        return results;
     });
+}
+
+void TdmVelmoImage::iniciarMultiUso() {
+    m_trMultiUso->commit();
+    m_trMultiUso->start();
+    ++m_roundTrips.transactions;
+}
+
+ResultSet TdmVelmoImage::consultarMultiUso(const Statement& statement) {
+    ++m_roundTrips.statements;
+    return m_trMultiUso->query(statement);
 }
 
 bool TdmVelmoImage::ExecutaSQL(const Statement& statement) {
@@ -139,8 +163,8 @@ bool TdmVelmoImage::ExecutaSQL(const Statement& statement) {
         naConexao(
             [&] {
                 repetivel = true;
-                m_trMultiUso->commit();
-                m_trMultiUso->start();
+                iniciarMultiUso();
+                ++m_roundTrips.statements;
                 m_trMultiUso->execute(statement);
                 repetivel = false;
                 m_trMultiUso->commit();

@@ -5,6 +5,7 @@
 #include "data/settings/velmosettings.h"
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,6 +17,8 @@ namespace sorvan::data {
 
 // Length of Velmo's exam numbers (EXAMES.NUMEXAME).
 inline constexpr int kExamNumberLength = 14;
+// Length of Velmo's patient names (the exam list's "Paciente" column).
+inline constexpr int kPatientNameLength = 50;
 
 // The row of the exam header query: the open exam of a program.
 struct ExamHeader {
@@ -67,16 +70,31 @@ public:
     // given together run in one transaction, in their order.
     ResultSet consultaMultiUso(const Statement& statement);
     std::vector<ResultSet> consultaMultiUso(const std::vector<Statement>& statements);
+    // Reads where each statement depends on the answer to the one before, on the general-purpose
+    // transaction in one go, committed at the end. `reads` gets the function that runs one
+    // statement. A lost connection runs `reads` whole again on a fresh one, so it must only read
+    // (and start from scratch at each run).
+    using Query = std::function<ResultSet(const Statement&)>;
+    void readTogether(const std::function<void(const Query&)>& reads);
 
     // Runs one writing statement in a transaction of its own. On failure: rollback, the "Erro" box
     // with the statement and the database's message, false.
     bool ExecutaSQL(const Statement& statement);
+
+    // What this module asked of the server so far: transactions begun and statements run.
+    struct RoundTrips {
+        int transactions = 0;
+        int statements = 0;
+    };
+    const RoundTrips& roundTrips() const { return m_roundTrips; }
 
 signals:
     void cabecalhoAlterado();
 
 private:
     template <typename F> auto naConexao(F&& acao, const bool* repetivel = nullptr);
+    void iniciarMultiUso();
+    ResultSet consultarMultiUso(const Statement& statement);
 
     VelmoSettings m_settings;
     Dialogs& m_dialogs;
@@ -84,6 +102,7 @@ private:
     std::unique_ptr<fb::Transaction> m_trVelmo;
     std::unique_ptr<fb::Transaction> m_trMultiUso;
     std::optional<ExamHeader> m_header;
+    RoundTrips m_roundTrips;
 };
 
 } // namespace sorvan::data

@@ -21,13 +21,6 @@ QIcon drawn(const std::function<void(QPainter&)>& paint) {
     return icon;
 }
 
-namespace {
-
-const QColor kInk(0x2b, 0x4a, 0x6f);
-const QColor kAccent(0x3f, 0x8f, 0xd8);
-
-} // namespace
-
 QIcon camera() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 2));
@@ -46,7 +39,7 @@ QIcon templates() {
         p.setPen(QPen(kInk, 1.5));
         for (int r = 0; r < 2; ++r)
             for (int c = 0; c < 2; ++c) {
-                p.setBrush(r == c ? kAccent.lighter(140) : QColor(0xf2, 0xc1, 0x4e));
+                p.setBrush(r == c ? kAccent.lighter(140) : kWarm);
                 p.drawRect(QRectF(4 + c * 13, 4 + r * 13, 11, 11));
             }
     });
@@ -55,7 +48,7 @@ QIcon templates() {
 QIcon examOpen() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 2));
-        p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+        p.setBrush(kWarm);
         QPainterPath back;
         back.moveTo(3, 8);
         back.lineTo(12, 8);
@@ -79,7 +72,7 @@ QIcon examOpen() {
 QIcon examClosed() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 2));
-        p.setBrush(QColor(0xf2, 0xc1, 0x4e));
+        p.setBrush(kWarm);
         QPainterPath folder;
         folder.moveTo(3, 7);
         folder.lineTo(12, 7);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QIcon>
 #include <functional>
 
@@ -11,6 +12,11 @@ namespace sorvan::icons {
 // carry. Each is drawn at several sizes so it stays sharp on any screen.
 // An icon painted by `paint` on a 32 x 32 grid, rendered at 16, 24, 32 and 48 pixels.
 QIcon drawn(const std::function<void(QPainter&)>& paint);
+
+// The colours every drawn icon of both programs is made of.
+inline const QColor kInk{0x2b, 0x4a, 0x6f};    // outlines and dark parts
+inline const QColor kAccent{0x3f, 0x8f, 0xd8}; // fills and highlights
+inline const QColor kWarm{0xf2, 0xc1, 0x4e};   // the warm contrast (folders, pictures, the sun)
 
 QIcon camera();
 QIcon templates();

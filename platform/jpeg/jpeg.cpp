@@ -118,6 +118,55 @@ boolean growDestination(j_compress_ptr info) {
 
 void termDestination(j_compress_ptr) {}
 
+// The stream's parameters, once the compressor exists and has its destination. Calls libjpeg,
+// which may leave through the caller's error jump.
+void configure(jpeg_compress_struct& info, const JpegSettings& settings, int width, int height,
+               const Layout& layout, int dpi) {
+    const bool gray = settings.grayscale || layout.space == JCS_GRAYSCALE;
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = layout.components;
+    info.in_color_space = layout.space;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, gray ? JCS_GRAYSCALE : JCS_YCbCr);
+
+    jpeg_add_quant_table(&info, 0, kLuminanceTable, jpeg_quality_scaling(settings.luminanceQuality), TRUE);
+    jpeg_add_quant_table(&info, 1, kChrominanceTable, jpeg_quality_scaling(settings.chrominanceQuality),
+                         TRUE);
+    if (!gray) {
+        const int h = settings.subsampling == ChromaSubsampling::S444 ? 1 : 2;
+        const int v = settings.subsampling == ChromaSubsampling::S420 ? 2 : 1;
+        info.comp_info[0].h_samp_factor = h;
+        info.comp_info[0].v_samp_factor = v;
+        info.comp_info[1].h_samp_factor = info.comp_info[1].v_samp_factor = 1;
+        info.comp_info[2].h_samp_factor = info.comp_info[2].v_samp_factor = 1;
+    }
+    if (settings.progressive)
+        jpeg_simple_progression(&info); // progressive streams are always entropy-optimised
+    // Optimised Huffman tables would make the encoder keep every coefficient of the picture and
+    // pass over it twice: measured on a 12-megapixel photograph (bench_filing), files 9 % smaller
+    // for 40 % or more added time. The pixels are the same either way; the laboratory's settings
+    // do not ask for them.
+    info.optimize_coding = FALSE;
+    info.density_unit = 1; // dots per inch, as the source says when it knows
+    info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
+}
+
+// Hands `count` rows to a started compressor, a few at a time. Calls libjpeg, which may leave
+// through the caller's error jump.
+void writeRows(jpeg_compress_struct& info, const uchar* first, int count, qsizetype stride) {
+    constexpr int kRowsAtOnce = 16;
+    JSAMPROW rows[kRowsAtOnce];
+    while (count > 0) {
+        const int n = std::min(count, kRowsAtOnce);
+        for (int i = 0; i < n; ++i)
+            rows[i] = const_cast<JSAMPROW>(first + qsizetype(i) * stride);
+        jpeg_write_scanlines(&info, rows, JDIMENSION(n));
+        first += qsizetype(n) * stride;
+        count -= n;
+    }
+}
+
 } // namespace
 
 QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
@@ -152,34 +201,8 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
 
     jpeg_create_compress(&info);
     info.dest = &destination.base;
-    info.image_width = JDIMENSION(source.width());
-    info.image_height = JDIMENSION(source.height());
-    info.input_components = layout.components;
-    info.in_color_space = layout.space;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, gray ? JCS_GRAYSCALE : JCS_YCbCr);
-
-    jpeg_add_quant_table(&info, 0, kLuminanceTable, jpeg_quality_scaling(settings.luminanceQuality), TRUE);
-    jpeg_add_quant_table(&info, 1, kChrominanceTable, jpeg_quality_scaling(settings.chrominanceQuality),
-                         TRUE);
-    if (!gray) {
-        const int h = settings.subsampling == ChromaSubsampling::S444 ? 1 : 2;
-        const int v = settings.subsampling == ChromaSubsampling::S420 ? 2 : 1;
-        info.comp_info[0].h_samp_factor = h;
-        info.comp_info[0].v_samp_factor = v;
-        info.comp_info[1].h_samp_factor = info.comp_info[1].v_samp_factor = 1;
-        info.comp_info[2].h_samp_factor = info.comp_info[2].v_samp_factor = 1;
-    }
-    if (settings.progressive)
-        jpeg_simple_progression(&info); // progressive streams are always entropy-optimised
-    // Optimised Huffman tables would make the encoder keep every coefficient of the picture and
-    // pass over it twice: measured on a 12-megapixel photograph (bench_filing), files 9 % smaller
-    // for 40 % or more added time. The pixels are the same either way; the laboratory's settings
-    // do not ask for them.
-    info.optimize_coding = FALSE;
-    info.density_unit = 1; // dots per inch, as the source says when it knows
     const int dpi = image.dotsPerMeterX() > 0 ? qRound(image.dotsPerMeterX() * 0.0254) : 96;
-    info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
+    configure(info, settings, source.width(), source.height(), layout, dpi);
 
     jpeg_start_compress(&info, TRUE);
     constexpr int kRowsAtOnce = 16;
@@ -202,6 +225,83 @@ void saveJpeg(const QImage& image, const QString& path, const JpegSettings& sett
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
         throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(path, file.errorString()));
+}
+
+// The compressor and the stream it writes; libjpeg keeps pointers into both, so they stay put.
+struct JpegRowEncoder::State {
+    jpeg_compress_struct info{};
+    ErrorManager errors{};
+    ReusedDestination destination{};
+    std::vector<unsigned char> output;
+    bool created = false;
+    bool finished = false;
+
+    [[noreturn]] void fail() {
+        const QString why = QString::fromLocal8Bit(errors.text);
+        jpeg_abort_compress(&info);
+        finished = true;
+        throw Error(QStringLiteral("Não foi possível gravar a imagem em JPEG: %1").arg(why));
+    }
+};
+
+JpegRowEncoder::JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi)
+    : m_state(std::make_unique<State>()) {
+    if (width <= 0 || height <= 0)
+        throw Error(QStringLiteral("Não há imagem para gravar."));
+    State& s = *m_state;
+    s.info.err = jpeg_std_error(&s.errors.base);
+    s.errors.base.error_exit = onError;
+    s.errors.base.emit_message = onMessage;
+    s.destination.base.init_destination = initDestination;
+    s.destination.base.empty_output_buffer = growDestination;
+    s.destination.base.term_destination = termDestination;
+    s.destination.buffer = &s.output;
+    if (setjmp(s.errors.jump)) {
+        if (s.created)
+            jpeg_destroy_compress(&s.info);
+        s.created = false;
+        throw Error(QStringLiteral("Não foi possível gravar a imagem em JPEG: %1")
+                        .arg(QString::fromLocal8Bit(s.errors.text)));
+    }
+    jpeg_create_compress(&s.info);
+    s.created = true;
+    s.info.dest = &s.destination.base;
+    JpegSettings own = settings;
+    own.grayscale = !colour;
+    configure(s.info, own, width, height, colour ? Layout{JCS_RGB, 3} : Layout{JCS_GRAYSCALE, 1}, dpi);
+    jpeg_start_compress(&s.info, TRUE);
+}
+
+JpegRowEncoder::~JpegRowEncoder() {
+    if (m_state->created)
+        jpeg_destroy_compress(&m_state->info);
+}
+
+int JpegRowEncoder::rowsAdded() const {
+    return int(m_state->info.next_scanline);
+}
+
+void JpegRowEncoder::addRows(const uchar* first, int count, qsizetype stride) {
+    State& s = *m_state;
+    if (s.finished || count > int(s.info.image_height - s.info.next_scanline))
+        throw Error(QStringLiteral("A imagem recebeu mais linhas do que tem."));
+    if (setjmp(s.errors.jump))
+        s.fail();
+    writeRows(s.info, first, count, stride);
+}
+
+QByteArray JpegRowEncoder::finish() {
+    State& s = *m_state;
+    if (s.finished || s.info.next_scanline < s.info.image_height)
+        throw Error(QStringLiteral("A imagem está incompleta: %1 de %2 linhas.")
+                        .arg(s.info.next_scanline)
+                        .arg(s.info.image_height));
+    if (setjmp(s.errors.jump))
+        s.fail();
+    jpeg_finish_compress(&s.info);
+    s.finished = true;
+    const size_t size = s.output.size() - s.destination.base.free_in_buffer;
+    return QByteArray(reinterpret_cast<const char*>(s.output.data()), qsizetype(size));
 }
 
 } // namespace sorvan

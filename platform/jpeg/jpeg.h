@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <memory>
 
 namespace sorvan {
 
@@ -37,5 +38,28 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings);
 // Writes `image` as JPEG to `path`, replacing any file there only once the new one is complete.
 // Throws sorvan::Error (with the file name and the reason) on failure.
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings);
+
+// Encodes a picture whose rows arrive top to bottom, a few at a time, without the whole picture ever
+// being held: a scanner's lines go to the encoder as they come. The stream is kept in memory.
+class JpegRowEncoder {
+public:
+    // A picture of `width` x `height` pixels whose rows are RGB888 (`colour`) or Grayscale8, written
+    // with `dpi` dots per inch. Throws sorvan::Error.
+    JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi);
+    ~JpegRowEncoder();
+    JpegRowEncoder(const JpegRowEncoder&) = delete;
+    JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
+
+    // The next `count` rows, `stride` bytes apart. Rows past the picture's height are refused.
+    // Throws sorvan::Error.
+    void addRows(const uchar* first, int count, qsizetype stride);
+    int rowsAdded() const;
+    // The finished stream, once every row was added. Throws sorvan::Error.
+    QByteArray finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 } // namespace sorvan

@@ -2,10 +2,11 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <algorithm>
 #include <cstring>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
-#include <sys/mman.h>
+#include <vector>
 
 namespace sorvan::scanner {
 
@@ -18,29 +19,6 @@ QString reason(SANE_Status status) {
 QMutex& initMutex() {
     static QMutex mutex;
     return mutex;
-}
-
-// A picture whose memory is mapped and filled with pages in one go: a scanned page is tens of
-// megabytes, and touching fresh memory a page at a time costs more than the scan itself.
-struct Mapping {
-    void* address;
-    size_t size;
-};
-
-void releaseMapping(void* info) {
-    auto* mapping = static_cast<Mapping*>(info);
-    munmap(mapping->address, mapping->size);
-    delete mapping;
-}
-
-QImage mappedImage(int width, int height, int bytesPerLine, QImage::Format format) {
-    const size_t size = size_t(bytesPerLine) * size_t(height);
-    void* address =
-        mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-    if (address == MAP_FAILED)
-        return {};
-    return QImage(static_cast<uchar*>(address), width, height, bytesPerLine, format, releaseMapping,
-                  new Mapping{address, size});
 }
 
 double fromWord(const SANE_Option_Descriptor* d, SANE_Word w) {
@@ -207,7 +185,7 @@ void Scanner::cancel() {
     sane_cancel(static_cast<SANE_Handle>(m_handle));
 }
 
-Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(int)>& progress) {
+Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(int)>& progress) {
     auto handle = static_cast<SANE_Handle>(m_handle);
     m_cancelled = false;
     // The scan ends here whatever happens: a document feeder stops after its first page.
@@ -225,108 +203,40 @@ Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(in
     status = sane_get_parameters(handle, &p);
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(reason(status));
-    if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame ||
-        (p.depth != 1 && p.depth != 8 && p.depth != 16) || p.bytes_per_line <= 0 || p.pixels_per_line <= 0)
+    if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame)
         throw ScannerError(QStringLiteral("O scanner entrega a imagem num formato não suportado."));
 
-    const qint64 expected = p.lines > 0 ? qint64(p.bytes_per_line) * p.lines : -1;
-    const bool colour = p.format == SANE_FRAME_RGB;
-    const int channels = colour ? 3 : 1;
-    const QImage::Format format = colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8;
+    PageAssembler page(PageFormat{p.pixels_per_line, p.lines > 0 ? p.lines : -1, p.bytes_per_line, p.depth,
+                                  p.format == SANE_FRAME_RGB},
+                       sink);
     int lastPercent = -1;
-    auto report = [&](qint64 done) {
-        if (progress && expected > 0) {
-            const int percent = int(qMin<qint64>(100, done * 100 / expected));
-            if (percent != lastPercent)
-                progress(lastPercent = percent);
-        }
-    };
-
-    // The common case, 8 bits a sample and the height known: the scanner's lines go straight into the
-    // picture, with no copy of the page in between.
-    if (p.depth == 8 && p.lines > 0 && p.bytes_per_line == p.pixels_per_line * channels) {
-        QImage image = mappedImage(p.pixels_per_line, p.lines, p.bytes_per_line, format);
-        if (image.isNull())
-            throw ScannerError(QStringLiteral("Memória insuficiente para a página digitalizada."));
-        if (image.bytesPerLine() == p.bytes_per_line) {
-            uchar* bits = image.bits();
-            qint64 done = 0;
-            for (;;) {
-                SANE_Int length = 0;
-                const auto room = SANE_Int(qMin<qint64>(expected - done, 1 << 20));
-                if (room == 0) {
-                    // The page is complete; a well-behaved scanner has nothing more than EOF to say.
-                    break;
-                }
-                status = sane_read(handle, bits + done, room, &length);
-                if (m_cancelled || status == SANE_STATUS_CANCELLED)
-                    return Result::Cancelled;
-                if (status == SANE_STATUS_EOF)
-                    break;
-                if (status != SANE_STATUS_GOOD)
-                    throw ScannerError(reason(status));
-                done += length;
-                report(done);
-            }
-            if (done == 0)
-                throw ScannerError(QStringLiteral("O scanner não entregou nenhuma imagem."));
-            if (done < expected)
-                throw ScannerError(QStringLiteral("A página chegou incompleta (%1 de %2 linhas).")
-                                       .arg(done / p.bytes_per_line)
-                                       .arg(p.lines));
-            *page = std::move(image);
-            if (progress)
-                progress(100);
-            return Result::Page;
-        }
-    }
-
-    QByteArray data;
-    if (expected > 0)
-        data.reserve(expected);
-    QByteArray chunk(256 * 1024, '\0');
+    // Whole lines go from this buffer to the sink as soon as they are read.
+    std::vector<SANE_Byte> buffer(size_t(std::max(p.bytes_per_line, 256 * 1024)));
     for (;;) {
         SANE_Int length = 0;
-        status =
-            sane_read(handle, reinterpret_cast<SANE_Byte*>(chunk.data()), SANE_Int(chunk.size()), &length);
+        status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
         if (m_cancelled || status == SANE_STATUS_CANCELLED)
             return Result::Cancelled;
         if (status == SANE_STATUS_EOF)
             break;
         if (status != SANE_STATUS_GOOD)
             throw ScannerError(reason(status));
-        data.append(chunk.constData(), length);
-        report(data.size());
+        page.receive(buffer.data(), length);
+        if (progress && page.percent() != lastPercent)
+            progress(lastPercent = page.percent());
     }
-    const int lines = int(data.size() / p.bytes_per_line);
-    if (lines == 0)
-        throw ScannerError(QStringLiteral("O scanner não entregou nenhuma imagem."));
-    if (expected > 0 && data.size() < expected)
-        throw ScannerError(
-            QStringLiteral("A página chegou incompleta (%1 de %2 linhas).").arg(lines).arg(p.lines));
-
-    QImage image(p.pixels_per_line, lines, format);
-    if (image.isNull())
-        throw ScannerError(QStringLiteral("Memória insuficiente para a página digitalizada."));
-    for (int y = 0; y < lines; ++y) {
-        const auto* in = reinterpret_cast<const uchar*>(data.constData()) + qint64(y) * p.bytes_per_line;
-        uchar* out = image.scanLine(y);
-        if (p.depth == 8) {
-            std::memcpy(out, in, size_t(p.pixels_per_line) * size_t(channels));
-        } else if (p.depth == 16) {
-            const auto* in16 = reinterpret_cast<const quint16*>(in); // SANE gives the machine's order
-            for (int i = 0; i < p.pixels_per_line * channels; ++i)
-                out[i] = uchar(in16[i] >> 8);
-        } else {
-            // Line art: one bit per sample, the first sample in the high bit, 1 is black.
-            for (int i = 0; i < p.pixels_per_line * channels; ++i)
-                out[i] = (in[i / 8] & (0x80 >> (i % 8))) ? 0 : 255;
-        }
-    }
-    *page = std::move(image);
+    page.end();
     if (progress)
         progress(100);
     return Result::Page;
+}
+
+Scanner::Result Scanner::scanFirstPage(QImage* page, const std::function<void(int)>& progress) {
+    ImagePage whole;
+    const Result result = scanFirstPage(whole, progress);
+    if (result == Result::Page)
+        *page = whole.image();
+    return result;
 }
 
 } // namespace sorvan::scanner

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/error.h"
+#include "platform/scanner/scannedpage.h"
 
 #include <QImage>
 #include <QString>
@@ -70,9 +71,12 @@ public:
     void setOption(const QString& name, const QVariant& value);
 
     enum class Result { Page, Cancelled };
-    // Scans one page and returns it in `page`; a document feeder is stopped after the first page.
-    // `progress` receives 0..100 (called on the scanning thread). A page that arrives empty or
-    // incomplete, or a scanner that fails, throws ScannerError with the reason.
+    // Scans one page, handing its lines to `sink` as they arrive; a document feeder is stopped after
+    // the first page. `progress` receives 0..100 (called on the scanning thread). A page that arrives
+    // empty or incomplete, or a scanner that fails, throws ScannerError with the reason; the sink
+    // then never hears that the page finished.
+    Result scanFirstPage(PageSink& sink, const std::function<void(int)>& progress = {});
+    // The same, the page kept whole in `page`.
     Result scanFirstPage(QImage* page, const std::function<void(int)>& progress = {});
     // Asks a running scan to stop; scanFirstPage then answers Cancelled.
     void cancel();

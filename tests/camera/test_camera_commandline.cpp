@@ -53,7 +53,7 @@ private slots:
         QFETCH(bool, usaVelmo);
         QFETCH(bool, sorvan);
         QFETCH(QString, target);
-        const CommandLine read = CommandLine::fromArguments(QProcess::splitCommand(line));
+        const CommandLine read = CommandLine::fromArguments(QProcess::splitCommand(line).mid(1));
         QCOMPARE(read.stNrExame, exam);
         QCOMPARE(read.bogUsaVelmo, usaVelmo);
         QCOMPARE(read.bogSorvan, sorvan);

@@ -1,9 +1,10 @@
 #include "camera/handback.h"
 #include "camera/velmofiling.h"
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
@@ -18,6 +19,7 @@
 
 using namespace sorvan;
 using namespace sorvan::camera;
+using Estado = sorvan::catalogue::FilingResult::Estado;
 
 namespace {
 const QDate kDia(2026, 12, 13);
@@ -28,17 +30,6 @@ QString captureIn(const QTemporaryDir& folder) {
     saveJpeg(test::patternImage(64, 48), folder.filePath("Capturadas/captura.jpg"),
              JpegSettings::withQuality(100));
     return folder.path() + "/Capturadas\\captura.jpg";
-}
-
-// Answers the chooser with a stage (by its list item) and a piece.
-void choose(ScriptedDialogs& dialogs, int item, int piece) {
-    dialogs.answerDialog([item, piece](QDialog& d) {
-        auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
-        chooser.comboEtapa()->setCurrentIndex(item);
-        chooser.spinPeca()->setValue(piece);
-        chooser.botaoContinuar()->click();
-        return chooser.result();
-    });
 }
 
 QString rows(const test::Laboratory& lab, const QString& query) {
@@ -55,16 +46,17 @@ private slots:
         const QString capture = captureIn(program);
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
-        choose(dialogs, 3, 2);
-        choose(dialogs, 3, 2);
-        const FilingResult first = filing.fileCapture("000999", capture, true);
-        const FilingResult second = filing.fileCapture("000999", capture, true);
-        QCOMPARE(first.outcome, FilingOutcome::Filed);
-        QCOMPARE(second.outcome, FilingOutcome::Filed);
+        test::answerChooser(dialogs, "A", 2);
+        test::answerChooser(dialogs, "A", 2);
+        const catalogue::FilingResult first = filing.fileCapture("000999", capture, true);
+        const catalogue::FilingResult second = filing.fileCapture("000999", capture, true);
+        QCOMPARE(first.estado, Estado::Arquivado);
+        QCOMPARE(second.estado, Estado::Arquivado);
         // An exam of two pieces without images: the captures take orders 1 and 2 of piece 2.
-        QCOMPARE(first.target, lab.imageRoot() + "2026\\12\\000999A21.jpg");
-        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\000999A22.jpg");
-        QCOMPARE(QFile(fileSystemPath(second.target)).size(), QFile(fileSystemPath(capture)).size());
+        QCOMPARE(first.nomeArmazenado, QStringLiteral("2026\\12\\000999A21.jpg"));
+        QCOMPARE(second.nomeArmazenado, QStringLiteral("2026\\12\\000999A22.jpg"));
+        QCOMPARE(second.caminho, fileSystemPath(lab.imageRoot() + "2026\\12\\000999A22.jpg"));
+        QCOMPARE(QFile(second.caminho).size(), QFile(fileSystemPath(capture)).size());
         QVERIFY(rows(lab,
                      "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000999' "
                      "AND PECA=2")
@@ -75,12 +67,11 @@ private slots:
         QTest::addColumn<QString>("exam");
         QTest::addColumn<bool>("chooseStage");
         QTest::addColumn<bool>("breakTheTable");
-        QTest::addColumn<FilingOutcome>("outcome");
-        QTest::newRow("exam not found") << "31337" << false << false << FilingOutcome::ExamNotFound;
-        QTest::newRow("chooser closed without a choice")
-            << "000123" << true << false << FilingOutcome::Declined;
+        QTest::addColumn<Estado>("estado");
+        QTest::newRow("exam not found") << "31337" << false << false << Estado::SemExame;
+        QTest::newRow("chooser closed without a choice") << "000123" << true << false << Estado::Desistiu;
         QTest::newRow("row refused: the copied file goes")
-            << "2024.0043" << false << true << FilingOutcome::NotRegistered;
+            << "2024.0043" << false << true << Estado::FalhaRegistro;
     }
     void nothingIsWritten() {
         QFETCH(QString, exam);
@@ -94,8 +85,8 @@ private slots:
         QTemporaryDir program;
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
-        const FilingResult result = filing.fileCapture(exam, captureIn(program), chooseStage);
-        QTEST(result.outcome, "outcome");
+        const catalogue::FilingResult result = filing.fileCapture(exam, captureIn(program), chooseStage);
+        QTEST(result.estado, "estado");
         QVERIFY(QDir(lab.imageRoot() + "2026/12").isEmpty());
         QVERIFY(rows(lab, "COUNT(*) FROM IMAGENS").contains("r=1"));
         // Only the database's own report of the refused row was shown.
@@ -117,10 +108,10 @@ private slots:
         f.close();
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
-        choose(dialogs, 3, 2);
-        const FilingResult result = filing.fileCapture("000999", captureIn(program), true);
-        QCOMPARE(result.outcome, FilingOutcome::Filed);
-        QCOMPARE(result.target, lab.imageRoot() + "2026\\12\\000999A22.jpg");
+        test::answerChooser(dialogs, "A", 2);
+        const catalogue::FilingResult result = filing.fileCapture("000999", captureIn(program), true);
+        QCOMPARE(result.estado, Estado::Arquivado);
+        QCOMPARE(result.nomeArmazenado, QStringLiteral("2026\\12\\000999A22.jpg"));
         const auto messages = dialogs.prompts(ScriptedDialogs::Kind::Message);
         QCOMPARE(messages.size(), size_t(1));
         QVERIFY2(messages[0].text.contains(QDir::toNativeSeparators(leftover)), qPrintable(messages[0].text));
@@ -141,7 +132,7 @@ private slots:
         const QString capture = captureIn(program);
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
-        QCOMPARE(filing.fileCapture("2024/0042", capture, false).outcome, FilingOutcome::Filed);
+        QCOMPARE(filing.fileCapture("2024/0042", capture, false).estado, Estado::Arquivado);
 
         server.stop();
         try {
@@ -151,15 +142,15 @@ private slots:
             QVERIFY(!e.message().contains("tulipbook"));
         }
         QVERIFY2(server.start(), qPrintable(server.error()));
-        const FilingResult second = filing.fileCapture("2024/0042", capture, false);
-        QCOMPARE(second.outcome, FilingOutcome::Filed);
-        QCOMPARE(second.target, lab.imageRoot() + "2026\\12\\2024_0042R2.jpg");
+        const catalogue::FilingResult second = filing.fileCapture("2024/0042", capture, false);
+        QCOMPARE(second.estado, Estado::Arquivado);
+        QCOMPARE(second.nomeArmazenado, QStringLiteral("2026\\12\\2024_0042R2.jpg"));
 
         server.stop();
         QVERIFY2(server.start(), qPrintable(server.error()));
-        const FilingResult third = filing.fileCapture("2024/0042", capture, false);
-        QCOMPARE(third.outcome, FilingOutcome::Filed);
-        QCOMPARE(third.target, lab.imageRoot() + "2026\\12\\2024_0042R3.jpg");
+        const catalogue::FilingResult third = filing.fileCapture("2024/0042", capture, false);
+        QCOMPARE(third.estado, Estado::Arquivado);
+        QCOMPARE(third.nomeArmazenado, QStringLiteral("2026\\12\\2024_0042R3.jpg"));
         QVERIFY(dialogs.prompts().empty());
     }
 };

@@ -7,7 +7,7 @@
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
-#include "tests/platform_camera/fakecamerasource.h"
+#include "tests/platform/camera/fakecamerasource.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
 
@@ -25,6 +25,7 @@ using namespace sorvan::camera;
 using namespace std::chrono_literals;
 using sorvan::test::FakeCameraSource;
 using sorvan::test::flatFrame;
+using Estado = sorvan::catalogue::FilingResult::Estado;
 
 namespace {
 
@@ -40,10 +41,19 @@ public:
         QImage picture;
     };
     std::vector<Call> calls;
-    FilingResult result{FilingOutcome::Filed, QStringLiteral("/imagens\\2026\\12\\777A21.jpg")};
+    catalogue::FilingResult result = filed();
     QString error; // when set, every call throws it
 
-    FilingResult fileCapture(const QString& exam, const QString& capturedJpeg, bool chooseStage) override {
+    static catalogue::FilingResult filed() {
+        catalogue::FilingResult r;
+        r.estado = Estado::Arquivado;
+        r.nomeArmazenado = QStringLiteral("2026\\12\\777A21.jpg");
+        r.caminho = QStringLiteral("/imagens/2026/12/777A21.jpg");
+        return r;
+    }
+
+    catalogue::FilingResult fileCapture(const QString& exam, const QString& capturedJpeg,
+                                        bool chooseStage) override {
         calls.push_back({exam, capturedJpeg, chooseStage, QImage(fileSystemPath(capturedJpeg))});
         if (!error.isEmpty())
             throw Error(error);
@@ -248,7 +258,7 @@ private slots:
     void deliveryOutcome_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("exitButton");
-        QTest::addColumn<int>("outcome"); // exam mode: a FilingOutcome, or -1 when the filing throws
+        QTest::addColumn<int>("outcome"); // exam mode: a filing's Estado, or -1 when the filing throws
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("prompts");
@@ -261,25 +271,23 @@ private slots:
         const QString notSaved = QStringLiteral("Erro|Não foi possível salvar a imagem no Velmo.");
         const QString replace = QStringLiteral("Substituir|Arquivo já existe. Deseja substituir?");
         const int none = QMessageBox::NoButton;
-        const auto o = [](FilingOutcome outcome) { return int(outcome); };
+        const auto o = [](Estado estado) { return int(estado); };
 
         QTest::newRow("exam: filed, Capturar e sair ends")
-            << exam << true << o(FilingOutcome::Filed) << false << none << QStringList{saved} << true;
+            << exam << true << o(Estado::Arquivado) << false << none << QStringList{saved} << true;
         QTest::newRow("exam: filed, Capturar e continuar stays")
-            << exam << false << o(FilingOutcome::Filed) << false << none << QStringList{saved} << false;
+            << exam << false << o(Estado::Arquivado) << false << none << QStringList{saved} << false;
         // A capture that was not filed is never dropped unnoticed: the user is told, and "Capturar e
         // sair" keeps the program open for another try.
         QTest::newRow("exam: chooser closed without a stage, told and stays open")
-            << exam << true << o(FilingOutcome::Declined) << false << none
+            << exam << true << o(Estado::Desistiu) << false << none
             << QStringList{"Atenção|Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."} << false;
         QTest::newRow("exam: copy failed, told and stays open")
-            << exam << true << o(FilingOutcome::CopyFailed) << false << none << QStringList{notSaved}
-            << false;
+            << exam << true << o(Estado::FalhaGravacao) << false << none << QStringList{notSaved} << false;
         QTest::newRow("exam: insert failed, told and stays open")
-            << exam << true << o(FilingOutcome::NotRegistered) << false << none << QStringList{notSaved}
-            << false;
+            << exam << true << o(Estado::FalhaRegistro) << false << none << QStringList{notSaved} << false;
         QTest::newRow("exam: exam not found, told and stays open")
-            << exam << true << o(FilingOutcome::ExamNotFound) << false << none
+            << exam << true << o(Estado::SemExame) << false << none
             << QStringList{"Erro|O exame 777 não foi encontrado. A imagem não foi salva."} << false;
         QTest::newRow("exam: database out of reach keeps the program open")
             << exam << true << -1 << false << none << QStringList{"Erro|banco inacessível"} << false;
@@ -317,7 +325,7 @@ private slots:
         if (outcome < 0)
             h.recording.error = QStringLiteral("banco inacessível");
         else
-            h.recording.result.outcome = FilingOutcome(outcome);
+            h.recording.result.estado = Estado(outcome);
 
         h.camera->show(flatFrame(Qt::red));
         h.click(exitButton ? "bbCapturar" : "bbSalvar");

@@ -8,7 +8,8 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/scripteddialogs.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/capture/station.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -48,44 +49,21 @@ private:
 };
 
 // A workstation on a fresh laboratory, with `exam` open when one is named.
-struct Estacao {
-    test::Laboratory lab;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfmVelmoSorvan> w;
-
-    explicit Estacao(const QString& exam = {}, const QString& captura = {}) {
+struct Station : test::CaptureStation {
+    explicit Station(const QString& exam = {}, const QString& captura = {}) {
         if (!captura.isEmpty())
             lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captura);
-        w = std::make_unique<TfmVelmoSorvan>(exam.isEmpty() ? QStringList{} : QStringList{exam},
-                                             lab.programFolder(), dialogs);
-        w->ativacao();
+        open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
     capture::Captura& captura() const { return *w->captura(); }
     capture::PaginaCaptura& pagina() const { return captura().paginaCaptura(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
-    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
-    QStringList textos() const {
-        QStringList t;
-        for (const auto& p : dialogs.prompts())
-            t.append(p.text);
-        return t;
-    }
-    int metodoGuardado() const { return data::VelmoSettings(lab.programFolder()).metodo(); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
     bool conectarMetodo1() {
-        w->cbMetodoCaptura()->setCurrentIndex(0);
-        get<QPushButton>("buVelmoCaptura")->click();
+        startMethod(0);
         pagina().sbCapturaConectar()->click();
         return QTest::qWaitFor([this] { return pagina().buCapturaCapturar()->isEnabled(); }, 30000);
-    }
-    int imagens(const QString& exam) const {
-        return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
-                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
-            .rows.at(0)
-            .at(0)
-            .toInt();
     }
 };
 
@@ -155,7 +133,7 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, control);
         QFETCH(int, fileListIndex);
-        Estacao e(exam, stored);
+        Station e(exam, stored);
         auto* lista = e.get<QComboBox>("cbMetodoCapturaArq");
         QCOMPARE(lista->currentIndex(), -1);
         lista->setCurrentIndex(fileListIndex);
@@ -165,29 +143,24 @@ private slots:
             e.get<QPushButton>("JvXPButton7")->click();
         else
             emit lista->activated(fileListIndex);
-        QTEST(e.paginaAtual(), "page");
-        QTEST(e.textos(), "messages");
-        QTEST(e.metodoGuardado(), "storedAfter");
+        QTEST(e.currentPage(), "page");
+        QTEST(e.texts(), "messages");
+        QTEST(e.storedMethod(), "storedAfter");
         QCOMPARE(e.w->IndiceImagemSelecionada(), -1);
     }
 
     void examCaptureEndToEnd() {
-        Estacao e(QStringLiteral("000888"));
+        Station e(QStringLiteral("000888"));
         QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
         QVERIFY(e.conectarMetodo1());
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
 
         // While the chooser is open, a second press is ignored and the button is not usable.
         bool repetidoIgnorado = false;
-        e.dialogs.answerDialog([&](QDialog& d) {
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
             repetidoIgnorado = !e.pagina().buCapturaCapturar()->isEnabled();
             e.captura().controle().buCapturaCapturarClick();
-            auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
-            chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(QStringLiteral("A")).chooserIndex);
-            chooser.spinPeca()->setValue(1);
-            chooser.botaoContinuar()->click();
-            return chooser.result();
         });
         e.pagina().buCapturaCapturar()->click();
         QVERIFY(repetidoIgnorado);
@@ -198,12 +171,12 @@ private slots:
         QVERIFY(progressiveJpeg(retorno));
         // The first resolution of the list: the remembered choices default to 0 once "Captura" exists.
         QCOMPARE(QImage(retorno).size(), QSize(1920, 1080));
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
         const QString guardada = e.w->catalogo().itens().at(0).caminho;
         QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
-        QCOMPARE(e.metodoGuardado(), 0);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.storedMethod(), 0);
         QVERIFY2(e.pagina().buCapturaCapturar()->isEnabled(), "usable again after filing");
 
         // Disconnected, there is nothing to capture: it says so, files nothing, and the last
@@ -212,9 +185,9 @@ private slots:
         e.pagina().sbCapturaConectar()->click();
         QVERIFY(!e.pagina().buCapturaCapturar()->isEnabled());
         e.captura().controle().buCapturaCapturarClick();
-        QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QCOMPARE(e.texts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
         QVERIFY(!QFile::exists(retorno));
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
     }
 
     void folderCapture_data() {
@@ -236,13 +209,13 @@ private slots:
         QFETCH(QString, written);
         QTemporaryDir folder;
         PastaNavegada pasta(folder.path());
-        Estacao e;
+        Station e;
         e.captura().controle().setBrowsedFolder(&pasta);
         QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);
         e.get<QPushButton>("JvXPButton7")->click();
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCaptura"));
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
         e.pagina().sbCapturaConectar()->click();
         QTRY_VERIFY_WITH_TIMEOUT(e.pagina().buCapturaCapturar()->isEnabled(), 30000);
@@ -300,11 +273,11 @@ private slots:
         QFETCH(QString, exam);
         QFETCH(int, count);
         QFETCH(QList<int>, answers);
-        Estacao e(exam);
+        Station e(exam);
         QVERIFY(e.conectarMetodo1());
         e.get<QSpinBox>("edQtdConf")->setValue(count);
         e.get<QCheckBox>("cbCapAuto")->setChecked(true);
-        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         for (int a : answers)
             e.dialogs.answer(QMessageBox::StandardButton(a));
         e.pagina().buCapturaCapturar()->click();
@@ -331,7 +304,7 @@ private slots:
 
     void countPairsMirrorAndAreStored() {
         {
-            Estacao e;
+            Station e;
             auto* qtd = e.get<QSpinBox>("edQtdConf");
             auto* qtdMci = e.get<QSpinBox>("edQtdConfMCI");
             qtdMci->setValue(4);
@@ -346,7 +319,7 @@ private slots:
             qtd->setValue(4);
         }
         // The next start: 1 until tsCaptura is shown, then the stored count in both; never ticked.
-        Estacao e;
+        Station e;
         QCOMPARE(e.get<QSpinBox>("edQtdConfMCI")->value(), 1);
         e.w->pgOperacoes()->setCurrentWidget(e.get<QWidget>("tsCaptura"));
         e.w->show();

@@ -8,6 +8,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "tests/capture/station.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -27,15 +28,7 @@ using namespace sorvan::workstation;
 
 namespace {
 
-struct Estacao {
-    test::Laboratory lab;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfmVelmoSorvan> w;
-
-    void abrir(const QStringList& linha) {
-        w = std::make_unique<TfmVelmoSorvan>(linha, lab.programFolder(), dialogs);
-        w->ativacao();
-    }
+struct Station : test::CaptureStation {
     QString programa() const { return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera")); }
     // A program in the camera program's place, made of `corpo` (shell).
     void instalar(const QByteArray& corpo, bool executavel = true) const {
@@ -53,17 +46,8 @@ struct Estacao {
         QObject::connect(
             &metodo, &capture::MetodoProgramaCamera::programaIniciado, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
-        w->cbMetodoCaptura()->setCurrentIndex(4);
-        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+        startMethod(4);
     }
-    QStringList textos() const {
-        QStringList t;
-        for (const auto& p : dialogs.prompts())
-            t.append(p.text);
-        return t;
-    }
-    int metodoGuardado() const { return data::VelmoSettings(lab.programFolder()).metodo(); }
-    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
 };
 
 QStringList linhas(const QString& path) {
@@ -98,7 +82,7 @@ private slots:
         QFETCH(QString, exame);
         QFETCH(QStringList, linha);
         QFETCH(QString, variante);
-        Estacao e;
+        Station e;
         QString literal = exame;
         literal.replace('\'', QStringLiteral("''"));
         if (QTest::currentDataTag() == QByteArrayLiteral("blank and quotes"))
@@ -106,14 +90,14 @@ private slots:
                                       "INSERT INTO REQUISICOES VALUES ('%1', 1, 1);\nCOMMIT;\n")
                            .arg(literal));
         e.instalar("printf '%s\\n' \"$#\" \"$@\" > argumentos.txt");
-        e.abrir(linha);
+        e.open(linha);
         e.ativarMetodo5();
         // One argument each, exactly as stored, in the program folder.
         QCOMPARE(linhas(QDir(e.lab.programFolder()).filePath(QStringLiteral("argumentos.txt"))),
                  (QStringList{"3", exame, variante, "SORVAN"}));
-        QCOMPARE(e.textos(), QStringList{});
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
-        QCOMPARE(e.metodoGuardado(), 4);
+        QCOMPARE(e.texts(), QStringList{});
+        QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.storedMethod(), 4);
     }
 
     void recusas_data() {
@@ -127,14 +111,14 @@ private slots:
         QFETCH(QString, exame);
         QFETCH(bool, instalado);
         QFETCH(QString, texto);
-        Estacao e;
+        Station e;
         if (instalado)
             e.instalar("touch iniciado");
-        e.abrir({exame});
-        const int antes = e.metodoGuardado();
+        e.open({exame});
+        const int antes = e.storedMethod();
         e.ativarMetodo5();
-        QCOMPARE(e.textos(), QStringList{texto});
-        QCOMPARE(e.metodoGuardado(), antes);
+        QCOMPARE(e.texts(), QStringList{texto});
+        QCOMPARE(e.storedMethod(), antes);
         QVERIFY(!QFile::exists(QDir(e.lab.programFolder()).filePath(QStringLiteral("iniciado"))));
     }
 
@@ -153,30 +137,30 @@ private slots:
         QFETCH(QByteArray, corpo);
         QFETCH(bool, executavel);
         QFETCH(QString, texto);
-        Estacao e;
+        Station e;
         e.instalar(corpo, executavel);
-        e.abrir({QStringLiteral("000888")});
+        e.open({QStringLiteral("000888")});
         QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
         e.lab.isql(
             QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('000888', 1, 1, '2024\\05\\000888A11.jpg', "
                            "NULL);\nCOMMIT;\n"));
         e.ativarMetodo5();
-        QCOMPARE(e.textos().size(), 1);
-        QVERIFY2(e.textos().at(0).startsWith(texto), qPrintable(e.textos().at(0)));
+        QCOMPARE(e.texts().size(), 1);
+        QVERIFY2(e.texts().at(0).startsWith(texto), qPrintable(e.texts().at(0)));
         QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
-        QCOMPARE(e.metodoGuardado(), 4);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.storedMethod(), 4);
     }
 
     // The real camera program, started by the workstation on the exam it holds open, files a capture
     // of the test-pattern camera into it; both programs use the one database file meanwhile. While it
     // runs the workstation shows that it waits and takes no input.
     void pontaAPonta() {
-        Estacao e;
+        Station e;
         const QString original =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
         QVERIFY2(QFile::copy(original, e.programa()), qPrintable(original));
-        e.abrir({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
+        e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
         const size_t antes = e.w->catalogo().itens().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
@@ -189,14 +173,14 @@ private slots:
                 });
         e.ativarMetodo5(180000);
         qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
         QCOMPARE(e.w->catalogo().itens().size(), antes + 1);
         const QString guardada = QString(e.w->catalogo().itens().back().caminho).replace('\\', '/');
         QVERIFY2(QFile::exists(guardada), qPrintable(guardada));
         QVERIFY(!QImage(guardada).isNull());
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsEdicao"));
-        QCOMPARE(e.metodoGuardado(), 4);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
+        QCOMPARE(e.storedMethod(), 4);
     }
 };
 

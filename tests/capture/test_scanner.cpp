@@ -1,7 +1,7 @@
 // "Método 4" over SANE's test scanner (the configuration folder the project ships), in the
 // workstation's main window on a real laboratory database: the scanner list, the option dialog, grey
-// and colour pages, a document feeder, cancelling, a scanner failing mid-scan and SANE without any
-// backend.
+// and colour pages, a document feeder, cancelling (also a scan that does not stop), a scanner failing
+// mid-scan or delivering an empty page, and SANE without any backend.
 #include "capture/captura.h"
 #include "capture/scanner/dialogosscanner.h"
 #include "capture/scanner/paginatwain.h"
@@ -9,7 +9,8 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/scanner/sanescanner.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/capture/station.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -22,6 +23,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -32,35 +34,15 @@ using namespace sorvan::workstation;
 
 namespace {
 
-// A workstation on a fresh laboratory with `exam` open and "Método 4" active.
-struct Estacao {
-    test::Laboratory lab;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TfmVelmoSorvan> w;
-
-    explicit Estacao(const QString& exam = QStringLiteral("000888")) {
-        w = std::make_unique<TfmVelmoSorvan>(QStringList{exam}, lab.programFolder(), dialogs);
-        w->ativacao();
-        w->cbMetodoCaptura()->setCurrentIndex(3);
-        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
+// A workstation on a fresh laboratory with exam 000888 open and "Método 4" active.
+struct Station : test::CaptureStation {
+    Station() {
+        open({QStringLiteral("000888")});
+        startMethod(3);
     }
     capture::PaginaTwain& pagina() const { return w->captura()->paginaTwain(); }
     QString captura() const { return pagina().arquivoCaptura(); }
-    QStringList textos() const {
-        QStringList t;
-        for (const auto& p : dialogs.prompts())
-            if (p.kind == ScriptedDialogs::Kind::Message)
-                t.append(p.text);
-        return t;
-    }
-    int imagens() const {
-        return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
-                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = '000888'"), {}})
-            .rows.at(0)
-            .at(0)
-            .toInt();
-    }
+    int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
     void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
         dialogs.answerDialog([linha](QDialog& d) {
@@ -92,7 +74,7 @@ int primeiroPassoQuantizacao(const QString& path) {
 
 // Runs test function `funcao` of this program in a process of its own (SANE and its test scanner keep
 // their state for a whole process), with `env` added; fails when it fails or does not end in time.
-void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env) {
+void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env, const char* linha = nullptr) {
     QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
@@ -100,7 +82,9 @@ void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env) {
     ambiente.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(funcao));
     filho.setProcessEnvironment(ambiente);
     filho.setProcessChannelMode(QProcess::ForwardedChannels);
-    filho.start(QCoreApplication::applicationFilePath(), {QLatin1String(funcao)});
+    const QString alvo =
+        QLatin1String(funcao) + (linha ? QStringLiteral(":") + QString::fromUtf8(linha) : QString());
+    filho.start(QCoreApplication::applicationFilePath(), {alvo});
     if (!filho.waitForFinished(240000)) {
         filho.kill();
         filho.waitForFinished(10000);
@@ -134,8 +118,13 @@ private slots:
         ScriptedDialogs dialogs;
         capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
         QVERIFY(opcoes.modo());
-        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Color"));
-        QVERIFY(opcoes.modo()->findText(QStringLiteral("Gray")) >= 0);
+        // SANE's values are shown in Portuguese and go back to the scanner as they are.
+        QCOMPARE(opcoes.modo()->currentData().toString(), QStringLiteral("Color"));
+        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Colorido"));
+        QCOMPARE(opcoes.modo()->itemText(opcoes.modo()->findData(QStringLiteral("Gray"))),
+                 QStringLiteral("Tons de cinza"));
+        QCOMPARE(opcoes.origem()->itemText(0), QStringLiteral("Mesa"));
+        QCOMPARE(opcoes.origem()->itemText(1), QStringLiteral("Alimentador de documentos"));
         QCOMPARE(opcoes.origem()->count(), 2);
         QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
         QCOMPARE(opcoes.area(3)->value(), 297.0);
@@ -156,11 +145,11 @@ private slots:
         QFETCH(int, origem);
         QFETCH(double, dpi);
         QFETCH(bool, cinza);
-        Estacao e;
+        Station e;
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
         bool previsto = false;
         e.escolher(1, [&](capture::OpcoesScanner& o) {
-            o.modo()->setCurrentText(modo);
+            o.modo()->setCurrentIndex(o.modo()->findData(modo));
             o.origem()->setCurrentIndex(origem);
             o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
@@ -168,11 +157,11 @@ private slots:
             o.preVisualizar()->click();
             previsto = o.preVisualizacao()->pixmap().width() > 0;
         });
-        test::Bancada::escolherEm(e.dialogs, QStringLiteral("A"), 1);
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         e.pagina().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previsto);
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
 
         // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
         QImageReader leitor(e.captura());
@@ -192,7 +181,7 @@ private slots:
     }
 
     void cancelaSemArquivar() {
-        Estacao e;
+        Station e;
         // Cancel in the scanner list: nothing at all.
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         e.pagina().GoAcquire()->click();
@@ -222,44 +211,101 @@ private slots:
                 });
         e.pagina().GoAcquire()->click();
         QVERIFY(cancelado);
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
         QVERIFY(e.pagina().GoAcquire()->isEnabled());
     }
 
-    // A scanner that fails in the middle of the page: SANE's reason, nothing filed, and the picture of
-    // an earlier capture is not filed in its place.
+    // A scanner that fails in the middle of the page, or ends it before its first line: the reason,
+    // nothing filed, and the picture of an earlier capture is not filed in its place.
+    void falhaNoMeio_data() {
+        QTest::addColumn<QString>("estado");
+        QTest::addColumn<QString>("motivo");
+        QTest::newRow("device fails")
+            << "SANE_STATUS_IO_ERROR" << QString::fromLocal8Bit("Error during device I/O");
+        QTest::newRow("empty page") << "SANE_STATUS_EOF"
+                                    << "O scanner não entregou nenhuma imagem.";
+    }
     void falhaNoMeio() {
+        QFETCH(QString, estado);
+        QFETCH(QString, motivo);
         if (!noFilho("falhaNoMeio")) {
-            emProcessoProprio("falhaNoMeio", {});
+            emProcessoProprio("falhaNoMeio", {}, QTest::currentDataTag());
             return;
         }
-        Estacao e;
+        Station e;
         QFile antiga(e.captura());
         QVERIFY(antiga.open(QIODevice::WriteOnly));
         antiga.write("velha");
         antiga.close();
-        e.escolher(0, [](capture::OpcoesScanner& o) {
-            o.scanner().setOption(QStringLiteral("read-return-value"),
-                                  QStringLiteral("SANE_STATUS_IO_ERROR"));
+        e.escolher(0, [estado](capture::OpcoesScanner& o) {
+            o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
         e.pagina().GoAcquire()->click();
-        QCOMPARE(e.textos(),
-                 QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
-                             QString::fromLocal8Bit("Error during device I/O")});
+        QCOMPARE(e.messageTexts(),
+                 QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
         QVERIFY(e.pagina().ImageHolder()->imagem().isNull());
+    }
+
+    // A scan that does not stop when cancelled (here its lines are held up on the scanning thread):
+    // the window waits a bounded time, says so, and the thread releases the scanner when it returns.
+    void cancelamentoSemResposta() {
+        // Holds every line until released.
+        struct Presa final : scanner::PageSink {
+            QSemaphore chegou, solta;
+            void begin(int, int, bool) override {}
+            void addLines(const uchar*, int, qsizetype) override {
+                chegou.release();
+                solta.acquire();
+            }
+            void finish(int) override {}
+        };
+        auto aparelho = std::make_shared<scanner::Scanner>(QStringLiteral("test:1"));
+        aparelho->setOption(QStringLiteral("read-delay"), false);
+        aparelho->setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
+        aparelho->setOption(QStringLiteral("resolution"), 50);
+        const std::weak_ptr<scanner::Scanner> vigia = aparelho;
+        auto presa = std::make_shared<Presa>();
+
+        capture::ProgressoDigitalizacao progresso;
+        progresso.setLimiteParada(300);
+        QTimer cancela;
+        connect(&cancela, &QTimer::timeout, &progresso, [&] {
+            if (presa->chegou.tryAcquire()) {
+                cancela.stop();
+                progresso.cancelar()->click();
+            }
+        });
+        cancela.start(10);
+        QString erro;
+        try {
+            progresso.digitalizar(aparelho, presa);
+        } catch (const scanner::ScannerError& e) {
+            erro = e.message();
+        }
+        QCOMPARE(erro, capture::ProgressoDigitalizacao::textoSemParada());
+        aparelho.reset();
+        QVERIFY(!vigia.expired()); // still held by the scanning thread
+
+        presa->solta.release(1 << 20);
+        QTRY_VERIFY_WITH_TIMEOUT(vigia.expired(), 120000);
+        // The scanner can be opened and used again.
+        scanner::Scanner denovo(QStringLiteral("test:1"));
+        QImage pagina;
+        QCOMPARE(denovo.scanFirstPage(&pagina), scanner::Scanner::Result::Page);
+        QVERIFY(!pagina.isNull());
     }
 
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
     // configuration once per process, so this runs in a process of its own.
     void semBackend() {
         if (noFilho("semBackend")) {
-            Estacao e;
+            Station e;
             e.pagina().GoAcquire()->click();
-            QCOMPARE(e.textos(), QStringList{capture::PaginaTwain::textoSemScanner()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::PaginaTwain::textoSemScanner()});
             return;
         }
         QTemporaryDir vazio;

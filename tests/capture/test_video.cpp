@@ -9,7 +9,6 @@
 #include "capture/video/videocapdialogs.h"
 #include "capture/video/videomci.h"
 #include "catalogue/model/catalogo.h"
-#include "data/chooser/mensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/camera/camerasource.h"
@@ -19,6 +18,8 @@
 #include "platform/video/videoheader.h"
 #include "tests/capture/avifixture.h"
 #include "tests/capture/fakeboard.h"
+#include "tests/capture/station.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
@@ -43,52 +44,21 @@ namespace {
 
 // A workstation on a fresh laboratory with `exam` open, started in `folder` (where "VIDEO.AVI" is
 // looked for).
-struct Estacao {
-    test::Laboratory lab;
-    ScriptedDialogs dialogs;
+struct Station : test::CaptureStation {
     QString pastaAnterior = QDir::currentPath();
-    std::unique_ptr<TfmVelmoSorvan> w;
 
-    Estacao(const QString& exam, const QString& folder) {
+    Station(const QString& exam, const QString& folder) {
         QDir::setCurrent(folder);
-        w = std::make_unique<TfmVelmoSorvan>(QStringList{exam}, lab.programFolder(), dialogs);
-        w->ativacao();
+        open({exam});
     }
-    ~Estacao() {
+    ~Station() {
         w.reset();
         QDir::setCurrent(pastaAnterior);
     }
     capture::Captura& captura() const { return *w->captura(); }
     capture::PaginaCapMCI& pagina() const { return captura().paginaCapMCI(); }
-    QString paginaAtual() const { return w->pgOperacoes()->currentWidget()->objectName(); }
-    QStringList textos() const {
-        QStringList t;
-        for (const auto& p : dialogs.prompts(ScriptedDialogs::Kind::Message))
-            t.append(p.text);
-        return t;
-    }
-    void ativar(int metodo) {
-        w->cbMetodoCaptura()->setCurrentIndex(metodo);
-        w->findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
-    }
     // Answers the stage and piece chooser with macroscopy, piece 1.
-    void escolherMacro() {
-        dialogs.answerDialog([](QDialog& d) {
-            auto& chooser = static_cast<data::TfmMensagemEscolher&>(d);
-            chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(QStringLiteral("A")).chooserIndex);
-            chooser.spinPeca()->setValue(1);
-            chooser.botaoContinuar()->click();
-            return chooser.result();
-        });
-    }
-    int imagens(const QString& exam) const {
-        return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
-                QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
-            .rows.at(0)
-            .at(0)
-            .toInt();
-    }
+    void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
     QString retorno() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
@@ -165,18 +135,18 @@ private slots:
         QFETCH(int, driver);
         qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
         QTemporaryDir pasta;
-        Estacao e(QStringLiteral("000888"), pasta.path());
-        e.ativar(capture::kMetodoJanelaCaptura);
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        Station e(QStringLiteral("000888"), pasta.path());
+        e.startMethod(capture::kMetodoJanelaCaptura);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         capture::VideoCap& cap = e.captura().videoCap();
         QVERIFY(cap.hasWindow());
         QCOMPARE(cap.connectedDriver(), driver);
         QVERIFY(e.pagina().VideoLabel()->isVisible() || !e.w->isVisible());
         if (driver < 0) {
             e.pagina().JvXPButton15()->click();
-            QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
             QVERIFY(!QFile::exists(e.retorno()));
-            QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+            QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
             return;
         }
         QCOMPARE(cap.driverName(), QStringLiteral("Câmera de teste %1").arg(driver + 1));
@@ -184,9 +154,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
         e.escolherMacro();
         e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
         QCOMPARE(formatoPorConteudo(e.retorno()), QByteArray("bmp"));
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         QCOMPARE(formatoPorConteudo(e.guardada(0)), QByteArray("jpeg"));
         // Filed, the method is activated again: the window is connected anew, live.
         QCOMPARE(cap.connectedDriver(), driver);
@@ -196,8 +166,8 @@ private slots:
     // The two dialogs change the device; a device without them disables their buttons for good.
     void driverDialogs() {
         QTemporaryDir pasta;
-        Estacao e(QStringLiteral("000888"), pasta.path());
-        e.ativar(capture::kMetodoJanelaCaptura);
+        Station e(QStringLiteral("000888"), pasta.path());
+        e.startMethod(capture::kMetodoJanelaCaptura);
         capture::VideoCap& cap = e.captura().videoCap();
         QVERIFY(cap.HasFormatDialog());
         QVERIFY(cap.HasSourceDialog());
@@ -225,7 +195,7 @@ private slots:
         });
         e.pagina().VideoSourceBtn()->click();
         QCOMPARE(cap.source().currentInput(), 1);
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
 
         // A device with neither dialog: both answers false; without a window, true.
         ScriptedDialogs dialogs;
@@ -246,9 +216,9 @@ private slots:
     void videoFileCapture() {
         QTemporaryDir pasta;
         QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
-        Estacao e(QStringLiteral("000888"), pasta.path());
-        e.ativar(capture::kMetodoVideoArquivo);
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        Station e(QStringLiteral("000888"), pasta.path());
+        e.startMethod(capture::kMetodoVideoArquivo);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QSlider* barra = e.pagina().VideoTBar();
         QVERIFY(barra->isEnabled());
         QCOMPARE(barra->minimum(), 0);
@@ -269,19 +239,19 @@ private slots:
         const QColor mostrada = mci.quadroMostrado().pixelColor(10, 10);
         e.escolherMacro();
         e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.textos(), QStringList{});
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 1);
+        QCOMPARE(e.messageTexts(), QStringList{});
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         const QImage filed(e.guardada(0));
         QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - mostrada.red()) < 10);
 
         // Activated again (as after every capture): the first video is closed, one window remains.
-        e.ativar(capture::kMetodoVideoArquivo);
-        e.ativar(capture::kMetodoVideoArquivo);
+        e.startMethod(capture::kMetodoVideoArquivo);
+        e.startMethod(capture::kMetodoVideoArquivo);
         QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
                                   30000);
         QVERIFY(mci.aberto());
         // "Método 3" closes the video.
-        e.ativar(capture::kMetodoJanelaCaptura);
+        e.startMethod(capture::kMetodoJanelaCaptura);
         QVERIFY(!mci.aberto());
         QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
                                   30000);
@@ -305,11 +275,11 @@ private slots:
         QTemporaryDir pasta;
         QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
         QTemporaryDir destino;
-        Estacao e(QStringLiteral("000888"), pasta.path());
+        Station e(QStringLiteral("000888"), pasta.path());
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.w->findChild<QComboBox*>(QStringLiteral("cbMetodoCapturaArq"))->setCurrentIndex(metodo);
         e.w->findChild<QPushButton*>(QStringLiteral("JvXPButton7"))->click();
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return metodo == capture::kMetodoJanelaCaptura
@@ -320,12 +290,12 @@ private slots:
         const QString arquivo = QDir(destino.path()).filePath(chosen);
         e.dialogs.answerText(arquivo);
         e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.textos(), QStringList{});
+        QCOMPARE(e.messageTexts(), QStringList{});
         QCOMPARE(formatoPorConteudo(arquivo), format);
         QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
                  QByteArray("bmp"));
         QVERIFY(!QFile::exists(e.retorno()));
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
     }
 
     // No video, or a file that is no video: the page says so, the track bar is off, and a capture
@@ -349,16 +319,16 @@ private slots:
             QVERIFY(test::writeTestVideo(path, 25, true));
         else if (fixture == QLatin1String("text"))
             QVERIFY(test::writeFile(path, "nada\n"));
-        Estacao e(QStringLiteral("000888"), pasta.path());
-        e.ativar(capture::kMetodoVideoArquivo);
-        QCOMPARE(e.paginaAtual(), QStringLiteral("tsCapMCI"));
+        Station e(QStringLiteral("000888"), pasta.path());
+        e.startMethod(capture::kMetodoVideoArquivo);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QVERIFY(!e.pagina().VideoTBar()->isEnabled());
         QVERIFY2(e.pagina().VideoLabel()->text().contains(status),
                  qPrintable(e.pagina().VideoLabel()->text()));
         QVERIFY(!e.captura().videoMci().aberto());
         e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.textos(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
-        QCOMPARE(e.imagens(QStringLiteral("000888")), 0);
+        QCOMPARE(e.messageTexts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
     }
 
     // A device unplugged during the preview: the window says so, and the next grab reports it; a

@@ -3,7 +3,7 @@
 #include "catalogue/panel/painelimagem.h"
 #include "catalogue/strip/miniatura.h"
 #include "catalogue/strip/tiraminiaturas.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
 #include <QAction>
@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "platform/error.h"
 
@@ -38,10 +39,10 @@ void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
 
 // A workstation with exam 000123 open: its catalogue, strip and panel, and the files of its images.
 struct Exame {
-    test::Bancada b;
+    test::ExamBench b;
     EditorRegistrado editor;
     CarregadorMiniaturas fonte;
-    CatalogoExame catalogo{[this]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs};
+    CatalogoExame catalogo{*b.session};
     TiraMiniaturas tira{catalogo, fonte};
     PainelImagemSelecionada painel{catalogo, b.dialogs};
 
@@ -86,13 +87,13 @@ private slots:
     // Macroscopy, microscopy, conclusion, reception; by piece, then order. A row without a stored name
     // gets this month's name, and its folder.
     void catalogueOrderAndPaths() {
-        test::Bancada b("000123");
+        test::ExamBench b("000123");
         b.lab.isql(
             "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\06\\000123C11.jpg', 'Conclusão');"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
+        CatalogoExame catalogo(*b.session);
         catalogo.setHoje([] { return QDate(2025, 2, 1); });
         QSignalSpy recarregado(&catalogo, &CatalogoExame::recarregado);
         catalogo.AtualizarCatalogo();
@@ -489,20 +490,16 @@ private slots:
 
     // No exam open: "Salvar" does nothing, and the database is not even reached.
     void savingWithNoExamOpenDoesNotConnect() {
-        test::Laboratory lab;
+        // A folder without Velmo.ini: reaching the database would throw.
+        QTemporaryDir semConfiguracao;
         ScriptedDialogs dialogs;
-        int pedidos = 0;
-        CatalogoExame catalogo(
-            [&]() -> data::TdmVelmoImage& {
-                ++pedidos;
-                throw Error("o banco de dados não devia ser usado");
-            },
-            data::VelmoSettings(lab.programFolder()), dialogs);
+        ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
+        CatalogoExame catalogo(session);
         PainelImagemSelecionada painel(catalogo, dialogs);
         catalogo.limpar();
         painel.JvXPButton9()->click();
         catalogo.SalvarLegenda(QStringLiteral("sem exame"));
-        QCOMPARE(pedidos, 0);
+        QVERIFY(!session.existingModule());
         QVERIFY(dialogs.prompts().empty());
     }
 
@@ -529,16 +526,17 @@ private slots:
         servidor.stop();
         QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.AtualizarCatalogo());
         mantido();
-        e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the failed write, once
-        QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Erro"));
+        // "Salvar" finds no database to connect to: the error goes on to the program's report (the
+        // exam session connects again before every action, as in the workstation).
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.SalvarLegenda(e.painel.Memo1()->toPlainText()));
+        QVERIFY(e.b.dialogs.prompts().empty());
         mantido();
 
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         e.catalogo.AtualizarCatalogo();
         mantido();
         e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QVERIFY(e.b.dialogs.prompts().empty());
         QCOMPARE(e.catalogo.itemSelecionado()->legenda, digitada);
 
         // Restarted between two actions: the next one simply works.
@@ -547,14 +545,14 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         e.painel.JvXPButton9()->click();
         mantido();
-        QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
+        QVERIFY(e.b.dialogs.prompts().empty());
     }
 
     void savingWithoutSelectionDoesNothing() {
         Exame e;
         e.painel.Memo1()->setPlainText("sem imagem");
         e.painel.JvXPButton9()->click();
-        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
+        QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
     }
 
     // Removal from a tile's popup menu: the question first; the row, then the file and its annotation
@@ -644,7 +642,7 @@ private slots:
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
         QCOMPARE(aviso.text, QStringLiteral("A imagem foi excluída do exame, mas o arquivo 000123A12.jpg foi "
                                             "mantido na pasta de imagens porque outra imagem também o usa."));
-        QCOMPARE(e.b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
+        QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
                  0);
         QVERIFY(QFileInfo::exists(arquivo));
         QVERIFY(QFileInfo::exists(arquivo + ".tif"));

@@ -3,7 +3,7 @@
 #include "catalogue/strip/miniatura.h"
 #include "catalogue/strip/tiraminiaturas.h"
 #include "platform/imaging/imageview.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 #include "workstation/mainwindow.h"
@@ -61,7 +61,7 @@ private slots:
         QTemporaryDir fontes;
         const QString origem = fontes.filePath("nova.png");
         QVERIFY(test::patternImage(64, 64).save(origem));
-        test::Bancada::escolherEm(dialogs, "C", 1);
+        test::answerChooser(dialogs, "C", 1);
         QVERIFY(w.InserirImagemEmExame(origem));
         QCOMPARE(w.tiraMiniaturas()->miniaturas().size(), size_t(5));
         QCOMPARE(w.IndiceImagemSelecionada(), 2);

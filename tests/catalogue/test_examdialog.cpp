@@ -1,6 +1,6 @@
 #include "catalogue/model/catalogo.h"
 #include "platform/error.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "workstation/examdialog/controleexame.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 
@@ -20,7 +20,7 @@ namespace {
 
 // The dialog on a fresh laboratory, with a clock the test moves.
 struct Dialogo {
-    test::Bancada b;
+    test::ExamBench b;
     qint64 agora = 1000;
     TfmExamAbrir d{*b.dm, b.dialogs, [this] { return agora; }};
 
@@ -272,7 +272,7 @@ private slots:
     }
 
     void emptyListCancels() {
-        test::Bancada b;
+        test::ExamBench b;
         b.lab.isql("UPDATE EXAMES SET ESTADO='L';COMMIT;");
         TfmExamAbrir d(*b.dm, b.dialogs);
         d.show();
@@ -285,9 +285,9 @@ private slots:
     // The toggle: pressed opens the chosen exam with its catalogue; cancelled stays released;
     // released closes the exam and lets its selection go.
     void toggleOpensAndClosesExams() {
-        test::Bancada b;
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
-        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        test::ExamBench b;
+        CatalogoExame catalogo(*b.session);
+        ControleExame controle(*b.session, catalogo);
         QSignalSpy aberto(&controle, &ControleExame::exameAberto);
         QSignalSpy fechado(&controle, &ControleExame::exameFechado);
 
@@ -329,9 +329,9 @@ private slots:
         test::FirebirdServer servidor;
         QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        test::Bancada b({}, &servidor);
-        CatalogoExame catalogo([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs);
-        ControleExame controle([&]() -> data::TdmVelmoImage& { return *b.dm; }, catalogo, b.dialogs);
+        test::ExamBench b({}, &servidor);
+        CatalogoExame catalogo(*b.session);
+        ControleExame controle(*b.session, catalogo);
         QSignalSpy fechado(&controle, &ControleExame::exameFechado);
         controle.AbrirExame("000123");
         QCOMPARE(catalogo.itens().size(), size_t(4));

@@ -1,7 +1,8 @@
 #include "catalogue/filing/arquivamento.h"
 #include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/messages.h"
 #include "catalogue/filing/nomes.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
 #include <QCoreApplication>
@@ -32,7 +33,7 @@ QString gravarFoto(const QTemporaryDir& dir, const QString& nome, const char* fo
     return path;
 }
 
-QString linha(test::Bancada& b, const QString& sqlText, const QVariantList& valores) {
+QString linha(test::ExamBench& b, const QString& sqlText, const QVariantList& valores) {
     const auto rs = b.dm->consultaMultiUso(data::Statement{sqlText, valores});
     if (rs.empty())
         return QStringLiteral("<none>");
@@ -90,7 +91,7 @@ private slots:
 
     // A root without its final separator is used as it stands: the year joins the folder's name.
     void nomeImagemCreatesTheMonthFolder() {
-        test::Bancada b("2024/0042");
+        test::ExamBench b("2024/0042");
         ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
         QCOMPARE(a.NomeImagem("I", 1, 2, false), QStringLiteral("2024_0042I12.jpg"));
         QCOMPARE(a.NomeImagem("I", 1, 2, true), QStringLiteral("2024\\05\\2024_0042I12.jpg"));
@@ -130,13 +131,12 @@ private slots:
         QFETCH(int, peca);
         QFETCH(QString, nome);
         QFETCH(QString, row);
-        test::Bancada b(exame);
+        test::ExamBench b(exame);
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true, nullptr, maio());
+        InsercaoImagem insercao(*b.session, true, nullptr, maio());
         QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
-        b.escolher(etapa, peca);
+        b.choose(etapa, peca);
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QCOMPARE(inserida.size(), 1);
         QCOMPARE(inserida.at(0).at(0).toString(), nome);
@@ -163,18 +163,17 @@ private slots:
     void anyPictureBecomesJpeg() {
         QFETCH(QString, arquivo);
         QFETCH(QString, formato);
-        test::Bancada b("000777");
+        test::ExamBench b("000777");
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, arquivo, qPrintable(formato));
         // The second product variant files as reception, piece 1, without asking.
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                false, nullptr, maio());
+        InsercaoImagem insercao(*b.session, false, nullptr, maio());
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QVERIFY(b.dialogs.prompts().empty());
         QImageReader jpeg(b.lab.imageRoot() + "2024/05/000777R1.jpg");
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
         QCOMPARE(jpeg.read().size(), QSize(64, 48));
-        QCOMPARE(b.contar("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
+        QCOMPARE(b.count("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
     }
 
     // Each refusal leaves the laboratory exactly as it was: no file and no row.
@@ -199,7 +198,7 @@ private slots:
         QFETCH(bool, abandona);
         QFETCH(bool, origemLegivel);
         QFETCH(QString, mensagem);
-        test::Bancada b(exame);
+        test::ExamBench b(exame);
         QTemporaryDir fontes;
         QString origem = gravarFoto(fontes, "foto.png");
         if (!origemLegivel) {
@@ -207,17 +206,16 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("not a picture");
         }
-        const int linhas = b.contar("select count(*) from IMAGENSMACRO");
+        const int linhas = b.count("select count(*) from IMAGENSMACRO");
         if (mensagem.endsWith("<raiz>")) {
             mensagem.chop(6);
             b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), b.lab.iniPath() + "/"));
         }
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true);
+        InsercaoImagem insercao(*b.session, true);
         if (abandona)
             b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         else
-            b.escolher("A", 1);
+            b.choose("A", 1);
         QVERIFY(!insercao.InserirImagemEmExame(origem));
 
         const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
@@ -228,7 +226,7 @@ private slots:
             QCOMPARE(mensagens[0].title, mensagem.section('|', 0, 0));
             QVERIFY2(mensagens[0].text.startsWith(mensagem.section('|', 1)), qPrintable(mensagens[0].text));
         }
-        QCOMPARE(b.contar("select count(*) from IMAGENSMACRO"), linhas);
+        QCOMPARE(b.count("select count(*) from IMAGENSMACRO"), linhas);
         QDirIterator arquivos(b.lab.imageRoot(), QDir::Files, QDirIterator::Subdirectories);
         QVERIFY2(!arquivos.hasNext(), qPrintable(arquivos.hasNext() ? arquivos.next() : QString()));
     }
@@ -266,7 +264,7 @@ private slots:
         QFETCH(QString, preparo);
         QFETCH(int, peca);
         QFETCH(int, ordem);
-        test::Bancada b(exame);
+        test::ExamBench b(exame);
         b.lab.isql(preparo + "COMMIT;\n");
         ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
         const auto r = a.arquivar({etapa, peca}, QByteArray("jpeg bytes"));
@@ -274,12 +272,44 @@ private slots:
         QCOMPARE(r.ordem, ordem);
         QVERIFY(b.dialogs.prompts().empty());
         const data::Stage& s = data::stageForLetter(etapa);
-        QCOMPARE(b.contar(QStringLiteral("select count(*) from %4 where NUMEXAME='%5' and PECA=%1 "
-                                         "and %6=%2 and IMAGEM='%3'")
-                              .arg(peca)
-                              .arg(ordem)
-                              .arg(r.nomeArmazenado, s.table, exame, s.orderColumn)),
+        QCOMPARE(b.count(QStringLiteral("select count(*) from %4 where NUMEXAME='%5' and PECA=%1 "
+                                        "and %6=%2 and IMAGEM='%3'")
+                             .arg(peca)
+                             .arg(ordem)
+                             .arg(r.nomeArmazenado, s.table, exame, s.orderColumn)),
                  1);
+    }
+
+    // What one filing asks of the server: the numbering reads in one transaction, the row in one
+    // more. A number already held costs only its own reads, in that same transaction.
+    void oneFilingRoundTrips_data() {
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<QString>("preparo");
+        QTest::addColumn<int>("transacoes");
+        QTest::addColumn<int>("instrucoes");
+        QTest::newRow("macroscopy, next number free") << "A"
+                                                      << "" << 2 << 4;
+        // Reception names leave the piece out: 000123R1.jpg is already registered by piece 1.
+        QTest::newRow("reception, first name already registered") << "R"
+                                                                  << "" << 2 << 4;
+        QTest::newRow("macroscopy, next number held by a row")
+            << "A"
+            << "INSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMAGEM, IMMA_NR_IMAGEM) "
+               "VALUES ('000123', 2, 'x.jpg', 3);\n"
+            << 2 << 5;
+    }
+    void oneFilingRoundTrips() {
+        QFETCH(QString, etapa);
+        QFETCH(QString, preparo);
+        test::ExamBench b("000123");
+        if (!preparo.isEmpty())
+            b.lab.isql(preparo + "COMMIT;\n");
+        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        const auto antes = b.dm->roundTrips();
+        QCOMPARE(a.arquivar({etapa, 2}, QByteArray("jpeg bytes")).estado, Estado::Arquivado);
+        const auto depois = b.dm->roundTrips();
+        QTEST(depois.transactions - antes.transactions, "transacoes");
+        QTEST(depois.statements - antes.statements, "instrucoes");
     }
 
     // Files without row left by interrupted filings (written long ago) never jam the numbering: the
@@ -298,7 +328,7 @@ private slots:
     }
     void leftoverFilesNeverJamNumbering() {
         QFETCH(QStringList, sobras);
-        test::Bancada b("000123");
+        test::ExamBench b("000123");
         ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
         QStringList caminhos;
         for (const QString& nome : sobras) {
@@ -342,13 +372,13 @@ private slots:
         for (const auto& p : b.dialogs.prompts())
             QVERIFY(p.title != QStringLiteral("Substituir"));
         lerSobras();
-        QCOMPARE(b.contar("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2"), 3);
+        QCOMPARE(b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2"), 3);
     }
 
     // A file without row written a moment ago belongs to another workstation's filing in progress:
     // it is neither offered for replacing nor touched, and the next number is taken.
     void freshFileOfAnotherFilingIsPassedOver() {
-        test::Bancada b("000123");
+        test::ExamBench b("000123");
         ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
         const QString outra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
         QDir().mkpath(QFileInfo(outra).path());
@@ -366,16 +396,15 @@ private slots:
 
     // The row is refused (here by a rule of the laboratory's database): the file goes too.
     void refusedRowRemovesTheNewFile() {
-        test::Bancada b("000123");
+        test::ExamBench b("000123");
         b.lab.isql(
             "CREATE EXCEPTION RECUSADA 'imagem recusada';\n"
             "SET TERM ^ ;\nCREATE TRIGGER RECUSA FOR IMAGENSCONC BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; "
             "END^\nSET TERM ; ^\nCOMMIT;\n");
         QTemporaryDir fontes;
-        InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(), b.dialogs,
-                                true, nullptr, maio());
+        InsercaoImagem insercao(*b.session, true, nullptr, maio());
         QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
-        b.escolher("C", 1);
+        b.choose("C", 1);
         QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));
         const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
         QCOMPARE(mensagens.size(), size_t(1));

@@ -8,7 +8,7 @@
 #include "editing/imagesviewer.h"
 #include "editing/templates.h"
 #include "platform/imaging/imageview.h"
-#include "tests/catalogue/bancada.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 #include "workstation/mainwindow.h"
 
@@ -50,8 +50,8 @@ bool ehJpeg(const QString& caminho) {
 }
 
 // The rows of exam 000123 in one stage table.
-int linhasMacro(const test::Bancada& b) {
-    return b.contar(QStringLiteral("select count(*) from IMAGENSMACRO where NUMEXAME = '000123'"));
+int linhasMacro(const test::ExamBench& b) {
+    return b.count(QStringLiteral("select count(*) from IMAGENSMACRO where NUMEXAME = '000123'"));
 }
 
 QStringList jpegsSob(const QString& raiz) {
@@ -71,9 +71,8 @@ private slots:
     void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
 
     void importFilesThreeFilingsOneQuestionAndTheFolderRemembered() {
-        test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        test::ExamBench b(QStringLiteral("000123"));
+        catalogue::InsercaoImagem insercao(*b.session, true);
         QTemporaryDir fontes;
         const QStringList arquivos = {
             escrever(fontes.filePath("um.png"), test::patternImage(80, 60), "PNG"),
@@ -87,8 +86,8 @@ private slots:
                               [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
         b.dialogs.answerFiles(arquivos);
         for (int peca = 1; peca <= 2; ++peca)
-            b.escolher(QStringLiteral("A"), peca);
-        b.escolher(QStringLiteral("A"), 1);
+            b.choose(QStringLiteral("A"), peca);
+        b.choose(QStringLiteral("A"), 1);
         b.dialogs.answer(QMessageBox::Yes);
         const auto r = importacao.buVelmoArquivoClick();
 
@@ -117,9 +116,8 @@ private slots:
     }
 
     void importDeletesOnlyWhatWasFiled() {
-        test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        test::ExamBench b(QStringLiteral("000123"));
+        catalogue::InsercaoImagem insercao(*b.session, true);
         QTemporaryDir fontes;
         const QString boa = escrever(fontes.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
         const QString recusada = escrever(fontes.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
@@ -128,9 +126,9 @@ private slots:
                               [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
 
         b.dialogs.answerFiles({boa, recusada, estragada});
-        b.escolher(QStringLiteral("C"), 1);
+        b.choose(QStringLiteral("C"), 1);
         b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); }); // chooser closed: declined
-        b.escolher(QStringLiteral("C"), 1);                                      // then the file fails
+        b.choose(QStringLiteral("C"), 1);                                        // then the file fails
         b.dialogs.answer(QMessageBox::Ok);                                       // its "Erro"
         b.dialogs.answer(QMessageBox::Yes);                                      // delete originals
         const auto r = importacao.buVelmoArquivoClick();
@@ -347,9 +345,8 @@ private slots:
     }
 
     void templateFiledIntoTheExam() {
-        test::Bancada b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao([&]() -> data::TdmVelmoImage& { return *b.dm; }, b.settings(),
-                                           b.dialogs, true);
+        test::ExamBench b(QStringLiteral("000123"));
+        catalogue::InsercaoImagem insercao(*b.session, true);
         catalogue::CarregadorMiniaturas carregador;
         TemplatesPage pagina(carregador, b.settings(), b.dialogs);
         pagina.setInserir([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
@@ -366,10 +363,10 @@ private slots:
         QVERIFY(b.dialogs.prompts().empty());
 
         pagina.imvModelos().selectIndex(0);
-        const int antes = b.contar("select count(*) from IMAGENSCONC where NUMEXAME = '000123'");
-        b.escolher(QStringLiteral("C"), 2);
+        const int antes = b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123'");
+        b.choose(QStringLiteral("C"), 2);
         pagina.JvXPButton10()->click();
-        QCOMPARE(b.contar("select count(*) from IMAGENSCONC where NUMEXAME = '000123' and PECA = 2"),
+        QCOMPARE(b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123' and PECA = 2"),
                  antes + 1);
         const QString nome =
             b.dm->consultaMultiUso(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "

@@ -89,7 +89,8 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
 // The one call into the shared filing core: the stage and piece are given, never asked.
 catalogue::ArquivamentoImagem::Resultado fileOnce(data::TdmVelmoImage& dm,
                                                   const data::VelmoSettings& settings, Dialogs& dialogs,
-                                                  const data::EscolhaEtapa& escolha, const QByteArray& jpeg) {
+                                                  const catalogue::EscolhaEtapa& escolha,
+                                                  const QByteArray& jpeg) {
     catalogue::ArquivamentoImagem filing(dm, settings, dialogs);
     return filing.arquivar(escolha, jpeg);
 }
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
         std::getline(std::cin, ignored);
     }
 
-    const data::EscolhaEtapa escolha{etapa, peca};
+    const catalogue::EscolhaEtapa escolha{etapa, peca};
     int filed = 0;
     QElapsedTimer total;
     total.start();

@@ -1,8 +1,8 @@
 // Eight workstations filing into one exam, stage and piece at once over one Firebird server, each a
 // process of its own (scale_filer) going through the filing core both programs share.
 #include "catalogue/filing/nomes.h"
-#include "tests/catalogue/bancada.h"
 #include "tests/scale/filers.h"
+#include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
 #include <QCoreApplication>
@@ -55,7 +55,7 @@ class TestScale : public QObject {
     Q_OBJECT
 
     std::unique_ptr<test::FirebirdServer> m_server;
-    std::unique_ptr<test::Bancada> m_station;
+    std::unique_ptr<test::ExamBench> m_station;
     QString m_picture;
     // Every filing reported so far, by the file's path.
     QMap<QString, FilingReport> m_reported;
@@ -160,10 +160,10 @@ private slots:
         m_server = std::make_unique<test::FirebirdServer>();
         QVERIFY2(m_server->valid(), qPrintable(m_server->error()));
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        m_station = std::make_unique<test::Bancada>(kExame, m_server.get());
+        m_station = std::make_unique<test::ExamBench>(kExame, m_server.get());
         QVERIFY(m_station->lab.valid());
         QVERIFY(m_station->dm->quDadosGerais());
-        QCOMPARE(m_station->contar("select count(*) from IMAGENSMACRO where NUMEXAME='000888'"), 0);
+        QCOMPARE(m_station->count("select count(*) from IMAGENSMACRO where NUMEXAME='000888'"), 0);
         // A small picture: the test is about numbering and files, not about encoding time.
         m_picture = m_station->lab.programFolder() + QStringLiteral("/origem.jpg");
         QVERIFY(test::patternImage(48, 32).save(m_picture, "JPG"));
@@ -220,7 +220,7 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             leftoverBefore = f.readAll();
         }
-        const int highestBefore = m_station->contar(
+        const int highestBefore = m_station->count(
             "select max(IMMA_NR_IMAGEM) from IMAGENSMACRO where NUMEXAME='000888' and PECA=1");
 
         // The next filings carry on from there; a leftover is kept as it was.

@@ -1,20 +1,27 @@
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
+#include "capture/scanner/dialogosscanner.h"
 #include "catalogue/panel/painelimagem.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/camera/cameraview.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "platform/scanner/sanescanner.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 #include "workstation/mainwindow.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -92,6 +99,19 @@ QStringList faltasDeAcessibilidade(QWidget* janela) {
             faltas << QStringLiteral("no name: %1").arg(descrever(i));
     });
     return faltas;
+}
+
+// The controls of `janela` in the order the Tab key visits them.
+QList<QWidget*> ordemTab(QWidget* janela) {
+    QList<QWidget*> ordem;
+    QWidget* w = janela;
+    do {
+        w = w->nextInFocusChain();
+        if (w->window() == janela && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(janela) && !w->focusProxy())
+            ordem.append(w);
+    } while (w != janela && ordem.size() < 200);
+    return ordem;
 }
 
 // The caption that names a value label through the buddy relation.
@@ -172,6 +192,46 @@ private slots:
         auto* configuracao = w.findChild<QToolButton*>("btConfiguracaoCamera");
         QVERIFY(configuracao);
         QVERIFY(QAccessible::queryAccessibleInterface(configuracao)->state().focusable);
+    }
+
+    // The scanner's dialogs over SANE's test scanner: the scanner list, the option dialog and the
+    // progress window; every control named, the options visited top to bottom, then the buttons.
+    void scannerDialogs() {
+        qputenv("SANE_CONFIG_DIR", qgetenv("SORVAN_FIXTURES") + "/sane");
+        QVERIFY(scanner::initialiseSane());
+        capture::EscolhaScanner escolha(scanner::listScanners());
+        escolha.show();
+        QCOMPARE(QAccessible::queryAccessibleInterface(&escolha)->role(), QAccessible::Dialog);
+        QStringList faltas = faltasDeAcessibilidade(&escolha);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        QCOMPARE(QAccessible::queryAccessibleInterface(escolha.lista())->text(QAccessible::Name),
+                 QStringLiteral("Scanners encontrados"));
+
+        ScriptedDialogs dialogs;
+        scanner::Scanner aparelho(QStringLiteral("test:0"));
+        capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
+        opcoes.show();
+        faltas = faltasDeAcessibilidade(&opcoes);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        // Each option is captioned by its label.
+        QCOMPARE(legendaDe(opcoes.modo()), QStringLiteral("Modo:"));
+        QCOMPARE(legendaDe(opcoes.resolucao()), QStringLiteral("Resolução:"));
+        QCOMPARE(legendaDe(opcoes.area(3)), QStringLiteral("Base:"));
+        QStringList ordem;
+        for (QWidget* w : ordemTab(&opcoes))
+            ordem << w->objectName();
+        QCOMPARE(ordem, (QStringList{"cbModo", "cbOrigem", "cbResolucao", "edEsquerda", "edTopo", "edDireita",
+                                     "edBase", "btPreVisualizar", "btOk", "btCancelar"}));
+        QCOMPARE(opcoes.findChild<QPushButton*>("btOk")->isDefault() ||
+                     opcoes.findChild<QPushButton*>("btOk")->autoDefault(),
+                 true);
+
+        capture::ProgressoDigitalizacao progresso;
+        progresso.show();
+        faltas = faltasDeAcessibilidade(&progresso);
+        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        QCOMPARE(QAccessible::queryAccessibleInterface(progresso.barra())->text(QAccessible::Name),
+                 QStringLiteral("Digitalizando a página..."));
     }
 };
 

@@ -51,7 +51,7 @@ private slots:
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
-        const LinhaComando linha = LinhaComando::ler(arguments);
+        const CommandLine linha = CommandLine::fromArguments(arguments);
         QTEST(linha.temExame, "temExame");
         QTEST(linha.numExame, "numExame");
         QTEST(linha.bogUsaVelmo, "bogUsaVelmo");

@@ -1,6 +1,6 @@
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
 #include "platform/app/application.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -32,7 +32,7 @@ int mostrarJanelas(int argc, char** argv) {
     camera::TfmPrincipal principal({QStringLiteral("SorvanCamera")},
                                    std::make_unique<TestPatternCameraSource>(), filing, dialogs,
                                    pasta.path());
-    data::TfmMensagemEscolher escolher(dialogs);
+    catalogue::TfmMensagemEscolher escolher(dialogs);
     for (QWidget* janela : {static_cast<QWidget*>(&principal), static_cast<QWidget*>(&escolher)}) {
         janela->show();
         if (!QTest::qWaitForWindowExposed(janela, 60000))

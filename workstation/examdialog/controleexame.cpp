@@ -1,15 +1,15 @@
 #include "workstation/examdialog/controleexame.h"
 
 #include "catalogue/model/catalogo.h"
+#include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 
 namespace sorvan::workstation {
 
-ControleExame::ControleExame(ProvedorModulo garantirModulo, CatalogoExame& catalogo, Dialogs& dialogs,
-                             QWidget* janela, Relogio relogio)
-    : QObject(janela), m_modulo(std::move(garantirModulo)), m_catalogo(catalogo), m_dialogs(dialogs),
+ControleExame::ControleExame(ExamSession& session, CatalogoExame& catalogo, QWidget* janela, Relogio relogio)
+    : QObject(janela), m_session(session), m_catalogo(catalogo), m_dialogs(session.dialogs()),
       m_janela(janela), m_relogio(std::move(relogio)) {}
 
 ControleExame::~ControleExame() = default;
@@ -25,7 +25,7 @@ bool ControleExame::tuAbrirFecharClicado(bool pressionado) {
     }
     if (!m_dialogo)
         // Without a parent: centred on the screen, and owned here alone.
-        m_dialogo = std::make_unique<TfmExamAbrir>(m_modulo(), m_dialogs, m_relogio);
+        m_dialogo = std::make_unique<TfmExamAbrir>(m_session.module(), m_dialogs, m_relogio);
     m_dialogo->preparar();
     if (m_dialogs.exec(*m_dialogo) != QDialog::Accepted || m_dialogo->NumExameEscolhido().isEmpty())
         return m_aberto;
@@ -34,7 +34,7 @@ bool ControleExame::tuAbrirFecharClicado(bool pressionado) {
 }
 
 void ControleExame::AbrirExame(const QString& numero) {
-    data::TdmVelmoImage& dm = m_modulo();
+    data::TdmVelmoImage& dm = m_session.module();
     dm.abrirCabecalho(numero);
     m_catalogo.limparSelecao();
     m_catalogo.AtualizarCatalogo();
@@ -43,7 +43,7 @@ void ControleExame::AbrirExame(const QString& numero) {
 }
 
 void ControleExame::FecharExame() {
-    data::TdmVelmoImage& dm = m_modulo();
+    data::TdmVelmoImage& dm = m_session.module();
     // The main transaction is committed first: when that fails, the exam stays open and shown with
     // its strip, and the user can try again.
     dm.commitPrincipal();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "catalogue/filing/insercaoimagem.h"
 #include "workstation/examdialog/examabrirlogica.h"
 
 #include <QObject>
@@ -10,13 +9,14 @@ class QWidget;
 
 namespace sorvan::catalogue {
 class CatalogoExame;
-}
+class ExamSession;
+} // namespace sorvan::catalogue
 
 namespace sorvan::workstation {
 
 class TfmExamAbrir;
 using catalogue::CatalogoExame;
-using catalogue::ProvedorModulo;
+using catalogue::ExamSession;
 
 // Opening and closing an exam in the workstation: the toggle tuAbrirFechar with the exam selection
 // dialog, AbrirExame and FecharExame. The main window reacts to the two signals (the four exam
@@ -24,9 +24,9 @@ using catalogue::ProvedorModulo;
 class ControleExame : public QObject {
     Q_OBJECT
 public:
-    // `garantirModulo` creates the data module on first need (connecting) and reconnects it.
-    ControleExame(ProvedorModulo garantirModulo, CatalogoExame& catalogo, Dialogs& dialogs,
-                  QWidget* janela = nullptr, Relogio relogio = {});
+    // `session` gives the data module (connecting on first need) and holds the open exam.
+    ControleExame(ExamSession& session, CatalogoExame& catalogo, QWidget* janela = nullptr,
+                  Relogio relogio = {});
     ~ControleExame() override;
 
     // The toggle was clicked and is now `pressionado` (or released). Returns the position it must
@@ -51,7 +51,7 @@ signals:
     void exameFechado();
 
 private:
-    ProvedorModulo m_modulo;
+    ExamSession& m_session;
     CatalogoExame& m_catalogo;
     Dialogs& m_dialogs;
     QWidget* m_janela;

@@ -89,7 +89,7 @@ void ExamAbrirLogica::escolherColuna(ListaExames::Coluna coluna) {
 }
 
 int ExamAbrirLogica::comprimentoMaximo() const {
-    return m_coluna == ListaExames::ColunaExame ? 14 : 50;
+    return m_coluna == ListaExames::ColunaExame ? data::kExamNumberLength : data::kPatientNameLength;
 }
 
 void ExamAbrirLogica::setLinhaAtual(int linha) {

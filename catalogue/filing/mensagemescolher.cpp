@@ -1,4 +1,4 @@
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
 
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
@@ -11,7 +11,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-namespace sorvan::data {
+namespace sorvan::catalogue {
 
 TfmMensagemEscolher::TfmMensagemEscolher(Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dialogs(dialogs), m_combo(new QComboBox(this)), m_peca(new QSpinBox(this)),
@@ -23,7 +23,7 @@ TfmMensagemEscolher::TfmMensagemEscolher(Dialogs& dialogs, QWidget* parent)
     m_combo->setObjectName(QStringLiteral("ComboBox1"));
     m_combo->setAccessibleName(QStringLiteral("Etapa"));
     m_combo->setMaxVisibleItems(3);
-    for (const Stage& s : stages())
+    for (const data::Stage& s : data::stages())
         m_combo->addItem(s.name, s.letter);
     m_combo->setCurrentIndex(-1);
 
@@ -61,7 +61,7 @@ void TfmMensagemEscolher::prepararPeca(int qtdPecas) {
 
 void TfmMensagemEscolher::preparar(const QString& estado) {
     int index = -1;
-    for (const Stage& s : stages())
+    for (const data::Stage& s : data::stages())
         if (s.letter == estado)
             index = s.chooserIndex;
     m_combo->setCurrentIndex(index);
@@ -83,7 +83,7 @@ void TfmMensagemEscolher::continuar() {
     accept();
 }
 
-EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const ExamHeader& header, QWidget* parent) {
+EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const data::ExamHeader& header, QWidget* parent) {
     TfmMensagemEscolher chooser(dialogs, parent);
     chooser.prepararPeca(header.qtdPecas);
     chooser.preparar(header.estado);
@@ -91,4 +91,4 @@ EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const ExamHeader& header, QWidg
     return {chooser.EtapaEscolhida(), chooser.peca()};
 }
 
-} // namespace sorvan::data
+} // namespace sorvan::catalogue

@@ -1,4 +1,4 @@
-#include "data/chooser/mensagemescolher.h"
+#include "catalogue/filing/mensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 
@@ -8,7 +8,7 @@
 #include <QTest>
 
 using namespace sorvan;
-using namespace sorvan::data;
+using namespace sorvan::catalogue;
 
 class TestChooser : public QObject {
     Q_OBJECT
@@ -33,7 +33,7 @@ private slots:
             QTest::keyClick(&d, Qt::Key_Return);
             return d.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, ExamHeader{"000123", "José", 2, estado});
+        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000123", "José", 2, estado});
         QTEST(answer.etapa, "etapa");
         QCOMPARE(answer.peca, 1);
         QCOMPARE(dialogs.prompts().size(), size_t(1)); // the chooser itself, no warning
@@ -52,7 +52,7 @@ private slots:
             chooser.botaoContinuar()->click();
             return chooser.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, ExamHeader{"000999", "Sérgio", 2, "L"});
+        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000999", "Sérgio", 2, "L"});
         QCOMPARE(answer.etapa, QStringLiteral("C"));
         QCOMPARE(answer.peca, 2);
         const auto warnings = dialogs.prompts(ScriptedDialogs::Kind::Message);
@@ -104,7 +104,7 @@ private slots:
             chooser.botaoContinuar()->click();
             return chooser.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, ExamHeader{"001000", "", qtdPecas, "A"});
+        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"001000", "", qtdPecas, "A"});
         QCOMPARE(answer.etapa, QStringLiteral("A"));
         QCOMPARE(answer.peca, 1);
         QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(0));
@@ -117,7 +117,7 @@ private slots:
             d.close();
             return d.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, ExamHeader{"000123", "José", 2, "A"});
+        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000123", "José", 2, "A"});
         QVERIFY(answer.etapa.isEmpty());
     }
 };

@@ -8,11 +8,12 @@ class QPushButton;
 
 namespace sorvan {
 class Dialogs;
-}
-
-namespace sorvan::data {
-
+namespace data {
 struct ExamHeader;
+}
+} // namespace sorvan
+
+namespace sorvan::catalogue {
 
 // The stage and piece chooser: before an image is filed (first product variant) the user says to
 // which work-up stage and to which specimen piece of the open exam it belongs. Created for one
@@ -55,6 +56,6 @@ struct EscolhaEtapa {
 };
 
 // Creates, prepares and runs the chooser for the open exam through the dialog seam, then releases it.
-EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const ExamHeader& header, QWidget* parent = nullptr);
+EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const data::ExamHeader& header, QWidget* parent = nullptr);
 
-} // namespace sorvan::data
+} // namespace sorvan::catalogue

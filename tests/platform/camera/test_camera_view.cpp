@@ -1,7 +1,7 @@
 #include "platform/camera/cameraview.h"
 #include "platform/camera/qtcamerasource.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "tests/platform_camera/fakecamerasource.h"
+#include "tests/platform/camera/fakecamerasource.h"
 
 #include <QApplication>
 #include <QMediaDevices>

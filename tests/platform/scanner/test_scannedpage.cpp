@@ -1,0 +1,183 @@
+// A scanned page fed to the JPEG writer as a scanner delivers it: bytes in pieces of any size, 8 or 16
+// bits a sample or line art, grey or colour; an empty or cut page is refused and gives no JPEG.
+#include "platform/scanner/sanescanner.h"
+#include "platform/scanner/scannedpage.h"
+
+#include <QImage>
+#include <QTest>
+#include <cstring>
+
+using namespace sorvan;
+using namespace sorvan::scanner;
+
+Q_DECLARE_METATYPE(sorvan::scanner::PageFormat)
+
+namespace {
+
+// The sample the test page has at (x, y), channel c: bands that survive JPEG's losses.
+uchar amostra(int x, int y, int c) {
+    return uchar(((x / 16) * 40 + (y / 16) * 70 + c * 90) % 256);
+}
+
+// `lines` lines of the test page in the scanner's own layout for `f`.
+QByteArray linhas(const PageFormat& f, int lines) {
+    const int channels = f.colour ? 3 : 1;
+    QByteArray data(qsizetype(f.bytesPerLine) * lines, '\0');
+    for (int y = 0; y < lines; ++y) {
+        auto* line = reinterpret_cast<uchar*>(data.data()) + qsizetype(y) * f.bytesPerLine;
+        for (int x = 0; x < f.width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                const int i = x * channels + c;
+                const uchar v = amostra(x, y, c);
+                if (f.depth == 8) {
+                    line[i] = v;
+                } else if (f.depth == 16) {
+                    const quint16 w = quint16(v << 8 | 0x7f);
+                    std::memcpy(line + 2 * i, &w, 2);
+                } else if (v < 128) { // line art: 1 is black
+                    line[i / 8] |= uchar(0x80 >> (i % 8));
+                }
+            }
+    }
+    return data;
+}
+
+// What the page should look like once in 8 bits.
+uchar esperado(const PageFormat& f, int x, int y, int c) {
+    const uchar v = amostra(x, y, c);
+    return f.depth == 1 ? (v < 128 ? 0 : 255) : v;
+}
+
+} // namespace
+
+class TestScannedPage : public QObject {
+    Q_OBJECT
+private slots:
+    void paginaCompletaViraJpeg_data() {
+        QTest::addColumn<PageFormat>("formato");
+        QTest::addColumn<int>("pedaco"); // bytes a read delivers
+        // width, lines, bytes per line, depth, colour
+        QTest::newRow("colour, 8 bits, whole lines at a time") << PageFormat{64, 48, 192, 8, true} << 192 * 5;
+        QTest::newRow("colour, 8 bits, lines cut across reads") << PageFormat{64, 48, 192, 8, true} << 1000;
+        QTest::newRow("colour, 8 bits, one byte a read") << PageFormat{20, 9, 60, 8, true} << 1;
+        QTest::newRow("grey, 8 bits, padded lines") << PageFormat{61, 40, 64, 8, false} << 333;
+        QTest::newRow("grey, 16 bits") << PageFormat{40, 32, 80, 16, false} << 77;
+        QTest::newRow("colour, 16 bits") << PageFormat{40, 32, 240, 16, true} << 4096;
+        QTest::newRow("line art") << PageFormat{64, 32, 8, 1, false} << 3;
+        QTest::newRow("height told only at the end") << PageFormat{64, -1, 192, 8, true} << 500;
+    }
+    void paginaCompletaViraJpeg() {
+        QFETCH(PageFormat, formato);
+        QFETCH(int, pedaco);
+        const int lines = formato.lines > 0 ? formato.lines : 24;
+        const QByteArray dados = linhas(formato, lines);
+        JpegPage jpeg(JpegSettings::withQuality(85), 300, 16);
+        PageAssembler pagina(formato, jpeg);
+        for (qsizetype i = 0; i < dados.size(); i += pedaco)
+            pagina.receive(reinterpret_cast<const uchar*>(dados.constData()) + i,
+                           qMin<qsizetype>(pedaco, dados.size() - i));
+        pagina.end();
+        QCOMPARE(pagina.lines(), lines);
+
+        QImage lida;
+        QVERIFY(lida.loadFromData(jpeg.jpeg(), "JPEG"));
+        QCOMPARE(lida.size(), QSize(formato.width, lines));
+        QCOMPARE(lida.isGrayscale(), !formato.colour);
+        QCOMPARE(qRound(lida.dotsPerMeterX() * 0.0254), 300);
+        // Sampled inside the bands, away from the edges JPEG blurs.
+        for (int y = 8; y < lines; y += 16)
+            for (int x = 8; x < formato.width; x += 16) {
+                const QRgb p = lida.pixel(x, y);
+                const int canais[3] = {qRed(p), qGreen(p), qBlue(p)};
+                for (int c = 0; c < (formato.colour ? 3 : 1); ++c)
+                    QVERIFY2(qAbs(canais[c] - esperado(formato, x, y, c)) <= 12,
+                             qPrintable(QStringLiteral("(%1, %2) channel %3: %4 instead of %5")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(c)
+                                            .arg(canais[c])
+                                            .arg(esperado(formato, x, y, c))));
+            }
+
+        // The page box's picture: the page reduced by a whole factor to at most 16 pixels a side,
+        // each pixel the average of its box (the boxes of the last row and column may be smaller).
+        const QImage previa = jpeg.preview();
+        const int fator = (qMax(formato.width, lines) + 15) / 16;
+        QCOMPARE(previa.size(), QSize((formato.width + fator - 1) / fator, (lines + fator - 1) / fator));
+        for (int py = 0; py < previa.height(); ++py)
+            for (int px = 0; px < previa.width(); ++px)
+                for (int c = 0; c < (formato.colour ? 3 : 1); ++c) {
+                    int soma = 0, n = 0;
+                    for (int y = py * fator; y < qMin(lines, (py + 1) * fator); ++y)
+                        for (int x = px * fator; x < qMin(formato.width, (px + 1) * fator); ++x, ++n)
+                            soma += esperado(formato, x, y, c);
+                    const QRgb p = previa.pixel(px, py);
+                    const int valor = formato.colour ? (c == 0   ? qRed(p)
+                                                        : c == 1 ? qGreen(p)
+                                                                 : qBlue(p))
+                                                     : qGray(p);
+                    QVERIFY2(qAbs(valor - (soma + n / 2) / n) <= 1,
+                             qPrintable(QStringLiteral("reduced (%1, %2): %3 instead of %4")
+                                            .arg(px)
+                                            .arg(py)
+                                            .arg(valor)
+                                            .arg((soma + n / 2) / n)));
+                }
+    }
+
+    // A page that ends early is refused with the reason; no JPEG is made of it.
+    void paginaIncompletaRecusada_data() {
+        QTest::addColumn<PageFormat>("formato");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<QString>("motivo");
+        const PageFormat a4{64, 48, 192, 8, true};
+        QTest::newRow("no byte at all") << a4 << 0 << "O scanner não entregou nenhuma imagem.";
+        QTest::newRow("less than one line") << a4 << 100 << "O scanner não entregou nenhuma imagem.";
+        QTest::newRow("cut after 30 lines")
+            << a4 << 192 * 30 + 17 << "A página chegou incompleta (30 de 48 linhas).";
+        QTest::newRow("last line missing")
+            << a4 << 192 * 47 << "A página chegou incompleta (47 de 48 linhas).";
+        QTest::newRow("height unknown, nothing came")
+            << PageFormat{64, -1, 192, 8, true} << 0 << "O scanner não entregou nenhuma imagem.";
+    }
+    void paginaIncompletaRecusada() {
+        QFETCH(PageFormat, formato);
+        QFETCH(int, bytes);
+        QFETCH(QString, motivo);
+        const QByteArray dados = linhas(formato, formato.lines > 0 ? formato.lines : 1).left(bytes);
+        JpegPage jpeg(JpegSettings::withQuality(85), 300);
+        PageAssembler pagina(formato, jpeg);
+        pagina.receive(reinterpret_cast<const uchar*>(dados.constData()), dados.size());
+        try {
+            pagina.end();
+            QFAIL("an incomplete page was accepted");
+        } catch (const ScannerError& e) {
+            QCOMPARE(e.message(), motivo);
+        }
+        QVERIFY(jpeg.jpeg().isEmpty());
+        QVERIFY(jpeg.preview().isNull());
+    }
+
+    // Lines beyond the announced height have no place in the picture; a format that cannot be read
+    // is refused before any line.
+    void alemDaAltura() {
+        const PageFormat f{16, 8, 48, 8, true};
+        const QByteArray dados = linhas(f, 12);
+        JpegPage jpeg(JpegSettings::withQuality(85), 300);
+        PageAssembler pagina(f, jpeg);
+        pagina.receive(reinterpret_cast<const uchar*>(dados.constData()), dados.size());
+        pagina.end();
+        QImage lida;
+        QVERIFY(lida.loadFromData(jpeg.jpeg(), "JPEG"));
+        QCOMPARE(lida.size(), QSize(16, 8));
+
+        for (const PageFormat& ruim : {PageFormat{16, 8, 40, 8, true}, PageFormat{16, 8, 48, 4, true},
+                                       PageFormat{0, 8, 48, 8, true}, PageFormat{16, 0, 48, 8, true}}) {
+            JpegPage outra(JpegSettings::withQuality(85), 300);
+            QVERIFY_THROWS_EXCEPTION(ScannerError, PageAssembler(ruim, outra));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestScannedPage)
+#include "test_scannedpage.moc"

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/session/examsession.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/db/stages.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/chooseranswer.h"
+#include "tests/support/firebirdserver.h"
+#include "tests/support/laboratory.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <memory>
+
+namespace sorvan::test {
+
+// One workstation's exam bench for the catalogue, filing and capture tests: a fresh laboratory,
+// scripted dialogs and the data module of its exam session, with an exam open when one is named.
+// With a server, the database is reached through it.
+struct ExamBench {
+    Laboratory lab;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<catalogue::ExamSession> session;
+    data::TdmVelmoImage* dm = nullptr;
+
+    explicit ExamBench(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
+        if (servidor)
+            lab.writeIni(servidor->ini(lab.databasePath(), lab.imageRoot()));
+        session = std::make_unique<catalogue::ExamSession>(settings(), dialogs);
+        dm = &session->module();
+        if (!exame.isEmpty())
+            dm->abrirCabecalho(exame);
+    }
+    data::VelmoSettings settings() const { return data::VelmoSettings(lab.programFolder()); }
+
+    int count(const QString& sqlText) const {
+        return dm->consultaMultiUso(data::Statement{sqlText, {}}).rows.at(0).at(0).toInt();
+    }
+
+    // Answers the next stage and piece chooser with `etapa` and `peca`.
+    void choose(const QString& etapa, int peca) { answerChooser(dialogs, etapa, peca); }
+};
+
+} // namespace sorvan::test
