@@ -4,6 +4,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -164,8 +165,20 @@ ArquivamentoImagem::Resultado ArquivamentoImagem::arquivar(const EscolhaEtapa& e
 
     if (!m_dm.ExecutaSQL(
             data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.nomeArmazenado, r.ordem))) {
-        QFile::remove(r.caminho);
-        r.estado = Estado::FalhaRegistro;
+        // A commit whose answer was lost with the connection may have registered the row all the
+        // same: the file goes only when the database says no row holds it. If that cannot be asked,
+        // the file stays (a file without row is found and named later; a row without its file would
+        // be an image lost).
+        std::optional<bool> registrado;
+        try {
+            registrado = m_dm.consultaMultiUso(data::sql::nomeRegistrado(r.nomeArmazenado))
+                             .value(0, QStringLiteral("QTD"))
+                             .toInt() > 0;
+        } catch (const Error&) {
+        }
+        if (registrado == false)
+            QFile::remove(r.caminho);
+        r.estado = registrado == true ? Estado::Arquivado : Estado::FalhaRegistro;
         avisarSobras(r.sobras, parent);
         return r;
     }

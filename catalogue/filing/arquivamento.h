@@ -30,8 +30,10 @@ struct FilingResult {
         Arquivado,     // file written and row registered
         Desistiu,      // the user closed the stage chooser without a choice; nothing was written
         FalhaGravacao, // the picture could not be read or its file written; no row
-        FalhaRegistro, // the row was refused (ExecutaSQL told the user); the new file was removed
-        SemExame,      // no exam is open (the header query holds no row); nothing was written
+        // The row was not registered (ExecutaSQL told the user). The new file was removed, unless the
+        // database could not be asked afterwards whether the row got in after all; then it was kept.
+        FalhaRegistro,
+        SemExame, // no exam is open (the header query holds no row); nothing was written
     };
     Estado estado = Estado::Desistiu;
     QString nomeArmazenado; // as registered in IMAGEM ("2024\05\777A21.jpg")
@@ -78,7 +80,10 @@ public:
     // filing whose row is on its way; an older one was left by an interrupted filing and is reported
     // to the user (a notice naming each), never deleted. The file is created exclusively, so a file
     // another workstation creates at the same moment is never replaced either. When the row cannot
-    // be registered the new file is removed, so no file is left without row.
+    // be registered the new file is removed, so no file is left without row; but when the connection
+    // was lost while the row's commit was under way, the database is asked again whether the row got
+    // in: if it did, the filing succeeded; if the database cannot be asked, the file is kept, so that
+    // a row is never left without its file.
     //
     // The numbering reads run in one transaction and the row is registered in one more; only a
     // file that another workstation creates at the same moment costs a new round of reads.

@@ -26,9 +26,9 @@ struct AvFormat {
 const AvFormat& avFormat() {
     static const AvFormat library = [] {
         // The major versions this program was built against (their structures are read directly).
-        void* util = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+        void* util = dlopen("libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR), RTLD_NOW | RTLD_GLOBAL);
         void* format =
-            dlopen("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_LOCAL);
+            dlopen("libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR), RTLD_NOW | RTLD_GLOBAL);
         AvFormat f;
         auto setLogLevel =
             util ? reinterpret_cast<decltype(&av_log_set_level)>(dlsym(util, "av_log_set_level")) : nullptr;

@@ -1,0 +1,194 @@
+// A workstation without a screen: attaches to the laboratory database, opens one exam and files a
+// picture again and again into one stage and piece through the filing core both programs share,
+// printing one line per filing. Several of these run at once against one server to see that
+// workstations filing together never share a number or overwrite each other's files.
+//
+// scale_filer <database> <image root> <exam> <stage> <piece> <count> <picture> <name> [--wait]
+//
+// <database> is the connection text handed to the client (e.g. "127.0.0.1/3050:/lab/velmo.fdb"); the
+// credentials come from ISC_USER and ISC_PASSWORD. Each filing re-encodes <picture> as the
+// workstation does and puts a JPEG comment "<name> <filing>" in the file, so that the file's content
+// says which filer wrote it and in which filing. With --wait the filer attaches, encodes the picture
+// once (as a workstation that has been running for a while), prints "pronto" and waits for a line on
+// its standard input before its first filing, so that several start together.
+//
+// Output, one line each, flushed at once:
+//   arquivada <name> <filing> <order> <jpeg ms> <core ms> <path>
+//   falha <name> <filing> <state> <message>
+//   aviso <text of a message the filing core showed>
+//   fim <name> <filed> <ms of all filings>
+// Exit code 0 when every filing was filed, 1 when one was not, 2 when the filer could not start.
+#include "catalogue/filing/arquivamento.h"
+#include "catalogue/filing/insercaoimagem.h"
+#include "data/db/dmvelmoimage.h"
+#include "data/db/firebird.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+using namespace sorvan;
+
+namespace {
+
+void printLine(const QString& text) {
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+// Nobody is at this workstation: every message is printed on one line and dismissed with its
+// default answer; no file, colour or folder is ever chosen.
+class HeadlessDialogs final : public Dialogs {
+public:
+    QString inputBox(QWidget*, const QString&, const QString&, const QString& defaultButton) override {
+        return defaultButton;
+    }
+    QStringList openPictures(QWidget*, const QString&, const QString&, const QString&, bool) override {
+        return {};
+    }
+    QString savePicture(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
+    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
+    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
+    int exec(QDialog&) override { return QDialog::Rejected; }
+
+protected:
+    QMessageBox::StandardButton showMessage(QWidget*, QMessageBox::Icon, const QString& title,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) override {
+        QString oneLine = title + QStringLiteral(": ") + text;
+        oneLine.replace(QLatin1Char('\r'), QLatin1String(" | "))
+            .replace(QLatin1Char('\n'), QLatin1String(" | "));
+        printLine(QStringLiteral("aviso ") + oneLine);
+        if (defaultButton != QMessageBox::NoButton)
+            return defaultButton;
+        for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
+            if (buttons.testFlag(b))
+                return b;
+        return QMessageBox::NoButton;
+    }
+};
+
+// The JPEG file with a comment segment right after its start marker.
+QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
+    const int length = int(comment.size()) + 2;
+    QByteArray segment("\xFF\xFE", 2);
+    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(comment);
+    QByteArray result = jpeg;
+    result.insert(2, segment);
+    return result;
+}
+
+// The one call into the shared filing core: the stage and piece are given, never asked.
+catalogue::ArquivamentoImagem::Resultado fileOnce(data::TdmVelmoImage& dm,
+                                                  const data::VelmoSettings& settings, Dialogs& dialogs,
+                                                  const catalogue::EscolhaEtapa& escolha,
+                                                  const QByteArray& jpeg) {
+    catalogue::ArquivamentoImagem filing(dm, settings, dialogs);
+    return filing.arquivar(escolha, jpeg);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments().mid(1);
+    const bool wait = args.removeAll(QStringLiteral("--wait")) > 0;
+    bool pieceOk = false, countOk = false;
+    if (args.size() != 8) {
+        std::fputs("uso: scale_filer <banco> <raiz das imagens> <exame> <etapa> <peça> <vezes> <imagem> "
+                   "<nome> [--wait]\n",
+                   stderr);
+        return 2;
+    }
+    const QString database = args[0], imageRoot = args[1], exame = args[2], etapa = args[3];
+    const int peca = args[4].toInt(&pieceOk), count = args[5].toInt(&countOk);
+    const QString picture = args[6], name = args[7];
+    if (!pieceOk || !countOk || count < 0) {
+        std::fputs("peça e vezes são números\n", stderr);
+        return 2;
+    }
+
+    // The filer's own program folder: a Velmo.ini naming the database and the image root.
+    QTemporaryDir folder;
+    {
+        QFile ini(folder.filePath(data::VelmoSettings::fileName()));
+        if (!folder.isValid() || !ini.open(QIODevice::WriteOnly)) {
+            std::fputs("sem pasta temporária\n", stderr);
+            return 2;
+        }
+        ini.write(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\n")
+                      .arg(database, imageRoot)
+                      .toUtf8());
+    }
+    data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
+    data::EngineLifetime engine; // after the data module is gone
+    const data::VelmoSettings settings(folder.path());
+    HeadlessDialogs dialogs;
+    std::unique_ptr<data::TdmVelmoImage> dm;
+    try {
+        dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
+        dm->abrirCabecalho(exame);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 2;
+    }
+    if (!dm->quDadosGerais()) {
+        std::fprintf(stderr, "o exame %s não tem requisição\n", qPrintable(exame));
+        return 2;
+    }
+
+    if (wait) {
+        // A workstation has been running for a while when it files: its first encode is not counted.
+        try {
+            catalogue::converterParaJpeg(picture);
+        } catch (const Error&) {
+        }
+        printLine(QStringLiteral("pronto"));
+        std::string ignored;
+        std::getline(std::cin, ignored);
+    }
+
+    const catalogue::EscolhaEtapa escolha{etapa, peca};
+    int filed = 0;
+    QElapsedTimer total;
+    total.start();
+    for (int i = 1; i <= count; ++i) {
+        QElapsedTimer t;
+        t.start();
+        QByteArray jpeg;
+        try {
+            jpeg = withComment(catalogue::converterParaJpeg(picture),
+                               (name + QLatin1Char(' ') + QString::number(i)).toUtf8());
+        } catch (const Error& e) {
+            printLine(QStringLiteral("falha %1 %2 leitura %3").arg(name).arg(i).arg(e.message()));
+            continue;
+        }
+        const double encodeMs = t.nsecsElapsed() / 1e6;
+        t.restart();
+        const auto r = fileOnce(*dm, settings, dialogs, escolha, jpeg);
+        const double coreMs = t.nsecsElapsed() / 1e6;
+        if (r.estado == catalogue::ArquivamentoImagem::Resultado::Estado::Arquivado) {
+            ++filed;
+            printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6")
+                          .arg(name)
+                          .arg(i)
+                          .arg(r.ordem)
+                          .arg(encodeMs, 0, 'f', 2)
+                          .arg(coreMs, 0, 'f', 2)
+                          .arg(r.caminho));
+        } else {
+            printLine(QStringLiteral("falha %1 %2 %3 %4").arg(name).arg(i).arg(int(r.estado)).arg(r.erro));
+        }
+    }
+    printLine(QStringLiteral("fim %1 %2 %3").arg(name).arg(filed).arg(total.nsecsElapsed() / 1e6, 0, 'f', 1));
+    dm.reset();
+    return filed == count ? 0 : 1;
+}
