@@ -5,10 +5,10 @@
 // asserted; bench/run-all collects the "ratio" lines.
 #include "bench/photo.h"
 #include "bench/timing.h"
-#include "editing/correcaocor.h"
-#include "editing/geometria.h"
-#include "editing/paginavariacoes.h"
-#include "editing/salvarimagem.h"
+#include "editing/colourcorrection.h"
+#include "editing/geometryediting.h"
+#include "editing/imagesaving.h"
+#include "editing/variationspage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
@@ -166,13 +166,13 @@ int main(int argc, char** argv) {
     AnnotationLayer layer(dialogs);
     layer.AttachToView(&view);
     // Wired as in the editor: a turn or a save makes the picture the base of later corrections.
-    CorrecaoCor cor(view);
-    EdicaoGeometria geometria(view, layer, dialogs);
-    SalvarImagem salvar(view, layer, dialogs);
-    QObject::connect(&geometria, &EdicaoGeometria::alterando, &cor, &CorrecaoCor::concluir);
-    QObject::connect(&geometria, &EdicaoGeometria::geometriaAlterada, &cor, &CorrecaoCor::novaBase);
-    QObject::connect(&salvar, &SalvarImagem::gravando, &cor, &CorrecaoCor::concluir);
-    QObject::connect(&salvar, &SalvarImagem::salvo, &cor, &CorrecaoCor::novaBase);
+    ColourCorrection cor(view);
+    GeometryEditing geometria(view, layer, dialogs);
+    ImageSaving salvar(view, layer, dialogs);
+    QObject::connect(&geometria, &GeometryEditing::alterando, &cor, &ColourCorrection::concluir);
+    QObject::connect(&geometria, &GeometryEditing::geometriaAlterada, &cor, &ColourCorrection::novaBase);
+    QObject::connect(&salvar, &ImageSaving::gravando, &cor, &ColourCorrection::concluir);
+    QObject::connect(&salvar, &ImageSaving::salvo, &cor, &ColourCorrection::novaBase);
 
     // Slider releases after the first correction: from the release to the result in the view.
     const QImage picture = view.image().copy();
@@ -266,7 +266,7 @@ int main(int argc, char** argv) {
     // Variation grid: a click rebuilds the seven cells from the reduced copy.
     PaginaVariacoesCor grade(dialogs);
     grade.tsCorVisualizarShow(path);
-    grade.cbCorAlterarChange(VariacoesCor::Saturacao);
+    grade.cbCorAlterarChange(ColourVariations::Saturacao);
     int celula = 0;
     compare(
         "editing_grid_click", "variation grid rebuilt after a click",

@@ -2,7 +2,7 @@
 // every thumbnail has arrived through the strip's loader, and how long the window ever waits meanwhile.
 // Baselines from the same run: a plain directory listing, and decoding the same reduced thumbnails one
 // after the other on the calling thread.
-#include "catalogue/strip/fonteminiaturas.h"
+#include "catalogue/strip/thumbnailsource.h"
 #include "editing/imagesviewer.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/fixtures.h"
@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     const QStringList simples = QDir(dir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
     const double listagem = t.nsecsElapsed() / 1e6;
 
-    catalogue::CarregadorMiniaturas carregador;
+    catalogue::ThumbnailLoader carregador;
     editing::ImagesViewer viewer(carregador);
     viewer.resize(1200, 142);
     viewer.show();

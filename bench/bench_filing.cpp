@@ -3,7 +3,7 @@
 // 90 (what `djpeg | cjpeg -quality 90` does), measured interleaved in the same run.
 #include "bench/photo.h"
 #include "bench/timing.h"
-#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/imageinsertion.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,7 +7,7 @@
 // thread and on every core, so that one sees whether the database or the encode limits throughput.
 #include "bench/photo.h"
 #include "bench/timing.h"
-#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/imageinsertion.h"
 #include "data/db/firebird.h"
 #include "tests/scale/filers.h"
 #include "tests/support/firebirdserver.h"

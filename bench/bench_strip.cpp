@@ -5,11 +5,11 @@
 // nothing is asserted.
 #include "bench/photo.h"
 #include "bench/timing.h"
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "catalogue/session/examsession.h"
-#include "catalogue/strip/fonteminiaturas.h"
-#include "catalogue/strip/miniatura.h"
-#include "catalogue/strip/tiraminiaturas.h"
+#include "catalogue/strip/thumbnailsource.h"
+#include "catalogue/strip/thumbnailstrip.h"
+#include "catalogue/strip/thumbnailtile.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -92,7 +92,7 @@ struct Exam {
     test::Laboratory lab;
     ScriptedDialogs dialogs;
     std::unique_ptr<ExamSession> session;
-    std::unique_ptr<CatalogoExame> catalogo;
+    std::unique_ptr<ExamCatalogue> catalogo;
     QStringList sources;
     int images = 0;
 
@@ -102,7 +102,7 @@ struct Exam {
                  "DELETE FROM IMAGENS; COMMIT;");
         session = std::make_unique<ExamSession>(data::VelmoSettings(lab.programFolder()), dialogs);
         session->module().abrirCabecalho(kExame);
-        catalogo = std::make_unique<CatalogoExame>(*session);
+        catalogo = std::make_unique<ExamCatalogue>(*session);
     }
     // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).
     void add(int count) {
@@ -129,9 +129,9 @@ struct Exam {
 
 // A strip as the workstation shows it, with its own loader.
 struct Strip {
-    CarregadorMiniaturas fonte;
-    TiraMiniaturas tira;
-    Strip(CatalogoExame& catalogo, QSize size) : tira(catalogo, fonte) {
+    ThumbnailLoader fonte;
+    ThumbnailStrip tira;
+    Strip(ExamCatalogue& catalogo, QSize size) : tira(catalogo, fonte) {
         tira.resize(size);
         tira.show();
     }
@@ -218,9 +218,9 @@ int main(int argc, char** argv) {
                     Strip strip(*exam.catalogo, stripSize);
                     exam.catalogo->AtualizarCatalogo();
                     const int perRow =
-                        (stripSize.width() - TiraMiniaturas::kLimite) / TiraMiniaturas::kPassoX + 1;
+                        (stripSize.width() - ThumbnailStrip::kLimite) / ThumbnailStrip::kPassoX + 1;
                     const int rows =
-                        (strip.tira.viewport()->height() - TiraMiniaturas::kTopo) / TiraMiniaturas::kPassoY +
+                        (strip.tira.viewport()->height() - ThumbnailStrip::kTopo) / ThumbnailStrip::kPassoY +
                         1;
                     inSight = perRow * rows;
                     waitFor([&] { return strip.shown(0, inSight); });
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
         exam.catalogo->limpar();
         // Runs before the strip's own handler of the catalogue's signal (connected earlier).
         double started = 0;
-        QObject::connect(exam.catalogo.get(), &CatalogoExame::recarregado, [&] { started = threadCpuMs(); });
+        QObject::connect(exam.catalogo.get(), &ExamCatalogue::recarregado, [&] { started = threadCpuMs(); });
         const double rssBefore = residentKb();
         Strip strip(*exam.catalogo, stripSize);
         exam.catalogo->AtualizarCatalogo();
@@ -247,7 +247,7 @@ int main(int argc, char** argv) {
             std::vector<double> steps;
             QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
             QScrollBar* bar = strip.tira.verticalScrollBar();
-            for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += TiraMiniaturas::kPassoY / 2) {
+            for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += ThumbnailStrip::kPassoY / 2) {
                 QElapsedTimer t;
                 t.start();
                 bar->setValue(v);

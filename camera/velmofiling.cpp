@@ -18,7 +18,7 @@ catalogue::FilingResult VelmoExamFiling::fileCapture(const QString& examNumber, 
     // Database errors travel up before anything is copied: the window reports them and stays open.
     data::TdmVelmoImage& dm = m_session.module();
     dm.abrirCabecalho(examNumber);
-    catalogue::ArquivamentoImagem filing(dm, m_session.settings(), m_session.dialogs(), m_hoje);
+    catalogue::ImageFiling filing(dm, m_session.settings(), m_session.dialogs(), m_hoje);
     // The capture goes into the tree unchanged: it is already the JPEG the camera program made.
     return filing.arquivarNoExame(chooseStage, [&](QString*) -> std::optional<QByteArray> {
         QFile capture(fileSystemPath(capturedJpeg));

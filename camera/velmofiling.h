@@ -1,7 +1,7 @@
 #pragma once
 
 #include "camera/examfiling.h"
-#include "catalogue/filing/arquivamento.h"
+#include "catalogue/filing/imagefiling.h"
 #include "catalogue/session/examsession.h"
 #include "data/settings/velmosettings.h"
 

@@ -1,11 +1,11 @@
 #include "capture/captura.h"
 
-#include "capture/board/paginacaptura.h"
-#include "capture/controlecaptura.h"
-#include "capture/handoff/programacamera.h"
-#include "capture/paginacapmci.h"
-#include "capture/scanner/paginatwain.h"
-#include "capture/sequencial.h"
+#include "capture/board/boardcapturepage.h"
+#include "capture/capturecontroller.h"
+#include "capture/handoff/cameraprogrammethod.h"
+#include "capture/mcicapturepage.h"
+#include "capture/scanner/scannerpage.h"
+#include "capture/sequentialcapture.h"
 #include "capture/video/metodosvideo.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
@@ -34,13 +34,13 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
                  data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
                  QObject* parent)
     : QObject(parent) {
-    m_sequencial = std::make_unique<CapturaSequencial>(host, dialogs, std::move(store));
-    m_controle = std::make_unique<ControleCaptura>(host, dialogs, settings, PastaRetorno(programFolder),
-                                                   *m_sequencial);
+    m_sequencial = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
+    m_controle = std::make_unique<CaptureController>(host, dialogs, settings, HandBackFolder(programFolder),
+                                                     *m_sequencial);
 
-    m_paginaCaptura = new PaginaCaptura(std::move(camera), *m_controle, *m_sequencial, settings, dialogs);
+    m_paginaCaptura = new BoardCapturePage(std::move(camera), *m_controle, *m_sequencial, settings, dialogs);
     preencher(paginas.tsCaptura, m_paginaCaptura);
-    m_paginaCapMCI = new PaginaCapMCI(*m_controle, *m_sequencial);
+    m_paginaCapMCI = new MciCapturePage(*m_controle, *m_sequencial);
     preencher(paginas.tsCapMCI, m_paginaCapMCI);
 
     auto placa = std::make_unique<MetodoPlaca>(*m_paginaCaptura, host);
@@ -55,12 +55,12 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
     m_metodos.push_back(
         std::make_unique<MetodoJanelaCaptura>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
     m_controle->setMetodo(kMetodoJanelaCaptura, m_metodos.back().get());
-    m_paginaTwain = new PaginaTwain(host, dialogs, programFolder);
+    m_paginaTwain = new ScannerPage(host, dialogs, programFolder);
     preencher(paginas.tsTwain, m_paginaTwain);
     auto scanner = std::make_unique<MetodoScanner>(paginas.tsTwain, *m_paginaTwain, host);
     m_controle->setMetodo(kMetodoScanner, scanner.get());
     m_metodos.push_back(std::move(scanner));
-    auto programa = std::make_unique<MetodoProgramaCamera>(host, dialogs, programFolder);
+    auto programa = std::make_unique<CameraProgramMethod>(host, dialogs, programFolder);
     m_programaCamera = programa.get();
     m_controle->setMetodo(kMetodoProgramaCamera, programa.get());
     m_metodos.push_back(std::move(programa));

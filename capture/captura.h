@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/metodocaptura.h"
+#include "capture/capturemethod.h"
 #include "data/settings/velmosettings.h"
 
 #include <QObject>
@@ -17,14 +17,14 @@ class Dialogs;
 
 namespace sorvan::capture {
 
-class CapturaSequencial;
-class ControleCaptura;
-class PaginaCapMCI;
-class PaginaCaptura;
+class SequentialCapture;
+class CaptureController;
+class MciCapturePage;
+class BoardCapturePage;
 class VideoCap;
 class VideoMci;
-class PaginaTwain;
-class MetodoProgramaCamera;
+class ScannerPage;
+class CameraProgramMethod;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
@@ -43,14 +43,14 @@ public:
             QObject* parent = nullptr);
     ~Captura() override;
 
-    ControleCaptura& controle() const { return *m_controle; }
-    CapturaSequencial& sequencial() const { return *m_sequencial; }
-    PaginaCaptura& paginaCaptura() const { return *m_paginaCaptura; }
-    PaginaCapMCI& paginaCapMCI() const { return *m_paginaCapMCI; }
+    CaptureController& controle() const { return *m_controle; }
+    SequentialCapture& sequencial() const { return *m_sequencial; }
+    BoardCapturePage& paginaCaptura() const { return *m_paginaCaptura; }
+    MciCapturePage& paginaCapMCI() const { return *m_paginaCapMCI; }
     VideoCap& videoCap() const { return *m_videoCap; }
     VideoMci& videoMci() const { return *m_videoMci; }
-    PaginaTwain& paginaTwain() const { return *m_paginaTwain; }
-    MetodoProgramaCamera& programaCamera() const { return *m_programaCamera; }
+    ScannerPage& paginaTwain() const { return *m_paginaTwain; }
+    CameraProgramMethod& programaCamera() const { return *m_programaCamera; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
@@ -59,15 +59,15 @@ public:
     void liberarDispositivos();
 
 private:
-    std::unique_ptr<CapturaSequencial> m_sequencial;
-    std::unique_ptr<ControleCaptura> m_controle;
-    PaginaCaptura* m_paginaCaptura = nullptr;
-    PaginaCapMCI* m_paginaCapMCI = nullptr;
+    std::unique_ptr<SequentialCapture> m_sequencial;
+    std::unique_ptr<CaptureController> m_controle;
+    BoardCapturePage* m_paginaCaptura = nullptr;
+    MciCapturePage* m_paginaCapMCI = nullptr;
     std::unique_ptr<VideoCap> m_videoCap;
     std::unique_ptr<VideoMci> m_videoMci;
-    PaginaTwain* m_paginaTwain = nullptr;
-    MetodoProgramaCamera* m_programaCamera = nullptr;
-    std::vector<std::unique_ptr<MetodoCaptura>> m_metodos;
+    ScannerPage* m_paginaTwain = nullptr;
+    CameraProgramMethod* m_programaCamera = nullptr;
+    std::vector<std::unique_ptr<CaptureMethod>> m_metodos;
 };
 
 } // namespace sorvan::capture

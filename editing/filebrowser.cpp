@@ -1,6 +1,6 @@
 #include "editing/filebrowser.h"
 
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "editing/imagesviewer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/icons/icons.h"

@@ -17,7 +17,7 @@ void preencher(QWidget* lugar, QWidget* conteudo) {
 }
 } // namespace
 
-FilePages::FilePages(catalogue::FonteMiniaturas& fonte, data::VelmoSettings settings, Dialogs& dialogs,
+FilePages::FilePages(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings, Dialogs& dialogs,
                      QWidget* janela, QWidget* tsArquivos, QWidget* tsVisualizaArquivos, QWidget* tsModelos)
     : QObject(janela), m_settings(std::move(settings)), m_dialogs(dialogs), m_janela(janela),
       m_tsModelos(tsModelos) {

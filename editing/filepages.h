@@ -11,7 +11,7 @@ class QWidget;
 namespace sorvan {
 class Dialogs;
 namespace catalogue {
-class FonteMiniaturas;
+class ThumbnailSource;
 class ImageEditorService;
 } // namespace catalogue
 } // namespace sorvan
@@ -30,7 +30,7 @@ class TemplatesPage;
 class FilePages : public QObject {
     Q_OBJECT
 public:
-    FilePages(catalogue::FonteMiniaturas& fonte, data::VelmoSettings settings, Dialogs& dialogs,
+    FilePages(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings, Dialogs& dialogs,
               QWidget* janela, QWidget* tsArquivos, QWidget* tsVisualizaArquivos, QWidget* tsModelos);
 
     // The editing view the file viewer opens pictures in (AbrirImagemNoEditor).

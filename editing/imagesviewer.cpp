@@ -107,7 +107,7 @@ QPixmap FolderPicturesModel::compose(catalogue::EstadoMiniatura estado, const QI
     return tile;
 }
 
-ImagesViewer::ImagesViewer(catalogue::FonteMiniaturas& fonte, QWidget* parent)
+ImagesViewer::ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent)
     : QListView(parent), m_fonte(fonte), m_model(new FolderPicturesModel({kAltura, kAltura}, this)) {
     setModel(m_model);
     setViewMode(QListView::IconMode);
@@ -123,7 +123,7 @@ ImagesViewer::ImagesViewer(catalogue::FonteMiniaturas& fonte, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(&m_fonte, &catalogue::FonteMiniaturas::miniaturaPronta, m_model, &FolderPicturesModel::receive);
+    connect(&m_fonte, &catalogue::ThumbnailSource::miniaturaPronta, m_model, &FolderPicturesModel::receive);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit itemChanged(selectedIndex()); });
     connect(&m_watcher, &QFutureWatcher<Listing>::finished, this, &ImagesViewer::showListing);

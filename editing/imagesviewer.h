@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/strip/fonteminiaturas.h"
+#include "catalogue/strip/thumbnailsource.h"
 
 #include <QAbstractListModel>
 #include <QFutureWatcher>
@@ -53,7 +53,7 @@ public:
     static constexpr int kAltura = 110;
     static constexpr int kEspaco = 3;
 
-    ImagesViewer(catalogue::FonteMiniaturas& fonte, QWidget* parent = nullptr);
+    ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent = nullptr);
     ~ImagesViewer() override;
 
     // The viewer's mask "*.gif;*.jpg;*.jpeg;*.bmp;", matched without regard to case, so "FOTO.JPG"
@@ -88,7 +88,7 @@ private:
     void list();
     void showListing();
 
-    catalogue::FonteMiniaturas& m_fonte;
+    catalogue::ThumbnailSource& m_fonte;
     FolderPicturesModel* m_model;
     QString m_folder;
     struct Listing {

@@ -1,6 +1,6 @@
 #include "editing/templates.h"
 
-#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
 #include "catalogue/filing/nomes.h"
 #include "editing/filebrowser.h"
@@ -79,7 +79,7 @@ void TemplateStore::writeJpeg(const QString& source, const QString& target) {
     saveJpeg(imagem, target, catalogue::configuracaoJpegArquivamento());
 }
 
-TemplatesPage::TemplatesPage(catalogue::FonteMiniaturas& fonte, data::VelmoSettings settings,
+TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings,
                              Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_store(std::move(settings)), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("paginaModelos"));

@@ -11,7 +11,7 @@ class QPushButton;
 namespace sorvan {
 class Dialogs;
 namespace catalogue {
-class FonteMiniaturas;
+class ThumbnailSource;
 }
 } // namespace sorvan
 
@@ -54,7 +54,7 @@ private:
 class TemplatesPage : public QWidget {
     Q_OBJECT
 public:
-    TemplatesPage(catalogue::FonteMiniaturas& fonte, data::VelmoSettings settings, Dialogs& dialogs,
+    TemplatesPage(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings, Dialogs& dialogs,
                   QWidget* parent = nullptr);
 
     // The services the page works with: filing into the open exam (InserirImagemEmExame), the file

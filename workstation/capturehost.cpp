@@ -1,10 +1,10 @@
 #include "workstation/capturehost.h"
 
-#include "catalogue/filing/insercaoimagem.h"
-#include "catalogue/model/catalogo.h"
+#include "catalogue/filing/imageinsertion.h"
+#include "catalogue/model/examcatalogue.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
-#include "workstation/examdialog/controleexame.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/mainwindow.h"
 
 #include <QComboBox>
@@ -14,52 +14,52 @@
 
 namespace sorvan::workstation {
 
-QWidget* HospedeCaptura::janela() const {
+QWidget* CaptureHostWindow::janela() const {
     return &m_janela;
 }
 
-bool HospedeCaptura::contextoExame() const {
+bool CaptureHostWindow::contextoExame() const {
     return m_janela.pcPrincipal()->currentIndex() == 0;
 }
 
-bool HospedeCaptura::exameAberto() const {
+bool CaptureHostWindow::exameAberto() const {
     const auto* botao = m_janela.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
     return botao && botao->isEnabled();
 }
 
-int HospedeCaptura::metodoExame() const {
+int CaptureHostWindow::metodoExame() const {
     return m_janela.cbMetodoCaptura()->currentIndex();
 }
 
-void HospedeCaptura::mostrarPagina(QWidget* pagina) {
+void CaptureHostWindow::mostrarPagina(QWidget* pagina) {
     m_janela.pgOperacoes()->setCurrentWidget(pagina);
 }
 
-QWidget* HospedeCaptura::paginaAtual() const {
+QWidget* CaptureHostWindow::paginaAtual() const {
     return m_janela.pgOperacoes()->currentWidget();
 }
 
-int HospedeCaptura::alturaPaginas() const {
+int CaptureHostWindow::alturaPaginas() const {
     return m_janela.pgOperacoes()->height();
 }
 
-void HospedeCaptura::setIndiceImagemSelecionada(int indice) {
+void CaptureHostWindow::setIndiceImagemSelecionada(int indice) {
     m_janela.setIndiceImagemSelecionada(indice);
 }
 
-bool HospedeCaptura::InserirImagemEmExame(const QString& arquivo) {
+bool CaptureHostWindow::InserirImagemEmExame(const QString& arquivo) {
     return m_insercao.InserirImagemEmExame(arquivo);
 }
 
-QString HospedeCaptura::numExame() const {
+QString CaptureHostWindow::numExame() const {
     return m_janela.examSession().examNumber();
 }
 
-int HospedeCaptura::quantidadeImagens() const {
+int CaptureHostWindow::quantidadeImagens() const {
     return int(m_janela.catalogo().itens().size());
 }
 
-QStringList HospedeCaptura::examesAbertos() {
+QStringList CaptureHostWindow::examesAbertos() {
     const data::ResultSet lista =
         m_janela.examSession().module().consultaPrincipal(data::sql::listaExamesAbertos());
     QStringList numeros;
@@ -68,22 +68,22 @@ QStringList HospedeCaptura::examesAbertos() {
     return numeros;
 }
 
-void HospedeCaptura::trocarExame(const QString& numExame) {
+void CaptureHostWindow::trocarExame(const QString& numExame) {
     // Closing empties the editing view, the annotations and the strip and commits the main
     // transaction; the capture devices are left as they are.
     m_janela.controleExame().FecharExame();
     m_janela.controleExame().AbrirExame(numExame);
 }
 
-bool HospedeCaptura::usaVelmo() const {
+bool CaptureHostWindow::usaVelmo() const {
     return m_janela.bogUsaVelmo();
 }
 
-void HospedeCaptura::AtualizarCatalogo() {
+void CaptureHostWindow::AtualizarCatalogo() {
     m_janela.catalogo().AtualizarCatalogo();
 }
 
-void HospedeCaptura::mostrarEdicao() {
+void CaptureHostWindow::mostrarEdicao() {
     m_janela.pgOperacoes()->setCurrentIndex(0); // tsEdicao
 }
 

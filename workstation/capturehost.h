@@ -1,10 +1,10 @@
 #pragma once
 
-#include "capture/metodocaptura.h"
+#include "capture/capturemethod.h"
 #include "editing/filebrowser.h"
 
 namespace sorvan::catalogue {
-class InsercaoImagem;
+class ImageInsertion;
 }
 
 namespace sorvan::workstation {
@@ -13,10 +13,10 @@ class TfmVelmoSorvan;
 
 // The main window as the capture side sees it: navigation pane, operation pages, the open exam,
 // filing and the exam switch of sequential capture.
-class HospedeCaptura final : public capture::CaptureHost {
+class CaptureHostWindow final : public capture::CaptureHost {
 public:
     // Captures are filed through `insercao`, the workstation's one way into the open exam.
-    HospedeCaptura(TfmVelmoSorvan& janela, catalogue::InsercaoImagem& insercao)
+    CaptureHostWindow(TfmVelmoSorvan& janela, catalogue::ImageInsertion& insercao)
         : m_janela(janela), m_insercao(insercao) {}
 
     QWidget* janela() const override;
@@ -38,7 +38,7 @@ public:
 
 private:
     TfmVelmoSorvan& m_janela;
-    catalogue::InsercaoImagem& m_insercao;
+    catalogue::ImageInsertion& m_insercao;
 };
 
 // The file browser's folder as the capture side sees it.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogue/model/catalogo.h"
-#include "editing/paginaedicao.h"
+#include "catalogue/model/examcatalogue.h"
+#include "editing/editingpage.h"
 #include "platform/imaging/imageview.h"
 
 namespace sorvan::workstation {
@@ -12,7 +12,7 @@ namespace sorvan::workstation {
 // image under the chosen one's name.
 class ExamImageEditor final : public catalogue::ImageEditorService {
 public:
-    explicit ExamImageEditor(editing::PaginaEdicao& pagina) : m_pagina(pagina) {}
+    explicit ExamImageEditor(editing::EditingPage& pagina) : m_pagina(pagina) {}
 
     void AbrirImagemNoEditor(const QString& caminho) override {
         m_pagina.AbrirImagemNoEditor(caminho);
@@ -22,7 +22,7 @@ public:
     void LimparEditor() override { m_pagina.LimparEditor(); }
 
 private:
-    editing::PaginaEdicao& m_pagina;
+    editing::EditingPage& m_pagina;
 };
 
 } // namespace sorvan::workstation

@@ -1,24 +1,24 @@
 #include "workstation/mainwindow.h"
 
 #include "capture/captura.h"
-#include "capture/controlecaptura.h"
-#include "catalogue/filing/insercaoimagem.h"
-#include "catalogue/model/catalogo.h"
+#include "capture/capturecontroller.h"
+#include "catalogue/filing/imageinsertion.h"
+#include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/painelimagem.h"
 #include "catalogue/session/examsession.h"
-#include "catalogue/strip/fonteminiaturas.h"
-#include "catalogue/strip/tiraminiaturas.h"
+#include "catalogue/strip/thumbnailsource.h"
+#include "catalogue/strip/thumbnailstrip.h"
 #include "data/db/dmvelmoimage.h"
+#include "editing/editingpage.h"
 #include "editing/filepages.h"
-#include "editing/paginaedicao.h"
-#include "editing/paginavariacoes.h"
+#include "editing/variationspage.h"
 #include "platform/camera/camerasource.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "workstation/capturehost.h"
 #include "workstation/editorexame.h"
-#include "workstation/examdialog/controleexame.h"
+#include "workstation/examdialog/examcontrol.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -91,18 +91,18 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // the window is built.
     if (m_linha.temExame)
         m_session->attachAhead();
-    m_miniaturas = std::make_unique<catalogue::CarregadorMiniaturas>();
-    m_catalogo = new catalogue::CatalogoExame(*m_session, this);
+    m_miniaturas = std::make_unique<catalogue::ThumbnailLoader>();
+    m_catalogo = new catalogue::ExamCatalogue(*m_session, this);
     m_catalogo->setJanela(this);
-    m_insercao = new catalogue::InsercaoImagem(*m_session, m_linha.bogUsaVelmo, this);
-    connect(m_insercao, &catalogue::InsercaoImagem::imagemInserida, m_catalogo,
-            &catalogue::CatalogoExame::AtualizarCatalogo);
-    m_controle = new ControleExame(*m_session, *m_catalogo, this);
-    connect(m_controle, &ControleExame::exameAberto, this, [this] {
+    m_insercao = new catalogue::ImageInsertion(*m_session, m_linha.bogUsaVelmo, this);
+    connect(m_insercao, &catalogue::ImageInsertion::imagemInserida, m_catalogo,
+            &catalogue::ExamCatalogue::AtualizarCatalogo);
+    m_controle = new ExamControl(*m_session, *m_catalogo, this);
+    connect(m_controle, &ExamControl::exameAberto, this, [this] {
         habilitarControlesExame(true);
         emit exameCarregado();
     });
-    connect(m_controle, &ControleExame::exameFechado, this, [this] {
+    connect(m_controle, &ExamControl::exameFechado, this, [this] {
         if (m_editor)
             m_editor->LimparEditor();
         habilitarControlesExame(false);
@@ -136,16 +136,15 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The editing page creates the view (reporting a view that cannot show pictures) and sets the
     // annotation tools' defaults; it answers the window's Escape, Delete and closing.
     QWidget* tsEdicao = m_pgOperacoes->widget(0);
-    m_paginaEdicao = new editing::PaginaEdicao(m_dialogs, data::UserStore(), tsEdicao);
+    m_paginaEdicao = new editing::EditingPage(m_dialogs, data::UserStore(), tsEdicao);
     auto* edicaoLayout = new QVBoxLayout(tsEdicao);
     edicaoLayout->setContentsMargins(0, 0, 0, 0);
     edicaoLayout->addWidget(m_paginaEdicao);
     m_editorExame = std::make_unique<ExamImageEditor>(*m_paginaEdicao);
     setEditor(m_editorExame.get());
-    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::PaginaEdicao::teclaEscape);
-    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
-            &editing::PaginaEdicao::excluirAnotacoes);
-    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::PaginaEdicao::fechando);
+    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::EditingPage::teclaEscape);
+    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao, &editing::EditingPage::excluirAnotacoes);
+    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::EditingPage::fechando);
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
     if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
         auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
@@ -192,7 +191,7 @@ void TfmVelmoSorvan::construirPaginasOcultas() {
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
-    m_hospedeCaptura = std::make_unique<HospedeCaptura>(*this, *m_insercao);
+    m_hospedeCaptura = std::make_unique<CaptureHostWindow>(*this, *m_insercao);
     auto pagina = [this](const char* nome) {
         return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
     };
@@ -204,7 +203,7 @@ void TfmVelmoSorvan::construirPaginasOcultas() {
     m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
     m_captura->controle().setBrowsedFolder(m_pastaNavegada.get());
     connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controle(),
-            &capture::ControleCaptura::buVelmoCapturaClick);
+            &capture::CaptureController::buVelmoCapturaClick);
     connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
         m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
     });
@@ -409,7 +408,7 @@ QWidget* TfmVelmoSorvan::criarAreaDireita() {
         page(QStringLiteral("tsVisualizaVelmo"), QStringLiteral("Imagens do exame"), m_pcVisualizacao);
     auto* stripLayout = new QVBoxLayout(tsVisualizaVelmo);
     stripLayout->setContentsMargins(0, 0, 0, 0);
-    m_tira = new catalogue::TiraMiniaturas(*m_catalogo, *m_miniaturas, tsVisualizaVelmo);
+    m_tira = new catalogue::ThumbnailStrip(*m_catalogo, *m_miniaturas, tsVisualizaVelmo);
     stripLayout->addWidget(m_tira);
     m_pcVisualizacao->addWidget(tsVisualizaVelmo);
     m_pcVisualizacao->addWidget(

@@ -23,17 +23,17 @@ namespace data {
 class TdmVelmoImage;
 }
 namespace catalogue {
-class CarregadorMiniaturas;
-class CatalogoExame;
+class ThumbnailLoader;
+class ExamCatalogue;
 class ExamSession;
 class ImageEditorService;
-class InsercaoImagem;
+class ImageInsertion;
 class PainelImagemSelecionada;
-class TiraMiniaturas;
+class ThumbnailStrip;
 } // namespace catalogue
 namespace editing {
 class FilePages;
-class PaginaEdicao;
+class EditingPage;
 } // namespace editing
 namespace capture {
 class Captura;
@@ -42,8 +42,8 @@ class Captura;
 
 namespace sorvan::workstation {
 
-class ControleExame;
-class HospedeCaptura;
+class ExamControl;
+class CaptureHostWindow;
 class FileBrowserFolder;
 class ExamImageEditor;
 
@@ -84,17 +84,17 @@ public:
     void ativacao();
 
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
-    catalogue::CatalogoExame& catalogo() const { return *m_catalogo; }
-    catalogue::TiraMiniaturas* tiraMiniaturas() const { return m_tira; }
+    catalogue::ExamCatalogue& catalogo() const { return *m_catalogo; }
+    catalogue::ThumbnailStrip* tiraMiniaturas() const { return m_tira; }
     catalogue::PainelImagemSelecionada* pnVelmoInfo() const { return m_painel; }
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
-    ControleExame& controleExame() const { return *m_controle; }
+    ExamControl& controleExame() const { return *m_controle; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
     bool InserirImagemEmExame(const QString& origem);
     // The editing view that opens the selected image (the editing page).
     void setEditor(catalogue::ImageEditorService* editor);
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
-    editing::PaginaEdicao* paginaEdicao() const { return m_paginaEdicao; }
+    editing::EditingPage* paginaEdicao() const { return m_paginaEdicao; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
     capture::Captura* captura() const;
     // The file tab, the file viewer, the templates page and the import from files; its
@@ -142,15 +142,15 @@ private:
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     catalogue::ExamSession* m_session = nullptr;
-    std::unique_ptr<catalogue::CarregadorMiniaturas> m_miniaturas;
-    catalogue::CatalogoExame* m_catalogo = nullptr;
-    catalogue::InsercaoImagem* m_insercao = nullptr;
-    ControleExame* m_controle = nullptr;
-    catalogue::TiraMiniaturas* m_tira = nullptr;
+    std::unique_ptr<catalogue::ThumbnailLoader> m_miniaturas;
+    catalogue::ExamCatalogue* m_catalogo = nullptr;
+    catalogue::ImageInsertion* m_insercao = nullptr;
+    ExamControl* m_controle = nullptr;
+    catalogue::ThumbnailStrip* m_tira = nullptr;
     catalogue::PainelImagemSelecionada* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
-    editing::PaginaEdicao* m_paginaEdicao = nullptr;
-    std::unique_ptr<HospedeCaptura> m_hospedeCaptura;
+    editing::EditingPage* m_paginaEdicao = nullptr;
+    std::unique_ptr<CaptureHostWindow> m_hospedeCaptura;
     capture::Captura* m_captura = nullptr;
     editing::FilePages* m_paginasArquivos = nullptr;
     std::unique_ptr<FileBrowserFolder> m_pastaNavegada;

@@ -1,7 +1,7 @@
 #include "capture/video/metodosvideo.h"
 
-#include "capture/paginacapmci.h"
-#include "capture/pastaretorno.h"
+#include "capture/handbackfolder.h"
+#include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
 #include "platform/error.h"
@@ -19,13 +19,13 @@ QWidget* MetodoVideo::pagina() const {
     return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
 }
 
-bool MetodoVideo::capturarParaExame(const PastaRetorno& retorno) {
+bool MetodoVideo::capturarParaExame(const HandBackFolder& retorno) {
     if (!gravarBitmap(retorno.capturaJpg()))
         return false;
     return retorno.moverParaCapturadas(retorno.capturaJpg());
 }
 
-bool MetodoVideo::capturarParaArquivo(const PastaRetorno& retorno, const QString& arquivo) {
+bool MetodoVideo::capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) {
     if (!gravarBitmap(retorno.capturaBmp()))
         return false;
     QImageReader reader(retorno.capturaBmp());
@@ -42,7 +42,8 @@ bool MetodoVideo::capturarParaArquivo(const PastaRetorno& retorno, const QString
     return true;
 }
 
-MetodoVideoArquivo::MetodoVideoArquivo(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap)
+MetodoVideoArquivo::MetodoVideoArquivo(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci,
+                                       VideoCap& cap)
     : MetodoVideo(pagina, host), m_mci(mci), m_cap(cap) {
     // Moving the track bar shows that frame: the one a capture takes.
     QObject::connect(pagina.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::mostrarQuadro);
@@ -84,7 +85,7 @@ bool MetodoVideoArquivo::gravarBitmap(const QString& arquivo) {
     return true;
 }
 
-MetodoJanelaCaptura::MetodoJanelaCaptura(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci,
+MetodoJanelaCaptura::MetodoJanelaCaptura(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci,
                                          VideoCap& cap)
     : MetodoVideo(pagina, host), m_mci(mci), m_cap(cap) {
     QObject::connect(pagina.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);

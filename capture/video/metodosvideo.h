@@ -1,12 +1,12 @@
 #pragma once
 
-#include "capture/metodocaptura.h"
+#include "capture/capturemethod.h"
 
 #include <QImage>
 
 namespace sorvan::capture {
 
-class PaginaCapMCI;
+class MciCapturePage;
 class VideoCap;
 class VideoMci;
 
@@ -14,18 +14,18 @@ class VideoMci;
 // the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
 // moved into "Capturadas" (filing decodes by content); in the folder context it is written to
 // "captura.bmp" and converted to the chosen file, in the format its extension names.
-class MetodoVideo : public MetodoCaptura {
+class MetodoVideo : public CaptureMethod {
 public:
     QWidget* pagina() const override;
-    bool capturarParaExame(const PastaRetorno& retorno) override;
-    bool capturarParaArquivo(const PastaRetorno& retorno, const QString& arquivo) override;
+    bool capturarParaExame(const HandBackFolder& retorno) override;
+    bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) override;
 
 protected:
-    MetodoVideo(PaginaCapMCI& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+    MetodoVideo(MciCapturePage& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
     // Writes the picture to `arquivo` as a bitmap; false when there is none. Throws sorvan::Error.
     virtual bool gravarBitmap(const QString& arquivo) = 0;
 
-    PaginaCapMCI& m_pagina;
+    MciCapturePage& m_pagina;
     CaptureHost& m_host;
 };
 
@@ -33,7 +33,7 @@ protected:
 // captured.
 class MetodoVideoArquivo final : public MetodoVideo {
 public:
-    MetodoVideoArquivo(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    MetodoVideoArquivo(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
     bool ativar() override;
     bool podeCapturar() const override;
 
@@ -46,7 +46,7 @@ private:
 // "Método 3": the video capture window with the live picture of the first device that accepts.
 class MetodoJanelaCaptura final : public MetodoVideo {
 public:
-    MetodoJanelaCaptura(PaginaCapMCI& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    MetodoJanelaCaptura(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
     bool ativar() override;
     bool podeCapturar() const override;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/filing/arquivamento.h"
+#include "catalogue/filing/imagefiling.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "catalogue/panel/painelimagem.h"
 
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QFormLayout>
@@ -28,7 +28,7 @@ QLineEdit* campoSomenteLeitura(const QString& nome, const QString& acessivel) {
 }
 } // namespace
 
-PainelImagemSelecionada::PainelImagemSelecionada(CatalogoExame& catalogo, Dialogs& dialogs, QWidget* parent)
+PainelImagemSelecionada::PainelImagemSelecionada(ExamCatalogue& catalogo, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_catalogo(catalogo), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("pnVelmoInfo"));
     setAccessibleName(QStringLiteral("Sobre a imagem selecionada"));
@@ -79,7 +79,7 @@ PainelImagemSelecionada::PainelImagemSelecionada(CatalogoExame& catalogo, Dialog
     layout->addWidget(m_memo, 1);
     layout->addWidget(m_salvar, 0, Qt::AlignRight);
 
-    connect(&m_catalogo, &CatalogoExame::selecaoAlterada, this, &PainelImagemSelecionada::mostrar);
+    connect(&m_catalogo, &ExamCatalogue::selecaoAlterada, this, &PainelImagemSelecionada::mostrar);
 }
 
 void PainelImagemSelecionada::mostrar(int indice) {

@@ -13,14 +13,14 @@ class Dialogs;
 
 namespace sorvan::catalogue {
 
-class CatalogoExame;
+class ExamCatalogue;
 
 // The panel pnVelmoInfo of the exam page: the data of the selected image (stage, piece, order,
 // read only) and its legend, which "Salvar" stores.
 class PainelImagemSelecionada : public QWidget {
     Q_OBJECT
 public:
-    PainelImagemSelecionada(CatalogoExame& catalogo, Dialogs& dialogs, QWidget* parent = nullptr);
+    PainelImagemSelecionada(ExamCatalogue& catalogo, Dialogs& dialogs, QWidget* parent = nullptr);
 
     QLabel* lbEtapa() const { return m_lbEtapa; }
     QLineEdit* edPeca() const { return m_edPeca; }
@@ -37,7 +37,7 @@ private:
     void mostrar(int indice);
     void alertarSemImagem();
 
-    CatalogoExame& m_catalogo;
+    ExamCatalogue& m_catalogo;
     Dialogs& m_dialogs;
     QLabel* m_lbEtapa;
     QLineEdit* m_edPeca;

@@ -1,10 +1,10 @@
 // Capture in the workstation's main window with the test-pattern cameras and a real laboratory
 // database: activating the methods, capturing into the exam and into a folder, sequential capture.
-#include "capture/board/paginacaptura.h"
+#include "capture/board/boardcapturepage.h"
 #include "capture/captura.h"
-#include "capture/controlecaptura.h"
-#include "capture/sequencial.h"
-#include "catalogue/model/catalogo.h"
+#include "capture/capturecontroller.h"
+#include "capture/sequentialcapture.h"
+#include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -56,7 +56,7 @@ struct Station : test::CaptureStation {
         open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
     capture::Captura& captura() const { return *w->captura(); }
-    capture::PaginaCaptura& pagina() const { return captura().paginaCaptura(); }
+    capture::BoardCapturePage& pagina() const { return captura().paginaCaptura(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
@@ -90,7 +90,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("storedAfter");
         const QStringList none;
-        const QStringList choose{capture::ControleCaptura::textoEscolhaMetodo()};
+        const QStringList choose{capture::CaptureController::textoEscolhaMetodo()};
         QTest::newRow("Método 1 shows tsCaptura") << "000123"
                                                   << "Metodo=0\r\n"
                                                   << "buVelmoCaptura" << -1 << "tsCaptura" << none << 0;
@@ -185,7 +185,7 @@ private slots:
         e.pagina().sbCapturaConectar()->click();
         QVERIFY(!e.pagina().buCapturaCapturar()->isEnabled());
         e.captura().controle().buCapturaCapturarClick();
-        QCOMPARE(e.texts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QCOMPARE(e.texts(), QStringList{capture::CaptureController::textoNaoCapturou()});
         QVERIFY(!QFile::exists(retorno));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
     }
@@ -290,7 +290,7 @@ private slots:
                 QCOMPARE(p.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 proposed.append(p.text.section('\r', 1).chopped(1));
             } else {
-                QCOMPARE(p.text, capture::CapturaSequencial::textoSemProximo());
+                QCOMPARE(p.text, capture::SequentialCapture::textoSemProximo());
                 noNext = true;
             }
         }

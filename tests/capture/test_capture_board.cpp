@@ -1,9 +1,9 @@
 // The capture board page and its settings dialog over a fake board: lists, remembered choices,
 // connecting and disconnecting, a machine without devices, a board that refuses a change.
-#include "capture/board/paginacaptura.h"
+#include "capture/board/boardcapturepage.h"
 #include "capture/board/tfmconfig.h"
-#include "capture/controlecaptura.h"
-#include "capture/sequencial.h"
+#include "capture/capturecontroller.h"
+#include "capture/sequentialcapture.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -47,16 +47,16 @@ public:
 };
 
 // One capture page over a fake board, with its own program folder and Velmo.ini.
-struct Bancada {
+struct BoardBench {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
     PaginasSemExame host;
     test::FakeBoard* board = nullptr;
-    std::unique_ptr<CapturaSequencial> sequencial;
-    std::unique_ptr<ControleCaptura> controle;
-    PaginaCaptura* pagina = nullptr;
+    std::unique_ptr<SequentialCapture> sequencial;
+    std::unique_ptr<CaptureController> controle;
+    BoardCapturePage* pagina = nullptr;
 
-    explicit Bancada(int devices = 2, const QString& ini = {}) {
+    explicit BoardBench(int devices = 2, const QString& ini = {}) {
         QFile f(dir.filePath(QStringLiteral("Velmo.ini")));
         f.open(QIODevice::WriteOnly);
         f.write(ini.toUtf8());
@@ -66,11 +66,11 @@ struct Bancada {
     void criar(int devices) {
         auto fake = std::make_unique<test::FakeBoard>(devices);
         board = fake.get();
-        sequencial = std::make_unique<CapturaSequencial>(
+        sequencial = std::make_unique<SequentialCapture>(
             host, dialogs, data::UserStore(dir.filePath(QStringLiteral("u.ini"))));
-        controle = std::make_unique<ControleCaptura>(host, dialogs, settings(), PastaRetorno(dir.path()),
-                                                     *sequencial);
-        pagina = new PaginaCaptura(std::move(fake), *controle, *sequencial, settings(), dialogs);
+        controle = std::make_unique<CaptureController>(host, dialogs, settings(), HandBackFolder(dir.path()),
+                                                       *sequencial);
+        pagina = new BoardCapturePage(std::move(fake), *controle, *sequencial, settings(), dialogs);
         host.paginas.addWidget(pagina);
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(dir.path()); }
@@ -98,7 +98,7 @@ class TestCaptureBoard : public QObject {
     Q_OBJECT
 private slots:
     void connectShowDisconnect() {
-        Bancada b;
+        BoardBench b;
         QVERIFY(!b.capturar()->isEnabled());
         b.conectar()->click();
         QVERIFY(b.pagina->Capture1().connected());
@@ -122,7 +122,7 @@ private slots:
     }
 
     void noDeviceSaysSoOnce() {
-        Bancada b(0);
+        BoardBench b(0);
         b.conectar()->click();
         QCOMPARE(b.textos(), QStringList{Tfmconfig::textoSemDispositivo()});
         QVERIFY(!b.conectar()->isChecked());
@@ -137,7 +137,7 @@ private slots:
     }
 
     void failureWhileConnecting() {
-        Bancada b;
+        BoardBench b;
         b.conectar()->click();
         b.board->fail(QStringLiteral("sem sinal"));
         QCOMPARE(b.textos(),
@@ -158,7 +158,7 @@ private slots:
     }
 
     void optionsListsAndStoresTheChoices() {
-        Bancada b;
+        BoardBench b;
         QList<QStringList> listas;
         int entrada = -2;
         b.dialogs.answerDialog([&](QDialog& d) -> int {
@@ -194,7 +194,7 @@ private slots:
         QCOMPARE(s.entrada(), 1);
 
         // The next run: "Conectar" applies the remembered choices to the remembered device.
-        Bancada next;
+        BoardBench next;
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
         next.conectar()->click();
@@ -204,7 +204,7 @@ private slots:
     }
 
     void listWithoutSelectionStoresMinusOne() {
-        Bancada b;
+        BoardBench b;
         b.conectar()->click();
         b.board->show(test::flatFrame(Qt::green, QSize(800, 600)));
         b.dialogs.answerDialog([](QDialog& d) -> int {
@@ -217,7 +217,7 @@ private slots:
 
         // Stored -1 leaves the list without selection when the dialog is made again, and the
         // connection keeps the device's own format.
-        Bancada next;
+        BoardBench next;
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
         next.conectar()->click();
@@ -226,7 +226,7 @@ private slots:
     }
 
     void boardThatCannotChangeItsInput() {
-        Bancada b(2, "[Captura]\nDispositivo=0\nResolucao=0\nEntrada=1\nCor=0\n");
+        BoardBench b(2, "[Captura]\nDispositivo=0\nResolucao=0\nEntrada=1\nCor=0\n");
         b.board->refuseInput = true;
         b.conectar()->click();
         QCOMPARE(b.textos(), QStringList{"Essa placa não suporta mudança de Entrada de Vídeo"});
@@ -277,7 +277,7 @@ private slots:
     }
 
     void rememberedDeviceUnplugged() {
-        Bancada b(2, "[Captura]\nDispositivo=3\n");
+        BoardBench b(2, "[Captura]\nDispositivo=3\n");
         b.conectar()->click();
         QCOMPARE(b.board->openDevice(), 0);
         QVERIFY(b.dialogs.prompts().empty());

@@ -3,8 +3,8 @@
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
 #include "capture/captura.h"
-#include "capture/handoff/programacamera.h"
-#include "catalogue/model/catalogo.h"
+#include "capture/handoff/cameraprogrammethod.h"
+#include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -44,7 +44,7 @@ struct Station : test::CaptureStation {
     void ativarMetodo5(int limite = 60000) {
         auto& metodo = w->captura()->programaCamera();
         QObject::connect(
-            &metodo, &capture::MetodoProgramaCamera::programaIniciado, w.get(),
+            &metodo, &capture::CameraProgramMethod::programaIniciado, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
     }
@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QString>("exame");
         QTest::addColumn<bool>("instalado");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("no program") << "000123" << false << capture::MetodoProgramaCamera::textoSemPrograma();
-        QTest::newRow("no header row") << "001000" << true << capture::MetodoProgramaCamera::textoSemExame();
+        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::textoSemPrograma();
+        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::textoSemExame();
     }
     void recusas() {
         QFETCH(QString, exame);
@@ -129,9 +129,9 @@ private slots:
         QTest::addColumn<bool>("executavel");
         QTest::addColumn<QString>("texto");
         QTest::newRow("not executable")
-            << QByteArray("exit 0") << false << capture::MetodoProgramaCamera::textoNaoIniciou();
+            << QByteArray("exit 0") << false << capture::CameraProgramMethod::textoNaoIniciou();
         QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << true
-                                 << capture::MetodoProgramaCamera::textoTerminouInesperadamente();
+                                 << capture::CameraProgramMethod::textoTerminouInesperadamente();
     }
     void falhas() {
         QFETCH(QByteArray, corpo);
@@ -164,7 +164,7 @@ private slots:
         const size_t antes = e.w->catalogo().itens().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
-        connect(&e.w->captura()->programaCamera(), &capture::MetodoProgramaCamera::programaIniciado, this,
+        connect(&e.w->captura()->programaCamera(), &capture::CameraProgramMethod::programaIniciado, this,
                 [&](qint64) {
                     QTimer::singleShot(200, this, [&] {
                         if (QWidget* m = QApplication::activeModalWidget())

@@ -4,8 +4,8 @@
 // mid-scan or delivering an empty page, and SANE without any backend.
 #include "capture/captura.h"
 #include "capture/scanner/dialogosscanner.h"
-#include "capture/scanner/paginatwain.h"
-#include "catalogue/model/catalogo.h"
+#include "capture/scanner/scannerpage.h"
+#include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/scanner/sanescanner.h"
@@ -40,7 +40,7 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::PaginaTwain& pagina() const { return w->captura()->paginaTwain(); }
+    capture::ScannerPage& pagina() const { return w->captura()->paginaTwain(); }
     QString captura() const { return pagina().arquivoCaptura(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
@@ -202,7 +202,7 @@ private slots:
             o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
         });
         bool cancelado = false;
-        connect(&e.pagina(), &capture::PaginaTwain::digitalizacaoIniciada, this,
+        connect(&e.pagina(), &capture::ScannerPage::digitalizacaoIniciada, this,
                 [&](capture::ProgressoDigitalizacao* p) {
                     QTimer::singleShot(300, p, [p, &cancelado] {
                         cancelado = true;
@@ -305,7 +305,7 @@ private slots:
         if (noFilho("semBackend")) {
             Station e;
             e.pagina().GoAcquire()->click();
-            QCOMPARE(e.messageTexts(), QStringList{capture::PaginaTwain::textoSemScanner()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::textoSemScanner()});
             return;
         }
         QTemporaryDir vazio;

@@ -3,12 +3,12 @@
 // order, grab as a bitmap that files as JPEG, driver dialogs), in the workstation's main window with
 // a real laboratory database and the test-pattern cameras.
 #include "capture/captura.h"
-#include "capture/controlecaptura.h"
-#include "capture/paginacapmci.h"
+#include "capture/capturecontroller.h"
+#include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videocapdialogs.h"
 #include "capture/video/videomci.h"
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/camera/camerasource.h"
@@ -56,7 +56,7 @@ struct Station : test::CaptureStation {
         QDir::setCurrent(pastaAnterior);
     }
     capture::Captura& captura() const { return *w->captura(); }
-    capture::PaginaCapMCI& pagina() const { return captura().paginaCapMCI(); }
+    capture::MciCapturePage& pagina() const { return captura().paginaCapMCI(); }
     // Answers the stage and piece chooser with macroscopy, piece 1.
     void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
     QString retorno() const {
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(e.pagina().VideoLabel()->isVisible() || !e.w->isVisible());
         if (driver < 0) {
             e.pagina().JvXPButton15()->click();
-            QCOMPARE(e.messageTexts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::textoNaoCapturou()});
             QVERIFY(!QFile::exists(e.retorno()));
             QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
             return;
@@ -327,7 +327,7 @@ private slots:
                  qPrintable(e.pagina().VideoLabel()->text()));
         QVERIFY(!e.captura().videoMci().aberto());
         e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.messageTexts(), QStringList{capture::ControleCaptura::textoNaoCapturou()});
+        QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::textoNaoCapturou()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
     }
 

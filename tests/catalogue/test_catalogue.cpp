@@ -1,8 +1,8 @@
 #include "catalogue/filing/nomes.h"
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/painelimagem.h"
-#include "catalogue/strip/miniatura.h"
-#include "catalogue/strip/tiraminiaturas.h"
+#include "catalogue/strip/thumbnailstrip.h"
+#include "catalogue/strip/thumbnailtile.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
@@ -41,9 +41,9 @@ void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
 struct Exame {
     test::ExamBench b;
     EditorRegistrado editor;
-    CarregadorMiniaturas fonte;
-    CatalogoExame catalogo{*b.session};
-    TiraMiniaturas tira{catalogo, fonte};
+    ThumbnailLoader fonte;
+    ExamCatalogue catalogo{*b.session};
+    ThumbnailStrip tira{catalogo, fonte};
     PainelImagemSelecionada painel{catalogo, b.dialogs};
 
     explicit Exame(bool comArquivos = true, const test::FirebirdServer* servidor = nullptr)
@@ -93,9 +93,9 @@ private slots:
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
-        CatalogoExame catalogo(*b.session);
+        ExamCatalogue catalogo(*b.session);
         catalogo.setHoje([] { return QDate(2025, 2, 1); });
-        QSignalSpy recarregado(&catalogo, &CatalogoExame::recarregado);
+        QSignalSpy recarregado(&catalogo, &ExamCatalogue::recarregado);
         catalogo.AtualizarCatalogo();
         QCOMPARE(recarregado.size(), 1);
         QStringList vistos;
@@ -151,7 +151,7 @@ private slots:
         QCOMPARE(estados(), QList<E>(4, E::Carregando));
         QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta}));
         const QImage reduzida = e.tira.miniaturas()[0]->imagem();
-        QVERIFY(reduzida.width() <= MiniaturaImagem::kLado && reduzida.height() <= MiniaturaImagem::kLado);
+        QVERIFY(reduzida.width() <= ThumbnailTile::kLado && reduzida.height() <= ThumbnailTile::kLado);
         QCOMPARE(e.tira.miniaturas()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
         const int antes = e.fonte.decodificacoes();
 
@@ -170,9 +170,9 @@ private slots:
         Exame e;
         QTRY_VERIFY(!e.fonte.ocupado());
         QCoreApplication::processEvents();
-        const std::vector<MiniaturaImagem*> antes = e.tira.miniaturas();
+        const std::vector<ThumbnailTile*> antes = e.tira.miniaturas();
         const QImage imagemA21 = antes[2]->imagem();
-        const QPointer<MiniaturaImagem> removida(antes[1]);
+        const QPointer<ThumbnailTile> removida(antes[1]);
         QVERIFY(!imagemA21.isNull());
 
         gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
@@ -215,9 +215,9 @@ private slots:
             fotos << dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
             QVERIFY(QFile::copy(original, fotos.constLast()));
         }
-        CarregadorMiniaturas fonte;
+        ThumbnailLoader fonte;
         QStringList ordem;
-        connect(&fonte, &FonteMiniaturas::miniaturaPronta, this,
+        connect(&fonte, &ThumbnailSource::miniaturaPronta, this,
                 [&](const QString& caminho) { ordem << caminho; });
         for (const QString& f : fotos)
             fonte.pedir(f, {114, 114});
@@ -234,8 +234,8 @@ private slots:
         QTemporaryDir dir;
         const QString foto = dir.filePath("foto.jpg");
         gravarImagem(foto, {1600, 1200});
-        CarregadorMiniaturas fonte;
-        QSignalSpy respostas(&fonte, &FonteMiniaturas::miniaturaPronta);
+        ThumbnailLoader fonte;
+        QSignalSpy respostas(&fonte, &ThumbnailSource::miniaturaPronta);
         fonte.pedir(foto, {114, 114});
         QFile::remove(foto);
         fonte.pedir(foto, {114, 114});
@@ -391,7 +391,7 @@ private slots:
         e.catalogo.selecionar(e.indiceDe(nome));
         const QString legenda = QStringLiteral("Lâmina d'água \"HE\"\nsegunda linha");
         e.painel.Memo1()->setPlainText(legenda); // as pasted
-        QSignalSpy recarregado(&e.catalogo, &CatalogoExame::recarregado);
+        QSignalSpy recarregado(&e.catalogo, &ExamCatalogue::recarregado);
         e.painel.JvXPButton9()->click();
         QCOMPARE(recarregado.size(), 1);
         QVERIFY(e.b.dialogs.prompts().empty());
@@ -494,7 +494,7 @@ private slots:
         QTemporaryDir semConfiguracao;
         ScriptedDialogs dialogs;
         ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
-        CatalogoExame catalogo(session);
+        ExamCatalogue catalogo(session);
         PainelImagemSelecionada painel(catalogo, dialogs);
         catalogo.limpar();
         painel.JvXPButton9()->click();

@@ -1,7 +1,7 @@
-#include "catalogue/model/catalogo.h"
+#include "catalogue/model/examcatalogue.h"
 #include "platform/error.h"
 #include "tests/support/exambench.h"
-#include "workstation/examdialog/controleexame.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 
 #include <QCoreApplication>
@@ -286,10 +286,10 @@ private slots:
     // released closes the exam and lets its selection go.
     void toggleOpensAndClosesExams() {
         test::ExamBench b;
-        CatalogoExame catalogo(*b.session);
-        ControleExame controle(*b.session, catalogo);
-        QSignalSpy aberto(&controle, &ControleExame::exameAberto);
-        QSignalSpy fechado(&controle, &ControleExame::exameFechado);
+        ExamCatalogue catalogo(*b.session);
+        ExamControl controle(*b.session, catalogo);
+        QSignalSpy aberto(&controle, &ExamControl::exameAberto);
+        QSignalSpy fechado(&controle, &ExamControl::exameFechado);
 
         b.dialogs.answerDialog([](QDialog& d) { return int(d.Rejected); });
         QCOMPARE(controle.tuAbrirFecharClicado(true), false);
@@ -330,9 +330,9 @@ private slots:
         QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         test::ExamBench b({}, &servidor);
-        CatalogoExame catalogo(*b.session);
-        ControleExame controle(*b.session, catalogo);
-        QSignalSpy fechado(&controle, &ControleExame::exameFechado);
+        ExamCatalogue catalogo(*b.session);
+        ExamControl controle(*b.session, catalogo);
+        QSignalSpy fechado(&controle, &ExamControl::exameFechado);
         controle.AbrirExame("000123");
         QCOMPARE(catalogo.itens().size(), size_t(4));
 

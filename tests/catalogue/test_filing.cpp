@@ -1,5 +1,5 @@
-#include "catalogue/filing/arquivamento.h"
-#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/imagefiling.h"
+#include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
 #include "catalogue/filing/nomes.h"
 #include "tests/support/exambench.h"
@@ -15,7 +15,7 @@
 
 using namespace sorvan;
 using namespace sorvan::catalogue;
-using Estado = ArquivamentoImagem::Resultado::Estado;
+using Estado = ImageFiling::Resultado::Estado;
 
 namespace {
 
@@ -92,7 +92,7 @@ private slots:
     // A root without its final separator is used as it stands: the year joins the folder's name.
     void nomeImagemCreatesTheMonthFolder() {
         test::ExamBench b("2024/0042");
-        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         QCOMPARE(a.NomeImagem("I", 1, 2, false), QStringLiteral("2024_0042I12.jpg"));
         QCOMPARE(a.NomeImagem("I", 1, 2, true), QStringLiteral("2024\\05\\2024_0042I12.jpg"));
         QVERIFY(QFileInfo(b.lab.imageRoot() + "2024/05").isDir());
@@ -134,8 +134,8 @@ private slots:
         test::ExamBench b(exame);
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
-        InsercaoImagem insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
+        ImageInsertion insercao(*b.session, true, nullptr, maio());
+        QSignalSpy inserida(&insercao, &ImageInsertion::imagemInserida);
         b.choose(etapa, peca);
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QCOMPARE(inserida.size(), 1);
@@ -167,7 +167,7 @@ private slots:
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, arquivo, qPrintable(formato));
         // The second product variant files as reception, piece 1, without asking.
-        InsercaoImagem insercao(*b.session, false, nullptr, maio());
+        ImageInsertion insercao(*b.session, false, nullptr, maio());
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QVERIFY(b.dialogs.prompts().empty());
         QImageReader jpeg(b.lab.imageRoot() + "2024/05/000777R1.jpg");
@@ -211,7 +211,7 @@ private slots:
             mensagem.chop(6);
             b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), b.lab.iniPath() + "/"));
         }
-        InsercaoImagem insercao(*b.session, true);
+        ImageInsertion insercao(*b.session, true);
         if (abandona)
             b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         else
@@ -266,7 +266,7 @@ private slots:
         QFETCH(int, ordem);
         test::ExamBench b(exame);
         b.lab.isql(preparo + "COMMIT;\n");
-        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         const auto r = a.arquivar({etapa, peca}, QByteArray("jpeg bytes"));
         QCOMPARE(r.estado, Estado::Arquivado);
         QCOMPARE(r.ordem, ordem);
@@ -304,7 +304,7 @@ private slots:
         test::ExamBench b("000123");
         if (!preparo.isEmpty())
             b.lab.isql(preparo + "COMMIT;\n");
-        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         const auto antes = b.dm->roundTrips();
         QCOMPARE(a.arquivar({etapa, 2}, QByteArray("jpeg bytes")).estado, Estado::Arquivado);
         const auto depois = b.dm->roundTrips();
@@ -329,7 +329,7 @@ private slots:
     void leftoverFilesNeverJamNumbering() {
         QFETCH(QStringList, sobras);
         test::ExamBench b("000123");
-        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         QStringList caminhos;
         for (const QString& nome : sobras) {
             const QString sobra = b.lab.imageRoot() + "2024/05/" + nome;
@@ -379,7 +379,7 @@ private slots:
     // it is neither offered for replacing nor touched, and the next number is taken.
     void freshFileOfAnotherFilingIsPassedOver() {
         test::ExamBench b("000123");
-        ArquivamentoImagem a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         const QString outra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
         QDir().mkpath(QFileInfo(outra).path());
         QFile f(outra);
@@ -402,8 +402,8 @@ private slots:
             "SET TERM ^ ;\nCREATE TRIGGER RECUSA FOR IMAGENSCONC BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; "
             "END^\nSET TERM ; ^\nCOMMIT;\n");
         QTemporaryDir fontes;
-        InsercaoImagem insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &InsercaoImagem::imagemInserida);
+        ImageInsertion insercao(*b.session, true, nullptr, maio());
+        QSignalSpy inserida(&insercao, &ImageInsertion::imagemInserida);
         b.choose("C", 1);
         QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));
         const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);

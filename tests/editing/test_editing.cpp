@@ -1,10 +1,11 @@
-#include "editing/edicaoanotacoes.h"
-#include "editing/paginaedicao.h"
+#include "editing/editingcontroller.h"
+#include "editing/editingpage.h"
 #include "editing/seta.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
+#include "tests/editing/editingbench.h"
 #include "tests/support/fixtures.h"
 
 #include <QAbstractButton>
@@ -29,31 +30,10 @@ using namespace sorvan::editing;
 
 namespace {
 
-// The editing page shown at its size, with a per-user store of its own and the one-time set-up of the
-// first activation done.
-struct Bancada {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    PaginaEdicao page{dialogs, data::UserStore(dir.filePath(QStringLiteral("usuario.ini")))};
-
-    Bancada() {
-        page.resize(1100, 700);
-        page.show();
-        if (!QTest::qWaitForWindowExposed(&page))
-            qFatal("page not exposed");
-        page.primeiraAtivacao();
-    }
-    AnnotationLayer& layer() { return page.Notate1(); }
-    ImageView& view() { return page.Xpress1(); }
-    EdicaoAnotacoes& logica() { return page.logica(); }
+// The editing page (the shared bench) with the tool buttons' state and a picture to open.
+struct Bench : test::EditingBench {
     int tool() { return layer().currentTool(); }
     bool down(const char* name) { return page.botao(QString::fromLatin1(name))->isChecked(); }
-    void press(const char* name) {
-        QToolButton* b = page.botao(QString::fromLatin1(name));
-        if (!b)
-            qFatal("no button %s", name);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     QString jpeg(const QString& name, int w = 400, int h = 300) {
         const QString path = dir.filePath(name);
         if (!test::patternImage(w, h).save(path, "JPG"))
@@ -119,7 +99,7 @@ private slots:
     void toolButtons() {
         QFETCH(QString, button);
         QFETCH(int, toolNumber);
-        Bancada b;
+        Bench b;
         b.open();
         b.press("SBApontador4"); // arms the arrow pointer, which every tool button puts back
         b.press(button == QLatin1String("SBLinha") ? "SBLapis" : "SBLinha");
@@ -141,7 +121,7 @@ private slots:
     // One button of a group down at a time; pressing the down one releases it and selects its tool
     // again; the two pages' groups leave each other alone; plain buttons never stay down.
     void buttonGroups() {
-        Bancada b;
+        Bench b;
         b.open();
         QVERIFY(b.down("SBSeta"));
         QVERIFY(b.down("SpeedButton1"));
@@ -198,7 +178,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(int, toolNumber);
         QFETCH(bool, staysDown);
-        Bancada b;
+        Bench b;
         b.open();
         b.dialogs.answerText(QStringLiteral("Lâmina 3"));
         if (button == QLatin1String("SBSeta"))
@@ -233,7 +213,7 @@ private slots:
     }
     void arrowButtonAgreesWithTheTool() {
         QFETCH(QString, then);
-        Bancada b;
+        Bench b;
         b.open(800, 600);
         b.press("SBApontador3");
         QVERIFY(b.down("SBApontador3"));
@@ -243,7 +223,7 @@ private slots:
             b.press(qPrintable(then));
         QVERIFY(!b.down("SBApontador3"));
         QVERIFY(b.down("SpeedButton1"));
-        QVERIFY(b.logica().botoes().abaixadoNoGrupo(BotoesFerramenta::Objetos) ==
+        QVERIFY(b.logica().botoes().abaixadoNoGrupo(ToolButtonGroups::Objetos) ==
                 QLatin1String("SpeedButton1"));
         QCOMPARE(b.view().MousePointer(), 0);
         b.layer().SelectTool(b.layer().CurrentLayer(), tool::Selection);
@@ -270,7 +250,7 @@ private slots:
     void stampPrompt() {
         QFETCH(bool, answered);
         QFETCH(QString, answer);
-        Bancada b;
+        Bench b;
         b.open();
         b.layer().setDefaultStampText(QStringLiteral("anterior"));
         if (answered)
@@ -286,7 +266,7 @@ private slots:
     }
 
     void toolDefaultsAtCreation() {
-        Bancada b;
+        Bench b;
         const AnnotationLayer& l = b.layer();
         for (int t : {tool::Picture, tool::Stamp, tool::Text})
             QCOMPARE(l.toolStyle(t).penWidth, 0);
@@ -312,7 +292,7 @@ private slots:
     }
 
     void lineAndFillSettings() {
-        Bancada b;
+        Bench b;
         const AnnotationLayer& l = b.layer();
         const QColor red(200, 10, 20), green(0, 160, 60);
 
@@ -393,7 +373,7 @@ private slots:
         QFETCH(int, size);
         QFETCH(QSize, box);
         QFETCH(QPointF, pointsTo);
-        Bancada b;
+        Bench b;
         b.open(800, 600);
         b.view().ZoomTo(1.5);
         b.view().horizontalScrollBar()->setValue(40);
@@ -436,7 +416,7 @@ private slots:
     }
 
     void pictureFromFile() {
-        Bancada b;
+        Bench b;
         b.open();
         const QString picture = b.jpeg(QStringLiteral("carimbo.jpg"), 64, 48);
         b.dialogs.answerFiles({picture, b.jpeg(QStringLiteral("outra.jpg"), 10, 10)});
@@ -465,7 +445,7 @@ private slots:
     }
     void favouritePicture() {
         QFETCH(QString, stored);
-        Bancada b;
+        Bench b;
         b.open();
         const QString favourite = b.jpeg(QStringLiteral("favorita.jpg"), 50, 30);
         data::UserStore store(b.dir.filePath(QStringLiteral("usuario.ini")));
@@ -523,7 +503,7 @@ private slots:
     void openImage() {
         QFETCH(QString, companion);
         QFETCH(bool, answerYes);
-        Bancada b;
+        Bench b;
         const QString path = b.jpeg(QStringLiteral("foto.jpg"), 320, 240);
         if (companion == "good") {
             ScriptedDialogs other;
@@ -581,7 +561,7 @@ private slots:
     }
 
     void imageThatCannotBeReadKeepsTheView() {
-        Bancada b;
+        Bench b;
         const QString shown = b.open(120, 80);
         const QString bad = b.dir.filePath(QStringLiteral("estragada.jpg"));
         QFile f(bad);
@@ -595,7 +575,7 @@ private slots:
 
     // The palette menus: built once, exact entries, ids from 1000 never repeated.
     void paletteEntries() {
-        Bancada b;
+        Bench b;
         const auto& entries = b.layer().paletteEntries();
         const size_t built = entries.size();
         b.page.primeiraAtivacao();
@@ -651,7 +631,7 @@ private slots:
 
     // A right click on the view with a drawing tool opens its palette; choosing "Black" sets colour 0.
     void paletteChoice() {
-        Bancada b;
+        Bench b;
         b.open();
         b.press("SBLinha");
         QTest::mouseClick(b.view().viewport(), Qt::RightButton, {}, QPoint(50, 50));
@@ -698,7 +678,7 @@ private slots:
         QFETCH(int, attribute);
         QFETCH(bool, answered);
         QFETCH(QString, answer);
-        Bancada b;
+        Bench b;
         const bool stamp = attribute == 10;
         stamp ? b.layer().setDefaultStampText(QStringLiteral("antes"))
               : b.layer().setDefaultButtonText(QStringLiteral("antes"));
@@ -716,7 +696,7 @@ private slots:
     }
 
     void copyPasteDeleteEscape() {
-        Bancada b;
+        Bench b;
         b.open();
         auto* copiar = b.page.findChild<QToolButton*>("sbCopiar");
         auto* colar = b.page.findChild<QToolButton*>("sbColar");
@@ -751,7 +731,7 @@ private slots:
     }
 
     void toolWindowButtonWarnsFirst() {
-        Bancada b;
+        Bench b;
         b.open();
         b.press("SBJanela");
         const auto messages = b.dialogs.prompts(ScriptedDialogs::Kind::Message);

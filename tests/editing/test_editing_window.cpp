@@ -1,8 +1,8 @@
-#include "catalogue/model/catalogo.h"
-#include "catalogue/strip/miniatura.h"
-#include "catalogue/strip/tiraminiaturas.h"
+#include "catalogue/model/examcatalogue.h"
+#include "catalogue/strip/thumbnailstrip.h"
+#include "catalogue/strip/thumbnailtile.h"
 #include "data/db/firebird.h"
-#include "editing/paginaedicao.h"
+#include "editing/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
@@ -30,7 +30,7 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
-        editing::PaginaEdicao* page = w.paginaEdicao();
+        editing::EditingPage* page = w.paginaEdicao();
         QVERIFY(page);
         QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("tsEdicao"));
         AnnotationLayer& layer = page->Notate1();
@@ -108,7 +108,7 @@ private slots:
         QVERIFY(index >= 0);
         dialogs.answer(QMessageBox::Yes);
         QTest::mouseClick(thumbnails[size_t(index)], Qt::LeftButton);
-        editing::PaginaEdicao* page = w.paginaEdicao();
+        editing::EditingPage* page = w.paginaEdicao();
         QCOMPARE(page->Xpress1().ImageWidth(), 200);
         QCOMPARE(page->Notate1().items().size(), size_t(1));
         QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,

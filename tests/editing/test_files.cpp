@@ -1,6 +1,6 @@
-#include "catalogue/filing/insercaoimagem.h"
-#include "catalogue/model/catalogo.h"
-#include "catalogue/strip/fonteminiaturas.h"
+#include "catalogue/filing/imageinsertion.h"
+#include "catalogue/model/examcatalogue.h"
+#include "catalogue/strip/thumbnailsource.h"
 #include "data/db/firebird.h"
 #include "editing/filebrowser.h"
 #include "editing/fileimport.h"
@@ -72,7 +72,7 @@ private slots:
 
     void importFilesThreeFilingsOneQuestionAndTheFolderRemembered() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao(*b.session, true);
+        catalogue::ImageInsertion insercao(*b.session, true);
         QTemporaryDir fontes;
         const QStringList arquivos = {
             escrever(fontes.filePath("um.png"), test::patternImage(80, 60), "PNG"),
@@ -117,7 +117,7 @@ private slots:
 
     void importDeletesOnlyWhatWasFiled() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao(*b.session, true);
+        catalogue::ImageInsertion insercao(*b.session, true);
         QTemporaryDir fontes;
         const QString boa = escrever(fontes.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
         const QString recusada = escrever(fontes.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
@@ -173,7 +173,7 @@ private slots:
         escreverTexto(pasta.filePath("notas.txt"), "x");
         QDir(pasta.path()).mkdir("album.jpg"); // a folder, not a picture
 
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ThumbnailLoader carregador;
         ImagesViewer viewer(carregador);
         QSignalSpy listado(&viewer, &ImagesViewer::listed);
         viewer.setFolder(pasta.path());
@@ -232,7 +232,7 @@ private slots:
         QFETCH(QString, arquivo);
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ThumbnailLoader carregador;
         TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
         QTemporaryDir fontes;
         // A bitmap: the template is stored as JPEG under the ".jpg" name.
@@ -269,7 +269,7 @@ private slots:
     void addingATemplateOverAnotherAsks() {
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ThumbnailLoader carregador;
         TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
         QVERIFY(pagina.abrir());
         const QString existente = lab.imageRoot() + "Modelos/Mama.jpg";
@@ -299,7 +299,7 @@ private slots:
     void templateUsedInTheBrowsedFolderAsksBeforeReplacing() {
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ThumbnailLoader carregador;
         ImagesViewer viewer(carregador);
         FileBrowserPage arquivos(viewer, dialogs);
         TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
@@ -346,8 +346,8 @@ private slots:
 
     void templateFiledIntoTheExam() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::InsercaoImagem insercao(*b.session, true);
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ImageInsertion insercao(*b.session, true);
+        catalogue::ThumbnailLoader carregador;
         TemplatesPage pagina(carregador, b.settings(), b.dialogs);
         pagina.setInserir([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
         pagina.setModoArquivos([] { return false; });
@@ -384,7 +384,7 @@ private slots:
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         lab.writeIni(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\n").arg(lab.databasePath()));
         ScriptedDialogs dialogs;
-        catalogue::CarregadorMiniaturas carregador;
+        catalogue::ThumbnailLoader carregador;
         TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
         QTemporaryDir trabalho;
         const QString antes = QDir::currentPath();

@@ -1,16 +1,17 @@
 // Colour correction and the variation grid, geometry with the annotations following it, and saving.
-#include "editing/correcaocor.h"
-#include "editing/edicaoanotacoes.h"
-#include "editing/geometria.h"
-#include "editing/paginaedicao.h"
-#include "editing/paginavariacoes.h"
-#include "editing/salvarimagem.h"
+#include "editing/colourcorrection.h"
+#include "editing/editingcontroller.h"
+#include "editing/editingpage.h"
+#include "editing/geometryediting.h"
+#include "editing/imagesaving.h"
+#include "editing/variationspage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
+#include "tests/editing/editingbench.h"
 #include "tests/support/fixtures.h"
 
 #include <QAbstractItemView>
@@ -37,18 +38,10 @@ namespace {
 const QRgb kVermelho = qRgb(255, 0, 0);
 
 // The editing page with a picture open: a pattern with a red 9 x 9 mark centred on (100, 60).
-struct Bancada {
-    QTemporaryDir dir;
-    ScriptedDialogs dialogs;
-    PaginaEdicao page{dialogs, data::UserStore(dir.filePath(QStringLiteral("usuario.ini")))};
+struct Bench : test::EditingBench {
     QString arquivo;
 
-    explicit Bancada(int w = 640, int h = 480, const QString& nome = QStringLiteral("foto.bmp")) {
-        page.resize(1100, 700);
-        page.show();
-        if (!QTest::qWaitForWindowExposed(&page))
-            qFatal("page not exposed");
-        page.primeiraAtivacao();
+    explicit Bench(int w = 640, int h = 480, const QString& nome = QStringLiteral("foto.bmp")) {
         QImage picture = test::patternImage(w, h);
         {
             QPainter p(&picture);
@@ -59,11 +52,7 @@ struct Bancada {
             qFatal("cannot write %s", qPrintable(arquivo));
         page.AbrirImagemNoEditor(arquivo);
     }
-    ImageView& view() { return page.Xpress1(); }
-    AnnotationLayer& layer() { return page.Notate1(); }
-    EdicaoAnotacoes& logica() { return page.logica(); }
-    EdicaoGeometria& geometria() { return logica().geometria(); }
-    void press(const char* nome) { QTest::mouseClick(page.botao(QString::fromLatin1(nome)), Qt::LeftButton); }
+    GeometryEditing& geometria() { return logica().geometria(); }
     QString rotulo(const char* nome) { return page.findChild<QLabel*>(QString::fromLatin1(nome))->text(); }
     // A released slider at `valor`, as the keyboard leaves it, without waiting for the result.
     void soltarSemEsperar(int slider, int valor) { page.sliderCor(slider)->setValue(valor); }
@@ -123,7 +112,7 @@ private slots:
         pagina.cbCorAlterarChange(caracteristica);
         for (int celula : cliques)
             pagina.Xpress2Click(celula);
-        for (int i = 0; i < VariacoesCor::kCelulas; ++i)
+        for (int i = 0; i < ColourVariations::kCelulas; ++i)
             QCOMPARE(pagina.logica().valor(i), valores[i]);
         QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("lbCorValor"))->text(),
                  QString::number(valores[0]));
@@ -134,28 +123,30 @@ private slots:
     // The cells come from one reduced copy of the stored file, each at its own value; gamma at 0 or
     // below acts as the smallest gamma, values beyond +-100 as the range's end.
     void gridCellsAndBounds() {
-        Bancada b(1200, 900);
+        Bench b(1200, 900);
         PaginaVariacoesCor& grade = b.page.paginaVariacoes();
         grade.tsCorVisualizarShow(b.arquivo);
         QVERIFY(std::max(grade.reduzida().width(), grade.reduzida().height()) <=
                 PaginaVariacoesCor::kLadoReduzido);
         grade.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(10);
-        grade.cbCorAlterarChange(VariacoesCor::Brilho);
-        for (int i = 0; i < VariacoesCor::kCelulas; ++i)
+        grade.cbCorAlterarChange(ColourVariations::Brilho);
+        for (int i = 0; i < ColourVariations::kCelulas; ++i)
             QCOMPARE(grade.celula(i),
                      colourops::adjustedBrightness(grade.reduzida(), grade.logica().valor(i)));
 
         const QImage img = test::patternImage(64, 48);
-        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Gamma, -40), colourops::adjustedGamma(img, 0.01));
-        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Gamma, 0), colourops::adjustedGamma(img, 0.01));
-        QCOMPARE(VariacoesCor::aplicar(img, VariacoesCor::Saturacao, 250),
+        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Gamma, -40),
+                 colourops::adjustedGamma(img, 0.01));
+        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Gamma, 0),
+                 colourops::adjustedGamma(img, 0.01));
+        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Saturacao, 250),
                  colourops::adjustedHsl(img, 0, 100, 0));
-        QCOMPARE(semAlfa(VariacoesCor::aplicar(img, VariacoesCor::Nenhuma, 30)), semAlfa(img));
+        QCOMPARE(semAlfa(ColourVariations::aplicar(img, ColourVariations::Nenhuma, 30)), semAlfa(img));
     }
 
     // Each release applies the six values to the picture as it was before any correction.
     void correctionsDoNotPileUp() {
-        Bancada b;
+        Bench b;
         const QImage original = b.view().image();
         QVERIFY(b.soltar(0, 10)); // sdBrilho
         QCOMPARE(b.rotulo("lbBrilho"), QStringLiteral("Brilho: 10"));
@@ -199,11 +190,11 @@ private slots:
     void releaseInWork() {
         QFETCH(QString, depois);
         QFETCH(int, mostradas);
-        Bancada b(1600, 1200);
+        Bench b(1600, 1200);
         const QImage original = b.view().image().copy();
         int aplicadas = 0;
         QObject contexto;
-        connect(&b.logica().cor(), &CorrecaoCor::aplicada, &contexto, [&aplicadas] { ++aplicadas; });
+        connect(&b.logica().cor(), &ColourCorrection::aplicada, &contexto, [&aplicadas] { ++aplicadas; });
         b.soltarSemEsperar(0, 40);
         QImage esperada;
         if (depois == QLatin1String("soltar")) {
@@ -230,7 +221,7 @@ private slots:
 
     // A typed zoom applies when it is complete (Enter, or leaving the box); a pick from the list at once.
     void zoomBoxTypedAndPicked() {
-        Bancada b;
+        Bench b;
         b.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&b.page));
         auto* zoom = b.page.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
@@ -244,7 +235,7 @@ private slots:
         QCOMPARE(b.view().zoomFactor(), 1.0);
         QTest::keyClick(campo, Qt::Key_Return);
         QCOMPARE(b.view().zoomFactor(), 0.75);
-        QCOMPARE(zoom->count(), qsizetype(EdicaoGeometria::itensZoom().size())); // typed values stay out
+        QCOMPARE(zoom->count(), qsizetype(GeometryEditing::itensZoom().size())); // typed values stay out
 
         zoom->showPopup();
         QAbstractItemView* lista = zoom->view();
@@ -279,7 +270,7 @@ private slots:
         QFETCH(QString, operacao);
         QFETCH(QSize, original);
         QFETCH(QSize, resultado);
-        Bancada b(original.width(), original.height());
+        Bench b(original.width(), original.height());
         const QImage antes = b.view().image().copy();
         const int marca = b.layer().AppendItem(tool::Rectangle, QRect(94, 54, 13, 13));
         QImage seta(20, 10, QImage::Format_ARGB32_Premultiplied);
@@ -335,7 +326,7 @@ private slots:
     }
     void cropWithoutFrame() {
         QFETCH(bool, apagada);
-        Bancada b;
+        Bench b;
         b.press("SBcrop");
         if (apagada) {
             b.layer().DeleteSelected();
@@ -366,7 +357,7 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QByteArray, formato);
         for (const bool itens : {false, true}) {
-            Bancada b;
+            Bench b;
             ItemStyle estilo = b.layer().toolStyle(tool::Rectangle);
             estilo.backStyle = 2; // opaque
             estilo.fillColor = QColor(0, 0, 255);
@@ -410,7 +401,7 @@ private slots:
     void saveFailureLeavesTheStoredFileIntact() {
         QFETCH(QSize, tamanho);
         QFETCH(QString, nome);
-        Bancada b(tamanho.width(), tamanho.height(), nome);
+        Bench b(tamanho.width(), tamanho.height(), nome);
         const QByteArray antes = [&] {
             QFile f(b.arquivo);
             f.open(QIODevice::ReadOnly);
@@ -443,11 +434,11 @@ private slots:
     // The grid's "Salvar" rewrites the file and the editor shows it; a later "Salvar" of the editor
     // keeps the grid's change.
     void gridSaveThenEditorSave() {
-        Bancada b;
+        Bench b;
         const QRgb antes = b.view().image().pixel(300, 300);
         PaginaVariacoesCor& grade = b.page.paginaVariacoes();
         b.page.JvXPButton1Click();
-        grade.cbCorAlterarChange(VariacoesCor::Brilho);
+        grade.cbCorAlterarChange(ColourVariations::Brilho);
         grade.Xpress2Click(1); // C = 15
         b.dialogs.answer(QMessageBox::Yes);
         QVERIFY(grade.JvXPButton12Click());

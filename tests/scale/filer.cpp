@@ -18,8 +18,8 @@
 //   aviso <text of a message the filing core showed>
 //   fim <name> <filed> <ms of all filings>
 // Exit code 0 when every filing was filed, 1 when one was not, 2 when the filer could not start.
-#include "catalogue/filing/arquivamento.h"
-#include "catalogue/filing/insercaoimagem.h"
+#include "catalogue/filing/imagefiling.h"
+#include "catalogue/filing/imageinsertion.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/dialogs/dialogs.h"
@@ -87,11 +87,10 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
 }
 
 // The one call into the shared filing core: the stage and piece are given, never asked.
-catalogue::ArquivamentoImagem::Resultado fileOnce(data::TdmVelmoImage& dm,
-                                                  const data::VelmoSettings& settings, Dialogs& dialogs,
-                                                  const catalogue::EscolhaEtapa& escolha,
-                                                  const QByteArray& jpeg) {
-    catalogue::ArquivamentoImagem filing(dm, settings, dialogs);
+catalogue::ImageFiling::Resultado fileOnce(data::TdmVelmoImage& dm, const data::VelmoSettings& settings,
+                                           Dialogs& dialogs, const catalogue::EscolhaEtapa& escolha,
+                                           const QByteArray& jpeg) {
+    catalogue::ImageFiling filing(dm, settings, dialogs);
     return filing.arquivar(escolha, jpeg);
 }
 
@@ -175,7 +174,7 @@ int main(int argc, char** argv) {
         t.restart();
         const auto r = fileOnce(*dm, settings, dialogs, escolha, jpeg);
         const double coreMs = t.nsecsElapsed() / 1e6;
-        if (r.estado == catalogue::ArquivamentoImagem::Resultado::Estado::Arquivado) {
+        if (r.estado == catalogue::ImageFiling::Resultado::Estado::Arquivado) {
             ++filed;
             printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6")
                           .arg(name)

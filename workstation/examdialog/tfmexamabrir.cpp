@@ -96,13 +96,13 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     connect(m_radioExame, &QRadioButton::clicked, this, [this] { escolherColuna(ListaExames::ColunaExame); });
     connect(m_radioPaciente, &QRadioButton::clicked, this,
             [this] { escolherColuna(ListaExames::ColunaPaciente); });
-    connect(m_procura, &QLineEdit::textEdited, &m_logica, &ExamAbrirLogica::alterarTexto);
+    connect(m_procura, &QLineEdit::textEdited, &m_logica, &ExamPickerLogic::alterarTexto);
     connect(m_grade, &QTableView::clicked, this,
             [this](const QModelIndex& i) { m_logica.clicarLinha(i.row()); });
     connect(m_grade, &QTableView::doubleClicked, this, [this] { abrir(); });
     connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) { m_logica.setLinhaAtual(atual.isValid() ? atual.row() : -1); });
-    connect(&m_logica, &ExamAbrirLogica::linhaAtualAlterada, this, [this](int linha) {
+    connect(&m_logica, &ExamPickerLogic::linhaAtualAlterada, this, [this](int linha) {
         if (linha < 0) {
             m_grade->clearSelection();
             return;
@@ -111,7 +111,7 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
         m_grade->setCurrentIndex(i);
         m_grade->scrollTo(i);
     });
-    connect(&m_logica, &ExamAbrirLogica::textoProcuraDefinido, this,
+    connect(&m_logica, &ExamPickerLogic::textoProcuraDefinido, this,
             [this](const QString& texto, bool selecionar) {
                 m_procura->setText(texto);
                 if (selecionar)
@@ -138,13 +138,13 @@ void TfmExamAbrir::escolherColuna(ListaExames::Coluna coluna) {
 
 void TfmExamAbrir::abrir() {
     switch (m_logica.abrir()) {
-    case ExamAbrirLogica::Resultado::Aberto:
+    case ExamPickerLogic::Resultado::Aberto:
         accept();
         break;
-    case ExamAbrirLogica::Resultado::Cancelado:
+    case ExamPickerLogic::Resultado::Cancelado:
         reject();
         break;
-    case ExamAbrirLogica::Resultado::Continua:
+    case ExamPickerLogic::Resultado::Continua:
         m_procura->setFocus();
         break;
     }

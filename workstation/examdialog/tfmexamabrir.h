@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workstation/examdialog/examabrirlogica.h"
+#include "workstation/examdialog/exampickerlogic.h"
 
 #include <QDialog>
 
@@ -19,8 +19,8 @@ class TfmExamAbrir : public QDialog {
 public:
     TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio relogio = {}, QWidget* parent = nullptr);
 
-    ExamAbrirLogica& logica() { return m_logica; }
-    const ExamAbrirLogica& logica() const { return m_logica; }
+    ExamPickerLogic& logica() { return m_logica; }
+    const ExamPickerLogic& logica() const { return m_logica; }
     // What happens each time the dialog is shown: the list is read again, the search box emptied
     // and focused, the last exam preselected. Call before running it.
     void preparar();
@@ -41,7 +41,7 @@ private:
     void abrir();
     void escolherColuna(ListaExames::Coluna coluna);
 
-    ExamAbrirLogica m_logica;
+    ExamPickerLogic m_logica;
     QTableView* m_grade;
     QLabel* m_status;
     QRadioButton* m_radioExame;

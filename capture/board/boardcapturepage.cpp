@@ -1,0 +1,264 @@
+#include "capture/board/boardcapturepage.h"
+
+#include "capture/board/tfmconfig.h"
+#include "capture/capturecontroller.h"
+#include "capture/handbackfolder.h"
+#include "capture/sequentialcapture.h"
+#include "platform/camera/capturecontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/error.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+QString comMensagem(const QString& texto, const QString& mensagem) {
+    return texto + QStringLiteral("\rMensagem: ") + mensagem;
+}
+
+} // namespace
+
+BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
+                                   SequentialCapture& sequencial, data::VelmoSettings settings,
+                                   Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent), m_controle(controle), m_sequencial(sequencial), m_settings(std::move(settings)),
+      m_dialogs(dialogs) {
+    setObjectName(QStringLiteral("BoardCapturePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("ScrollBox2"));
+    m_scroll->setAccessibleName(QStringLiteral("Imagem da captura"));
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_capture1 = new CaptureControl(std::move(source));
+    m_scroll->setWidget(m_capture1);
+    layout->addWidget(m_scroll, 1);
+
+    auto* linhaStatus = new QHBoxLayout;
+    auto* legendaStatus = new QLabel(QStringLiteral("Situação:"), this);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("LblStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    legendaStatus->setBuddy(m_status);
+    linhaStatus->addWidget(legendaStatus);
+    linhaStatus->addWidget(m_status, 1);
+    layout->addLayout(linhaStatus);
+
+    auto* painel = new QWidget(this);
+    painel->setObjectName(QStringLiteral("Panel10"));
+    auto* botoes = new QHBoxLayout(painel);
+    botoes->setContentsMargins(4, 4, 4, 4);
+    m_capturar = new QPushButton(QStringLiteral("Capturar para exame"), painel);
+    m_capturar->setObjectName(QStringLiteral("buCapturaCapturar"));
+    m_capturar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_capturar->setEnabled(false);
+    botoes->addWidget(m_capturar);
+    m_sequencial.criarControles(painel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
+                                m_qtdConf);
+    botoes->addWidget(m_capAuto);
+    botoes->addWidget(m_qtdConf);
+    botoes->addStretch(1);
+    m_conectar = new QToolButton(painel);
+    m_conectar->setObjectName(QStringLiteral("sbCapturaConectar"));
+    m_conectar->setText(QStringLiteral("Conectar"));
+    m_conectar->setAccessibleName(QStringLiteral("Conectar"));
+    m_conectar->setCheckable(true);
+    m_conectar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_conectar->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_conectar->setFocusPolicy(Qt::StrongFocus);
+    botoes->addWidget(m_conectar);
+    m_animate = new QProgressBar(painel);
+    m_animate->setObjectName(QStringLiteral("Animate1"));
+    m_animate->setAccessibleName(QStringLiteral("Procurando o dispositivo de captura"));
+    m_animate->setRange(0, 0);
+    m_animate->setMaximumWidth(80);
+    m_animate->setTextVisible(false);
+    m_animate->hide();
+    botoes->addWidget(m_animate);
+    m_opcoes = new QPushButton(QStringLiteral("Opções"), painel);
+    m_opcoes->setObjectName(QStringLiteral("JvXPButton13"));
+    m_opcoes->setAccessibleName(QStringLiteral("Opções"));
+    botoes->addWidget(m_opcoes);
+    layout->addWidget(painel);
+
+    connect(m_capturar, &QPushButton::clicked, &m_controle, &CaptureController::buCapturaCapturarClick);
+    connect(m_conectar, &QToolButton::clicked, this, &BoardCapturePage::sbCapturaConectarClick);
+    connect(m_opcoes, &QPushButton::clicked, this, &BoardCapturePage::JvXPButton13Click);
+    connect(m_capture1, &CaptureControl::videoResized, m_capture1,
+            [this](const QSize& size) { m_capture1->resize(size); });
+    connect(m_capture1, &CaptureControl::deviceStatus, this, &BoardCapturePage::Capture1DeviceStatus);
+    connect(m_capture1, &CaptureControl::deviceError, this, &BoardCapturePage::Capture1DeviceError);
+    connect(m_capture1, &CaptureControl::stateChanged, this, &BoardCapturePage::atualizarEstado);
+    connect(&m_controle, &CaptureController::capturandoAlterado, this, &BoardCapturePage::atualizarEstado);
+}
+
+BoardCapturePage::~BoardCapturePage() {
+    delete m_config.data();
+    m_capture1->disconnect(this);
+    m_capture1->disconnectDevice(); // the camera is released when the program ends
+}
+
+Tfmconfig* BoardCapturePage::fmconfig() const {
+    return m_config.data();
+}
+
+Tfmconfig& BoardCapturePage::garantirConfig(bool avisarSemDispositivo) {
+    if (!m_config) {
+        m_config = new Tfmconfig(*m_capture1, m_settings, m_dialogs, window());
+        connect(m_config, &Tfmconfig::aviso, this, [this](const QString& aviso) {
+            m_aviso = aviso;
+            m_status->setText(aviso);
+        });
+        m_config->FormCreate(avisarSemDispositivo);
+    }
+    return *m_config;
+}
+
+void BoardCapturePage::JvXPButton13Click() {
+    const bool nova = !m_config;
+    Tfmconfig& config = garantirConfig(true);
+    // The lists follow the device connected now (it may have changed since the dialog was made).
+    if (!nova && m_capture1->connected())
+        config.preencherRecursos();
+    m_dialogs.exec(config);
+    config.FormClose();
+}
+
+void BoardCapturePage::sbCapturaConectarClick() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restaurar = qScopeGuard([this] {
+        QApplication::restoreOverrideCursor();
+        atualizarEstado();
+    });
+    if (m_capture1->connected()) {
+        m_conectando = false;
+        m_aviso.clear();
+        m_capture1->disconnectDevice();
+        return;
+    }
+    // No device: said once, here, and the button stays up.
+    if (m_capture1->deviceCount() <= 0) {
+        m_dialogs.notice(this, Tfmconfig::textoSemDispositivo());
+        return;
+    }
+    m_conectando = true;
+    m_animate->show();
+    Tfmconfig& config = garantirConfig(false);
+    if (!m_capture1->connected()) {
+        const int escolhido = std::max(0, config.Combo1()->currentIndex());
+        try {
+            m_capture1->connectDevice(escolhido);
+        } catch (const Error& e) {
+            m_conectando = false;
+            m_dialogs.error(
+                this, comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."),
+                                  e.message()));
+            return;
+        }
+    }
+    try {
+        config.VideoInputChange();
+    } catch (const Error&) {
+        m_dialogs.notice(this, QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo"));
+    }
+    try {
+        config.ColorFormatComboChange();
+    } catch (const Error&) {
+        m_dialogs.notice(this, QStringLiteral("Essa placa não suporta mudança de Formato de Cor"));
+    }
+    try {
+        config.ResolutionComboChange();
+    } catch (const Error&) {
+        m_dialogs.notice(this, QStringLiteral("Essa placa não suporta mudança de Resolção"));
+    }
+}
+
+void BoardCapturePage::atualizarEstado() {
+    const bool conectado = m_capture1->connected();
+    if (!conectado || m_capture1->hasPicture())
+        m_conectando = false;
+    {
+        const QSignalBlocker block(m_conectar);
+        m_conectar->setChecked(conectado);
+    }
+    m_conectar->setIcon(style()->standardIcon(conectado ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    m_animate->setVisible(m_conectando);
+    m_capturar->setEnabled(m_capture1->hasPicture() && !m_controle.capturando());
+}
+
+void BoardCapturePage::Capture1DeviceStatus(int codigo, const QString& texto) {
+    if (codigo == 301) {
+        m_capturar->setText(QStringLiteral("Capture Stream"));
+        return;
+    }
+    m_status->setText(m_aviso.isEmpty() ? texto : texto + QStringLiteral(" — ") + m_aviso);
+}
+
+void BoardCapturePage::Capture1DeviceError(int, const QString& texto) {
+    m_status->setText(texto);
+    // A device that fails while connecting is a failed connection; later it is only a state.
+    if (m_conectando) {
+        m_conectando = false;
+        atualizarEstado();
+        m_dialogs.error(
+            this,
+            comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), texto));
+    }
+}
+
+void BoardCapturePage::tsCapturaShow() {
+    m_sequencial.carregarQuantidade();
+    m_capturar->setText(m_controle.legendaCaptura());
+}
+
+void BoardCapturePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    tsCapturaShow();
+}
+
+QWidget* MetodoPlaca::pagina() const {
+    // The page of the operation pages that holds the capture page.
+    return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
+}
+
+bool MetodoPlaca::ativar() {
+    m_host.mostrarPagina(pagina());
+    return true;
+}
+
+bool MetodoPlaca::podeCapturar() const {
+    return m_pagina.Capture1().hasPicture();
+}
+
+bool MetodoPlaca::capturarParaExame(const HandBackFolder& retorno) {
+    return capturarParaArquivo(retorno, retorno.capturadasJpg());
+}
+
+bool MetodoPlaca::capturarParaArquivo(const HandBackFolder&, const QString& arquivo) {
+    CaptureControl& control = m_pagina.Capture1();
+    if (!control.hasPicture())
+        return false;
+    control.setFrameFile(arquivo);
+    control.captureFrame();
+    return true;
+}
+
+} // namespace sorvan::capture

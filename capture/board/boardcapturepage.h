@@ -1,0 +1,105 @@
+#pragma once
+
+#include "capture/capturemethod.h"
+#include "data/settings/velmosettings.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+namespace sorvan {
+class CameraSource;
+class CaptureControl;
+class Dialogs;
+} // namespace sorvan
+
+namespace sorvan::capture {
+
+class SequentialCapture;
+class CaptureController;
+class Tfmconfig;
+
+// The page tsCaptura of the first capture method: the capture control's live picture at the size of
+// the video frame (scrolling when larger than the page), the capture button, the sequential
+// controls, "Conectar" and "Opções", and the status line LblStatus.
+//
+// "Capturar" is usable only while a device is connected and shows a picture, and not while a capture
+// is being filed. The device stays connected when another page is shown; it is released by
+// "Conectar" and when the page is destroyed (the program ends).
+class BoardCapturePage : public QWidget {
+    Q_OBJECT
+public:
+    BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
+                     SequentialCapture& sequencial, data::VelmoSettings settings, Dialogs& dialogs,
+                     QWidget* parent = nullptr);
+    ~BoardCapturePage() override;
+
+    CaptureControl& Capture1() const { return *m_capture1; }
+    // The settings dialog, once "Opções" or "Conectar" created it.
+    Tfmconfig* fmconfig() const;
+
+    // "Conectar": connects the device chosen in the settings dialog, or disconnects.
+    void sbCapturaConectarClick();
+    // "Opções": the settings dialog, created on first need.
+    void JvXPButton13Click();
+    // tsCapturaShow: the stored sequential count and the capture button's caption.
+    void tsCapturaShow();
+
+    QPushButton* buCapturaCapturar() const { return m_capturar; }
+    QToolButton* sbCapturaConectar() const { return m_conectar; }
+    QLabel* LblStatus() const { return m_status; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    Tfmconfig& garantirConfig(bool avisarSemDispositivo);
+    void atualizarEstado();
+    void Capture1DeviceStatus(int codigo, const QString& texto);
+    void Capture1DeviceError(int codigo, const QString& texto);
+
+    CaptureController& m_controle;
+    SequentialCapture& m_sequencial;
+    data::VelmoSettings m_settings;
+    Dialogs& m_dialogs;
+    CaptureControl* m_capture1 = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QPushButton* m_capturar = nullptr;
+    QCheckBox* m_capAuto = nullptr;
+    QSpinBox* m_qtdConf = nullptr;
+    QToolButton* m_conectar = nullptr;
+    QProgressBar* m_animate = nullptr;
+    QPushButton* m_opcoes = nullptr;
+    QLabel* m_status = nullptr;
+    // Owned by this page; parented to the window so that it is a dialog of the window.
+    QPointer<Tfmconfig> m_config;
+    bool m_conectando = false; // between "Conectar" and the first picture
+    QString m_aviso;           // a note kept beside the status until the next connection
+};
+
+// "Método 1": the capture board of tsCaptura. The frame shown goes to the hand-back file as JPEG,
+// or to the chosen file in the folder context.
+class MetodoPlaca final : public CaptureMethod {
+public:
+    MetodoPlaca(BoardCapturePage& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+
+    QWidget* pagina() const override;
+    bool ativar() override;
+    bool capturarParaExame(const HandBackFolder& retorno) override;
+    bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) override;
+    bool podeCapturar() const override;
+
+private:
+    BoardCapturePage& m_pagina;
+    CaptureHost& m_host;
+};
+
+} // namespace sorvan::capture

@@ -1,0 +1,101 @@
+#include "capture/handoff/cameraprogrammethod.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QProgressBar>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+// The window shown while the camera program runs: it keeps the main window painted and, being modal
+// and without a way to close it, keeps every input away from it until the camera program has ended.
+class EsperaProgramaCamera final : public QDialog {
+public:
+    explicit EsperaProgramaCamera(QWidget* parent)
+        : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+        setObjectName(QStringLiteral("fmEsperaCamera"));
+        setWindowTitle(QStringLiteral("SorvanCamera"));
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        auto* texto = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
+        texto->setObjectName(QStringLiteral("lbEsperaCamera"));
+        layout->addWidget(texto);
+        auto* barra = new QProgressBar(this);
+        barra->setObjectName(QStringLiteral("pbEsperaCamera"));
+        barra->setRange(0, 0); // busy, no end known
+        barra->setAccessibleName(texto->text());
+        layout->addWidget(barra);
+    }
+    void terminar() { QDialog::accept(); }
+    // Escape and the window's close do nothing: the camera program decides when the wait ends.
+    void reject() override {}
+    void accept() override {}
+};
+
+} // namespace
+
+CameraProgramMethod::CameraProgramMethod(CaptureHost& host, Dialogs& dialogs, const QString& programFolder,
+                                         QObject* parent)
+    : QObject(parent), m_host(host), m_dialogs(dialogs), m_programFolder(programFolder) {}
+
+QStringList CameraProgramMethod::argumentos(const QString& numExame, bool usaVelmo) {
+    return {numExame, usaVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"), QStringLiteral("SORVAN")};
+}
+
+QString CameraProgramMethod::caminhoPrograma() const {
+    return QDir(m_programFolder).filePath(QStringLiteral("SorvanCamera"));
+}
+
+bool CameraProgramMethod::ativar() {
+    const QString numExame = m_host.numExame();
+    if (numExame.isEmpty()) {
+        m_dialogs.notice(m_host.janela(), textoSemExame());
+        return false;
+    }
+    const QString programa = caminhoPrograma();
+    if (!QFileInfo(programa).isFile()) {
+        m_dialogs.notice(m_host.janela(), textoSemPrograma());
+        return false;
+    }
+
+    QProcess processo;
+    processo.setProgram(programa);
+    processo.setArguments(argumentos(numExame, m_host.usaVelmo()));
+    processo.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    processo.setProcessChannelMode(QProcess::ForwardedChannels);
+    processo.setInputChannelMode(QProcess::ForwardedInputChannel);
+    EsperaProgramaCamera espera(m_host.janela());
+    connect(&processo, &QProcess::finished, &espera, &EsperaProgramaCamera::terminar);
+    connect(&processo, &QProcess::errorOccurred, &espera, [&processo, &espera](QProcess::ProcessError) {
+        if (processo.state() == QProcess::NotRunning)
+            espera.terminar();
+    });
+    processo.start();
+    // start() processes no events: the end of the program can only be seen in the wait below.
+    if (processo.state() != QProcess::NotRunning) {
+        emit programaIniciado(processo.processId());
+        if (processo.state() != QProcess::NotRunning)
+            espera.exec();
+    }
+
+    const bool naoIniciou = processo.error() == QProcess::FailedToStart;
+    const bool falhou = !naoIniciou && processo.exitStatus() == QProcess::CrashExit;
+    // Whatever the camera program did, the strip shows what the exam holds now.
+    m_host.AtualizarCatalogo();
+    m_host.mostrarEdicao();
+    if (naoIniciou)
+        m_dialogs.error(m_host.janela(),
+                        textoNaoIniciou() + QStringLiteral("\rMensagem: ") + processo.errorString());
+    else if (falhou)
+        m_dialogs.error(m_host.janela(), textoTerminouInesperadamente());
+    return true;
+}
+
+} // namespace sorvan::capture

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "capture/capturemethod.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+namespace sorvan {
+class Dialogs;
+}
+
+namespace sorvan::capture {
+
+// "Método 5": the camera program. Activating it starts SorvanCamera from the program folder for the
+// open exam and waits until it has ended; the camera program files its captures into the exam
+// itself. Meanwhile the window keeps painting and shows that it waits, but takes no input, so the
+// exam cannot change under the camera program. Afterwards the strip is read again from the database
+// and the editing page is shown.
+class CameraProgramMethod final : public QObject, public CaptureMethod {
+    Q_OBJECT
+public:
+    CameraProgramMethod(CaptureHost& host, Dialogs& dialogs, const QString& programFolder,
+                        QObject* parent = nullptr);
+
+    // The command line words after the program: exam number, variant word, "SORVAN". Each is one
+    // argument of its own, exactly as given (no shell, no quoting).
+    static QStringList argumentos(const QString& numExame, bool usaVelmo);
+    QString caminhoPrograma() const;
+
+    QWidget* pagina() const override { return nullptr; }
+    bool ativar() override;
+    bool capturarParaExame(const HandBackFolder&) override { return false; }
+    bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
+    bool podeCapturar() const override { return false; }
+
+    static QString textoSemExame() { return QStringLiteral("Exame não selecioinado."); }
+    static QString textoSemPrograma() { return QStringLiteral("Aplicação SorvanCamera não encontrada."); }
+    static QString textoNaoIniciou() {
+        return QStringLiteral("Não foi possível iniciar a aplicação SorvanCamera.");
+    }
+    static QString textoTerminouInesperadamente() {
+        return QStringLiteral("A aplicação SorvanCamera terminou de forma inesperada. As imagens que ela já "
+                              "tinha salvo no exame foram mantidas.");
+    }
+
+signals:
+    // The camera program runs with process id `pid` (before the wait begins).
+    void programaIniciado(qint64 pid);
+
+private:
+    CaptureHost& m_host;
+    Dialogs& m_dialogs;
+    QString m_programFolder;
+};
+
+} // namespace sorvan::capture

@@ -1,0 +1,82 @@
+#include "capture/mcicapturepage.h"
+
+#include "capture/capturecontroller.h"
+#include "capture/sequentialcapture.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace sorvan::capture {
+
+MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("MciCapturePage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // The video area is placed by hand (the units size it), inside a plain holder.
+    auto* holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("pnVideoArea"));
+    m_videoArea = new QWidget(holder);
+    m_videoArea->setObjectName(QStringLiteral("VideoArea"));
+    m_videoArea->setAccessibleName(QStringLiteral("Área de vídeo"));
+    m_videoArea->setAutoFillBackground(true);
+    QPalette preto = m_videoArea->palette();
+    preto.setColor(QPalette::Window, Qt::black);
+    m_videoArea->setPalette(preto);
+    m_videoArea->setGeometry(0, 0, 320, 240);
+    layout->addWidget(holder, 1);
+
+    m_painel = new QWidget(this);
+    m_painel->setObjectName(QStringLiteral("pnBuCapMet2e3"));
+    auto* botoes = new QHBoxLayout(m_painel);
+    botoes->setContentsMargins(4, 4, 4, 4);
+    m_capturar = new QPushButton(QStringLiteral("Capturar"), m_painel);
+    m_capturar->setObjectName(QStringLiteral("JvXPButton15"));
+    m_capturar->setAccessibleName(QStringLiteral("Capturar"));
+    botoes->addWidget(m_capturar);
+    sequencial.criarControles(m_painel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
+                              m_capAuto, m_qtdConf);
+    botoes->addWidget(m_capAuto);
+    botoes->addWidget(m_qtdConf);
+    m_trackBar = new QSlider(Qt::Horizontal, m_painel);
+    m_trackBar->setObjectName(QStringLiteral("VideoTBar"));
+    m_trackBar->setAccessibleName(QStringLiteral("Posição no vídeo"));
+    m_trackBar->setRange(0, 99);
+    m_trackBar->hide();
+    botoes->addWidget(m_trackBar, 1);
+    botoes->addStretch(1);
+    auto botao = [&](const QString& nome, const QString& texto) {
+        auto* b = new QPushButton(texto, m_painel);
+        b->setObjectName(nome);
+        b->setAccessibleName(texto);
+        botoes->addWidget(b);
+        return b;
+    };
+    m_format = botao(QStringLiteral("VideoFormatBtn"), QStringLiteral("Formato do Video"));
+    m_source = botao(QStringLiteral("VideoSourceBtn"), QStringLiteral("Origem do Video"));
+    m_display = botao(QStringLiteral("VideoDisplayBtn"), QStringLiteral("Video - Display"));
+    m_display->hide();
+    m_label = new QLabel(QStringLiteral("**"), m_painel);
+    m_label->setObjectName(QStringLiteral("VideoLabel"));
+    m_label->hide();
+    botoes->addWidget(m_label);
+    layout->addWidget(m_painel);
+
+    connect(m_capturar, &QPushButton::clicked, &controle, &CaptureController::buCapturaCapturarClick);
+    connect(&controle, &CaptureController::capturandoAlterado, m_capturar,
+            [this](bool capturando) { m_capturar->setEnabled(!capturando); });
+}
+
+void MciCapturePage::dimensionarVideoArea(int alturaPaginas) {
+    const int livre = alturaPaginas - m_painel->height();
+    m_videoArea->resize(int(std::lround(livre * 1.333)), livre - 8);
+}
+
+} // namespace sorvan::capture

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "capture/capturemethod.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+
+namespace sorvan::capture {
+
+class SequentialCapture;
+class CaptureController;
+
+// The page tsCapMCI that methods 2 (video file) and 3 (video capture window) share: the video area
+// VideoArea, and under it the panel pnBuCapMet2e3 with the capture button JvXPButton15
+// ("Capturar"), the sequential controls, the driver dialog buttons and the track bar of the video.
+// The video units place their pictures in the video area and enable what they offer.
+class MciCapturePage : public QWidget {
+    Q_OBJECT
+public:
+    MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent = nullptr);
+
+    QWidget* VideoArea() const { return m_videoArea; }
+    QWidget* pnBuCapMet2e3() const { return m_painel; }
+    QPushButton* JvXPButton15() const { return m_capturar; }
+    QPushButton* VideoSourceBtn() const { return m_source; }
+    QPushButton* VideoDisplayBtn() const { return m_display; }
+    QPushButton* VideoFormatBtn() const { return m_format; }
+    QSlider* VideoTBar() const { return m_trackBar; }
+    QLabel* VideoLabel() const { return m_label; }
+
+    // Sizes the video area for a page `alturaPaginas` high: its height is what the button panel
+    // leaves (less 8), its width that height's 4:3 (from the panel's top), its top-left corner kept.
+    void dimensionarVideoArea(int alturaPaginas);
+
+private:
+    QWidget* m_videoArea = nullptr;
+    QWidget* m_painel = nullptr;
+    QPushButton* m_capturar = nullptr;
+    QCheckBox* m_capAuto = nullptr;
+    QSpinBox* m_qtdConf = nullptr;
+    QPushButton* m_source = nullptr;
+    QPushButton* m_display = nullptr;
+    QPushButton* m_format = nullptr;
+    QSlider* m_trackBar = nullptr;
+    QLabel* m_label = nullptr;
+};
+
+} // namespace sorvan::capture

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QCache>
+#include <QHash>
+#include <QImage>
+#include <QMutex>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+#include <QThreadPool>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace sorvan::catalogue {
+
+// What a thumbnail shows of its file.
+enum class EstadoMiniatura { Carregando, Pronta, Ausente, Ilegivel };
+
+// Where the strip gets its reduced pictures. Requests return at once; the pictures arrive by signal.
+class ThumbnailSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Asks for the picture at `caminho` (a file-system path) reduced to fit `tamanho`. Every request
+    // is answered, in the order the requests were made unless `adiantar` says otherwise.
+    virtual void pedir(const QString& caminho, QSize tamanho) = 0;
+    // The pictures of `caminhos` still waiting are wanted first (the user scrolled to them).
+    virtual void adiantar(const QStringList& caminhos) { Q_UNUSED(caminhos); }
+
+signals:
+    // `imagem` is null unless `estado` is Pronta.
+    void miniaturaPronta(const QString& caminho, sorvan::catalogue::EstadoMiniatura estado,
+                         const QImage& imagem);
+};
+
+// Decodes reduced copies on every core and keeps them by path, file size, modification time and
+// requested size, so rebuilding the strip after one filing decodes one picture, not all of them.
+// The user-interface thread only looks at the file's size and time and receives finished pictures;
+// the waiting requests form one queue that the worker threads take from, front first.
+class ThumbnailLoader : public ThumbnailSource {
+    Q_OBJECT
+public:
+    explicit ThumbnailLoader(QObject* parent = nullptr);
+    ~ThumbnailLoader() override;
+
+    void pedir(const QString& caminho, QSize tamanho) override;
+    void adiantar(const QStringList& caminhos) override;
+
+    // How many pictures were decoded since creation (to see that the cache does its work).
+    int decodificacoes() const { return m_decodificacoes; }
+    // Whether a decode is waiting or running, or an answer is still to be told.
+    bool ocupado() const { return !m_pendentes.isEmpty() || !m_imediatas.empty(); }
+
+private:
+    struct Pedido {
+        QString chave;
+        QString caminho;
+        QSize tamanho;
+    };
+    struct Resultado {
+        QString chave;
+        QString caminho;
+        QImage imagem;
+    };
+    // Shared with the worker threads, under its mutex.
+    struct Fila {
+        QMutex mutex;
+        std::deque<Pedido> pedidos;
+        int trabalhadores = 0;
+        bool encerrando = false;
+    };
+    struct Resposta {
+        QString caminho;
+        EstadoMiniatura estado;
+        QImage imagem;
+    };
+
+    void trabalhar();
+    void concluir(const Resultado& r);
+    void responderDepois(Resposta resposta);
+    void responderImediatas();
+
+    QThreadPool m_pool;
+    Fila m_fila;
+    QCache<QString, QImage> m_cache;
+    QHash<QString, QString> m_pendentes; // key -> path, while its decode waits or runs
+    QHash<QString, QString> m_atual;     // path -> key of its latest request (empty: missing)
+    std::vector<Resposta> m_imediatas;   // answers known without decoding, told together
+    int m_decodificacoes = 0;
+};
+
+} // namespace sorvan::catalogue
+
+Q_DECLARE_METATYPE(sorvan::catalogue::EstadoMiniatura)

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "catalogue/strip/thumbnailsource.h"
+
+#include <QMultiHash>
+#include <QScrollArea>
+#include <QStringList>
+#include <vector>
+
+class QAction;
+class QMenu;
+
+namespace sorvan::catalogue {
+
+class ExamCatalogue;
+class ThumbnailTile;
+
+// The thumbnail strip of the open exam (the scroll area ScrollBox1 of the page tsVisualizaVelmo):
+// one tile per catalogue entry, in rows that wrap at the strip's width. It follows the catalogue:
+// rebuilt when the catalogue is (a tile whose image is still there is kept), and a click selects the
+// tile's image. Thumbnails are asked for the tiles in sight first, and again for those the user
+// scrolls to. Each tile carries the popup
+// menu with "Excluir imagem do exame". Arrow keys move between tiles; Space or Enter selects.
+class ThumbnailStrip : public QScrollArea {
+    Q_OBJECT
+public:
+    // Tile positions: left 7 + 130 x column, top 4 + 143 x row; a new row begins when
+    // 137 + 130 x column would pass the strip's width.
+    static constexpr int kEsquerda = 7, kPassoX = 130, kTopo = 4, kPassoY = 143, kLimite = 137;
+
+    ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, QWidget* parent = nullptr);
+
+    // Destroys every tile of the strip.
+    void LimparMiniaturas();
+    // Brings the tiles in line with the catalogue: one tile per entry, in its order. Tiles of images
+    // still in the catalogue are kept with their pictures (each is asked again, to notice a file that
+    // changed); new ones fill in as they are decoded.
+    void MontarMiniaturas();
+
+    const std::vector<ThumbnailTile*>& miniaturas() const { return m_miniaturas; }
+    // The popup menu (PopupMenu1) and its item acApagarImagem; `indiceMenu` is the tile it was
+    // opened on.
+    QMenu* popupMenu() const { return m_menu; }
+    QAction* acApagarImagem() const { return m_acApagar; }
+    int indiceMenu() const { return m_indiceMenu; }
+    void abrirMenu(int indice, const QPoint& posicaoGlobal);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ThumbnailTile* criarMiniatura(int indice, const QString& caminho);
+    void descartar(ThumbnailTile* tile);
+    void posicionar();
+    void mostrarSelecao(int indice);
+    void receber(const QString& caminho, EstadoMiniatura estado, const QImage& imagem);
+    int porLinha() const;
+    // Indices [first, last) of the tiles in sight.
+    std::pair<int, int> emVista() const;
+    void pedirRestantes();
+    void adiantarEmVista();
+
+    ExamCatalogue& m_catalogo;
+    ThumbnailSource& m_fonte;
+    QWidget* m_conteudo;
+    std::vector<ThumbnailTile*> m_miniaturas;
+    QMultiHash<QString, ThumbnailTile*> m_porCaminho; // answers find their tiles here
+    QStringList m_aPedir;                             // requests still to make, out of sight
+    bool m_adiantarMarcado = false;
+    QMenu* m_menu;
+    QAction* m_acApagar;
+    int m_indiceMenu = -1;
+};
+
+} // namespace sorvan::catalogue

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "editing/cursorocupado.h"
+#include "platform/imaging/colourops.h"
+
+#include <QFutureWatcher>
+#include <QImage>
+#include <QObject>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+
+namespace sorvan {
+class ImageView;
+}
+
+namespace sorvan::editing {
+
+// The six colour sliders of `JvPanelPageCor` as one value: brightness, contrast, hue, saturation and
+// lightness -100..100 (neutral 0), gamma in hundredths 1..500 (neutral 100).
+struct ValoresCor {
+    int brilho = 0, contraste = 0, gamma = 100, hue = 0, saturacao = 0, luminosidade = 0;
+    bool operator==(const ValoresCor&) const = default;
+    // As the colour functions take them; gamma held at 0.01 at least.
+    colourops::ColourValues paraCorrecao() const;
+};
+
+// Direct colour correction of the picture in the editing view. Corrections do not pile up: each
+// release of a slider applies the six current values to the picture as it was before any colour
+// correction (the base). Opening a picture, a geometry operation or a save makes the picture then
+// shown the new base, and the sliders go back to neutral.
+//
+// The pixels are worked on away from the UI thread (the view keeps painting, with the busy cursor):
+// one correction runs at a time, and a release that comes meanwhile waits for it and then replaces
+// it, so an older result never lands over a newer one. A result lands only on the picture it was
+// made from: opening or clearing a picture, a new base or a change of the picture made elsewhere
+// drops what is in flight.
+class ColourCorrection : public QObject {
+    Q_OBJECT
+public:
+    explicit ColourCorrection(ImageView& view, QObject* parent = nullptr);
+    ~ColourCorrection() override;
+
+    // Applies `valores` to the base and shows the result in the view when it is ready.
+    void aplicar(const ValoresCor& valores);
+    // Waits for the corrections asked for so far and shows the last one (before the picture is turned,
+    // cut or saved, so that these work on what the user last saw asked for).
+    void concluir();
+    // True while a correction is being worked on or waits to be.
+    bool emAndamento() const { return m_emCurso || m_pendente.has_value(); }
+    // The picture now shown becomes the base; the values are neutral again. Drops what is in flight.
+    void novaBase();
+    const ValoresCor& valores() const { return m_valores; }
+
+signals:
+    // The values went back to neutral (the page shows it on its sliders and labels).
+    void neutralizados();
+    // A correction was shown in the view.
+    void aplicada();
+
+private:
+    void iniciar(const ValoresCor& valores);
+    void terminou();
+
+    ImageView& m_view;
+    QImage m_base;
+    qint64 m_mostrada = 0; // the picture this object last showed, or the one in work was made from
+    QImage m_buffers[2];   // alternate: the view holds one while the next release fills the other
+    int m_proximo = 0;
+    ValoresCor m_valores;
+    quint64 m_geracao = 0; // bumped by novaBase(): results of an older generation are dropped
+    quint64 m_geracaoEmCurso = 0;
+    qint64 m_origemEmCurso = 0; // the picture shown when the correction in work began
+    bool m_emCurso = false;
+    std::optional<ValoresCor> m_pendente; // a release that came while one was in work
+    // One thread that waits on the correction, which itself runs in bands on every core.
+    QThreadPool m_fila;
+    QFutureWatcher<QImage> m_trabalho;
+    std::optional<CursorOcupado> m_cursor;
+};
+
+} // namespace sorvan::editing

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "catalogue/model/examcatalogue.h"
+#include "data/settings/velmosettings.h"
+
+#include <QHash>
+#include <QWidget>
+#include <memory>
+
+class QButtonGroup;
+class QComboBox;
+class QSlider;
+class QSpinBox;
+class QFrame;
+class QLabel;
+class QStackedWidget;
+class QToolButton;
+
+namespace sorvan {
+class AnnotationLayer;
+class Dialogs;
+class ImageView;
+} // namespace sorvan
+
+namespace sorvan::editing {
+
+class EditingController;
+class PaginaVariacoesCor;
+
+// The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
+// the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
+// with the drawing tools ("Desenho"), the objects page (pictures, ruler, arrows, favourite picture),
+// and the colour and resolution pages. What the controls do lives in EditingController; this widget
+// only lays them out and wires them.
+class EditingPage : public QWidget, public catalogue::ImageEditorService {
+    Q_OBJECT
+public:
+    // `store` holds the favourite picture ("imConfigurada"). Creating the page prepares the view
+    // (reporting "Image did not load" when it cannot show pictures) and sets the tool defaults.
+    EditingPage(Dialogs& dialogs, data::UserStore store, QWidget* parent = nullptr);
+    ~EditingPage() override;
+
+    ImageView& Xpress1() const { return *m_view; }
+    AnnotationLayer& Notate1() const { return *m_layer; }
+    EditingController& logica() const { return *m_logica; }
+    // The colour variation page `tsCorVisualizar`; the main window places it among its operation
+    // pages (until then it is a hidden child of this page).
+    PaginaVariacoesCor& paginaVariacoes() const { return *m_variacoes; }
+    // "Corrigir visualizando": shows the variation page with the editor's file.
+    void JvXPButton1Click();
+    // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
+    QSlider* sliderCor(int indice) const { return m_sliders[indice]; }
+    // A tool button by its objectName.
+    QToolButton* botao(const QString& nome) const { return m_botoes.value(nome); }
+
+    // Shows this page in the page control that holds it, then opens the image.
+    void AbrirImagemNoEditor(const QString& caminho) override;
+    void LimparEditor() override;
+
+    // The main window's moments and keys.
+    void primeiraAtivacao();
+    void teclaEscape();
+    void excluirAnotacoes();
+    void fechando();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* criarBarra();
+    QWidget* criarPainelNavegacao();
+    QWidget* criarPaginaDesenho();
+    QWidget* criarPaginaObjetos();
+    QWidget* criarPaginaCor();
+    QWidget* criarPaginaResolucao();
+    void aplicarCor();
+    void mostrarValoresCor();
+    QToolButton* criarBotao(const QString& nome, const QString& dica, QWidget* parent);
+    QFrame* criarAmostra(const QString& nome, const QString& acessivel, const QColor& cor, QWidget* parent);
+    void mostrarPaginaNavegacao(int indice);
+    void mostrarFavorita(const QString& caminho);
+    void mostrarEstePainel();
+
+    Dialogs& m_dialogs;
+    ImageView* m_view = nullptr;
+    std::unique_ptr<AnnotationLayer> m_layer;
+    EditingController* m_logica = nullptr;
+    QHash<QString, QToolButton*> m_botoes;
+    QStackedWidget* m_paginas = nullptr;
+    QLabel* m_tituloPagina = nullptr;
+    QButtonGroup* m_botoesPaginas = nullptr;
+    QFrame* m_pnCorLinha = nullptr;
+    QFrame* m_pnCorPreenchimento = nullptr;
+    QToolButton* m_imConfig = nullptr;
+    QToolButton* m_sbCopiar = nullptr;
+    QToolButton* m_sbColar = nullptr;
+    QToolButton* m_sbCropFinal = nullptr;
+    QComboBox* m_zoom = nullptr;
+    QSlider* m_sliders[6] = {};
+    QLabel* m_rotulosCor[6] = {};
+    QSpinBox* m_edTamanhoNovo = nullptr;
+    QLabel* m_lbTamanhoAtual = nullptr;
+    QLabel* m_lbTamanhoNovo = nullptr;
+    PaginaVariacoesCor* m_variacoes = nullptr;
+};
+
+} // namespace sorvan::editing

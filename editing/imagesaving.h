@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace sorvan {
+class AnnotationLayer;
+class Dialogs;
+class ImageView;
+} // namespace sorvan
+
+namespace sorvan::editing {
+
+// The three save buttons under the editing view: "Salvar" (annotations burnt in, over the image's own
+// file), "Salvar como..." (burnt in, to a file the user names) and "Salvar itens..." (the picture
+// without annotations, and the annotations in the companion file beside it). The format follows the
+// file's extension. Every write goes to a temporary file renamed into place, so a failed save leaves
+// the stored file as it was; a failure is reported with its reason and a merge it undid is taken
+// back (picture and items as before).
+class ImageSaving : public QObject {
+    Q_OBJECT
+public:
+    ImageSaving(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent = nullptr);
+    void setJanela(QWidget* janela) { m_janela = janela; }
+
+    // Each returns whether something was written.
+    bool JvXPButton2Click(); // "Salvar"
+    bool JvXPButton3Click(); // "Salvar como..."
+    bool JvXPButton4Click(); // "Salvar itens..."
+
+    static const QString kFiltro;
+
+signals:
+    // The picture shown was written: it is the base of later colour corrections.
+    void salvo();
+    // The picture is about to be merged and written (a colour correction still in work lands first).
+    void gravando();
+
+private:
+    bool temImagem();
+    QString escolherArquivo();
+    bool unirEGravar(const QString& arquivo);
+
+    ImageView& m_view;
+    AnnotationLayer& m_layer;
+    Dialogs& m_dialogs;
+    QWidget* m_janela = nullptr;
+};
+
+} // namespace sorvan::editing

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "workstation/examdialog/exampickerlogic.h"
+
+#include <QObject>
+#include <memory>
+
+class QWidget;
+
+namespace sorvan::catalogue {
+class ExamCatalogue;
+class ExamSession;
+} // namespace sorvan::catalogue
+
+namespace sorvan::workstation {
+
+class TfmExamAbrir;
+using catalogue::ExamCatalogue;
+using catalogue::ExamSession;
+
+// Opening and closing an exam in the workstation: the toggle tuAbrirFechar with the exam selection
+// dialog, AbrirExame and FecharExame. The main window reacts to the two signals (the four exam
+// controls, the toggle's position, the editing view).
+class ExamControl : public QObject {
+    Q_OBJECT
+public:
+    // `session` gives the data module (connecting on first need) and holds the open exam.
+    ExamControl(ExamSession& session, ExamCatalogue& catalogo, QWidget* janela = nullptr,
+                Relogio relogio = {});
+    ~ExamControl() override;
+
+    // The toggle was clicked and is now `pressionado` (or released). Returns the position it must
+    // show: pressed while an exam is open.
+    bool tuAbrirFecharClicado(bool pressionado);
+
+    // Opens the exam `numero`: its header row, its catalogue and strip. Whatever was selected
+    // belongs to another exam and is let go.
+    void AbrirExame(const QString& numero);
+    // Closes the open exam: the header, the main transaction, the strip and the selection.
+    void FecharExame();
+    bool aberto() const { return m_aberto; }
+
+    // The dialog, once the toggle created it (with the data module).
+    TfmExamAbrir* fmExamAbrir() const { return m_dialogo.get(); }
+    // Releases the dialog (the main window closes); the next toggle creates it again.
+    void liberarDialogo();
+
+signals:
+    void exameAberto();
+    // The editing view is emptied and its annotations cleared; the exam controls are disabled.
+    void exameFechado();
+
+private:
+    ExamSession& m_session;
+    ExamCatalogue& m_catalogo;
+    Dialogs& m_dialogs;
+    QWidget* m_janela;
+    Relogio m_relogio;
+    std::unique_ptr<TfmExamAbrir> m_dialogo;
+    bool m_aberto = false;
+};
+
+} // namespace sorvan::workstation
