@@ -4,6 +4,7 @@
 // so that both find their buffers in place), and the medians of the turns are compared. Nothing is
 // asserted; bench/run-all collects the "ratio" lines.
 #include "bench/photo.h"
+#include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "editing/colourcorrection.h"
 #include "editing/geometryediting.h"
@@ -29,8 +30,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <jpeglib.h>
 
 using namespace sorvan;
 using namespace sorvan::editing;
@@ -109,37 +108,6 @@ void twoThreadHsl(const QImage& from, QImage& to, float turn) {
     std::thread other(half, 0, from.height() / 2);
     half(from.height() / 2, from.height());
     other.join();
-}
-
-// libjpeg-turbo encoding `image` (32-bit rows as they lie in memory) in one stream, as a program
-// calling the library plainly does, with the editor's quality and subsampling, into `out`.
-size_t plainEncode(const QImage& image, const JpegSettings& settings, std::vector<unsigned char>& out) {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = out.data();
-    unsigned long size = out.size();
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, settings.luminanceQuality, TRUE);
-    const int h = settings.subsampling == ChromaSubsampling::S444 ? 1 : 2;
-    info.comp_info[0].h_samp_factor = h;
-    info.comp_info[0].v_samp_factor = settings.subsampling == ChromaSubsampling::S420 ? 2 : 1;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(info.next_scanline)));
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    if (buffer != out.data())
-        std::free(buffer); // grown by the library: not expected at this size
-    return size;
 }
 
 } // namespace
@@ -289,7 +257,7 @@ int main(int argc, char** argv) {
             dialogs.answer(QMessageBox::Yes);
             salvar.JvXPButton2Click();
         },
-        "libjpeg-turbo encode, same pixels", [&] { plainEncode(view.image(), jpeg, memoria); }, 1.2);
+        "libjpeg-turbo encode, same pixels", [&] { bench::plainEncode(view.image(), jpeg, memoria); }, 1.2);
 
     // The colour functions on a 24-megapixel picture, each giving a new picture as the baseline does.
     const QImage grande = bench::photo(QSize(6000, 4000), 2);

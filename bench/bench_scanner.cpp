@@ -2,6 +2,7 @@
 // written as the lines arrive, with the reduced picture for the page box), beside SANE's own
 // scanimage writing the same page to a file plus libjpeg-turbo's encode of the same pixels. The runs
 // are interleaved; the figures are medians. Nothing is asserted.
+#include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/scanner/sanescanner.h"
@@ -76,11 +77,12 @@ int main(int argc, char** argv) {
     };
 
     constexpr int kRuns = 9;
+    std::vector<unsigned char> memoria; // the baseline encoder's output, kept between runs
     std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole, fromMemory;
     for (int i = 0; i < kRuns; ++i) {
         ours.push_back(millis(nosso));
         const double s = millis(scanimage);
-        const double e = millis([&] { encodeJpeg(pagina, qualidade); });
+        const double e = millis([&] { bench::plainEncode(pagina, qualidade, memoria); });
         baseScan.push_back(s);
         baseEncode.push_back(e);
         base.push_back(s + e);
