@@ -221,7 +221,7 @@ bool TfmPrincipal::fileIntoExam(const QString& capturedJpeg) {
     const catalogue::FilingResult result =
         m_filing.fileCapture(m_line.stNrExame, capturedJpeg, m_line.bogUsaVelmo);
     catalogue::tellFilingResult(m_dialogs, result, catalogue::FilingFront::CameraProgram, m_line.stNrExame);
-    return result.estado == catalogue::FilingResult::Estado::Arquivado;
+    return result.outcome == catalogue::FilingResult::Outcome::Filed;
 }
 
 // Path mode: the capture is copied to the file named on the command line, never over a file the

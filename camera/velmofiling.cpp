@@ -20,7 +20,7 @@ catalogue::FilingResult VelmoExamFiling::fileCapture(const QString& examNumber, 
     dm.abrirCabecalho(examNumber);
     catalogue::ImageFiling filing(dm, m_session.settings(), m_session.dialogs(), m_hoje);
     // The capture goes into the tree unchanged: it is already the JPEG the camera program made.
-    return filing.arquivarNoExame(chooseStage, [&](QString*) -> std::optional<QByteArray> {
+    return filing.fileIntoExam(chooseStage, [&](QString*) -> std::optional<QByteArray> {
         QFile capture(fileSystemPath(capturedJpeg));
         if (!capture.open(QIODevice::ReadOnly))
             return std::nullopt;

@@ -88,12 +88,12 @@ std::optional<EscolhaEtapa> ImageFiling::escolherEtapa(bool bogUsaVelmo, QWidget
     return escolha;
 }
 
-bool ImageFiling::procurarNumeroLivre(const EscolhaEtapa& escolha, int& tentativas, Resultado& r) {
+bool ImageFiling::findFreeNumber(const EscolhaEtapa& escolha, int& tentativas, FilingResult& r) {
     const QString exame = m_dm.numExame();
     const QString raiz = DiretorioImagens();
     // Reception images are identified by the database's own id; their file number is only a name.
     const bool recepcao = data::stageForLetter(escolha.etapa).letter == QLatin1String("R");
-    const int inicio = r.ordem; // 0: the count gives the first number
+    const int inicio = r.order; // 0: the count gives the first number
     const int tentativasAntes = tentativas;
     bool achou = false;
     QStringList sobras;
@@ -105,103 +105,101 @@ bool ImageFiling::procurarNumeroLivre(const EscolhaEtapa& escolha, int& tentativ
         const auto quantidade = [&](const data::Statement& s) {
             return consultar(s).value(0, QStringLiteral("QTD")).toInt();
         };
-        r.ordem =
+        r.order =
             inicio > 0 ? inicio : quantidade(data::sql::qtdImagens(escolha.etapa, exame, escolha.peca)) + 1;
-        for (;; ++tentativas, ++r.ordem) {
+        for (;; ++tentativas, ++r.order) {
             if (tentativas == kMaximoTentativas)
                 return;
             if (!recepcao &&
-                quantidade(data::sql::ordemOcupada(escolha.etapa, exame, escolha.peca, r.ordem)) > 0)
+                quantidade(data::sql::ordemOcupada(escolha.etapa, exame, escolha.peca, r.order)) > 0)
                 continue;
-            r.nomeArmazenado = NomeImagem(escolha.etapa, escolha.peca, r.ordem, true);
-            if (quantidade(data::sql::nomeRegistrado(r.nomeArmazenado)) > 0)
+            r.storedName = NomeImagem(escolha.etapa, escolha.peca, r.order, true);
+            if (quantidade(data::sql::nomeRegistrado(r.storedName)) > 0)
                 continue;
-            r.caminho = caminhoNoDisco(raiz + r.nomeArmazenado);
+            r.path = caminhoNoDisco(raiz + r.storedName);
             // A file without row is never replaced: one written in the last minute is another
             // workstation's filing whose row is on its way; an older one was left by a filing that
             // was interrupted, and is kept for the user to look at.
-            if (QFileInfo::exists(r.caminho)) {
-                if (!arquivamentoEmCurso(r.caminho))
-                    sobras << r.caminho;
+            if (QFileInfo::exists(r.path)) {
+                if (!arquivamentoEmCurso(r.path))
+                    sobras << r.path;
                 continue;
             }
             achou = true;
             return;
         }
     });
-    r.sobras << sobras;
+    r.leftovers << sobras;
     return achou;
 }
 
-ImageFiling::Resultado ImageFiling::arquivar(const EscolhaEtapa& escolha, const QByteArray& conteudo,
-                                             QWidget* parent) {
-    using Estado = Resultado::Estado;
-    Resultado r;
+FilingResult ImageFiling::file(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent) {
+    using Outcome = FilingResult::Outcome;
+    FilingResult r;
     if (!m_dm.quDadosGerais()) {
-        r.estado = Estado::SemExame;
+        r.outcome = Outcome::NoExam;
         return r;
     }
     const QString exame = m_dm.numExame();
     QDir().mkpath(caminhoNoDisco(DiretorioImagens()));
 
-    for (int tentativas = 0;; ++tentativas, ++r.ordem) {
-        if (!procurarNumeroLivre(escolha, tentativas, r)) {
-            r.estado = Estado::FalhaGravacao;
-            r.erro = QStringLiteral("Nenhum número livre para a imagem.");
-            avisarSobras(r.sobras, parent);
+    for (int tentativas = 0;; ++tentativas, ++r.order) {
+        if (!findFreeNumber(escolha, tentativas, r)) {
+            r.outcome = Outcome::WriteFailed;
+            r.error = QStringLiteral("Nenhum número livre para a imagem.");
+            avisarSobras(r.leftovers, parent);
             return r;
         }
-        const Criacao criacao = criarExclusivo(r.caminho, conteudo, &r.erro);
+        const Criacao criacao = criarExclusivo(r.path, conteudo, &r.error);
         if (criacao == Criacao::Criado)
             break;
         if (criacao == Criacao::Falhou) {
-            r.estado = Estado::FalhaGravacao;
-            avisarSobras(r.sobras, parent);
+            r.outcome = Outcome::WriteFailed;
+            avisarSobras(r.leftovers, parent);
             return r;
         }
         // Created elsewhere at this very moment: the next number.
     }
 
     if (!m_dm.ExecutaSQL(
-            data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.nomeArmazenado, r.ordem))) {
+            data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.storedName, r.order))) {
         // A commit whose answer was lost with the connection may have registered the row all the
         // same: the file goes only when the database says no row holds it. If that cannot be asked,
         // the file stays (a file without row is found and named later; a row without its file would
         // be an image lost).
         std::optional<bool> registrado;
         try {
-            registrado = m_dm.consultaMultiUso(data::sql::nomeRegistrado(r.nomeArmazenado))
+            registrado = m_dm.consultaMultiUso(data::sql::nomeRegistrado(r.storedName))
                              .value(0, QStringLiteral("QTD"))
                              .toInt() > 0;
         } catch (const Error&) {
         }
         if (registrado == false)
-            QFile::remove(r.caminho);
-        r.estado = registrado == true ? Estado::Arquivado : Estado::FalhaRegistro;
-        avisarSobras(r.sobras, parent);
+            QFile::remove(r.path);
+        r.outcome = registrado == true ? Outcome::Filed : Outcome::RegistrationFailed;
+        avisarSobras(r.leftovers, parent);
         return r;
     }
-    r.estado = Estado::Arquivado;
-    avisarSobras(r.sobras, parent);
+    r.outcome = Outcome::Filed;
+    avisarSobras(r.leftovers, parent);
     return r;
 }
 
-ImageFiling::Resultado ImageFiling::arquivarNoExame(bool escolher, const ConteudoImagem& conteudo,
-                                                    QWidget* parent) {
-    Resultado r;
+FilingResult ImageFiling::fileIntoExam(bool escolher, const ConteudoImagem& conteudo, QWidget* parent) {
+    FilingResult r;
     if (!m_dm.quDadosGerais()) {
-        r.estado = Resultado::Estado::SemExame;
+        r.outcome = FilingResult::Outcome::NoExam;
         return r;
     }
     const auto escolha = escolherEtapa(escolher, parent);
     if (!escolha)
         return r; // Desistiu
-    const auto jpeg = conteudo(&r.erro);
+    const auto jpeg = conteudo(&r.error);
     if (!jpeg) {
-        r.estado = Resultado::Estado::FalhaGravacao;
+        r.outcome = FilingResult::Outcome::WriteFailed;
         return r;
     }
-    return arquivar(*escolha, *jpeg, nullptr);
+    return file(*escolha, *jpeg, nullptr);
 }
 
 void ImageFiling::avisarSobras(const QStringList& sobras, QWidget* parent) const {

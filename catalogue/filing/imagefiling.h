@@ -26,21 +26,21 @@ using Hoje = std::function<QDate()>;
 
 // What became of one filing, in both programs.
 struct FilingResult {
-    enum class Estado {
-        Arquivado,     // file written and row registered
-        Desistiu,      // the user closed the stage chooser without a choice; nothing was written
-        FalhaGravacao, // the picture could not be read or its file written; no row
+    enum class Outcome {
+        Filed,       // file written and row registered
+        Declined,    // the user closed the stage chooser without a choice; nothing was written
+        WriteFailed, // the picture could not be read or its file written; no row
         // The row was not registered (ExecutaSQL told the user). The new file was removed, unless the
         // database could not be asked afterwards whether the row got in after all; then it was kept.
-        FalhaRegistro,
-        SemExame, // no exam is open (the header query holds no row); nothing was written
+        RegistrationFailed,
+        NoExam, // no exam is open (the header query holds no row); nothing was written
     };
-    Estado estado = Estado::Desistiu;
-    QString nomeArmazenado; // as registered in IMAGEM ("2024\05\777A21.jpg")
-    QString caminho;        // of the file on disk
-    int ordem = 0;
-    QString erro;       // why the picture could not be read or its file written
-    QStringList sobras; // files without row passed over (left by interrupted filings), as paths
+    Outcome outcome = Outcome::Declined;
+    QString storedName;    // as registered in IMAGEM ("2024\05\777A21.jpg")
+    QString path;          // of the file on disk
+    int order = 0;         // ORDEM of the row
+    QString error;         // why the picture could not be read or its file written
+    QStringList leftovers; // files without row passed over (left by interrupted filings), as paths
 };
 
 // The picture to file as a complete JPEG file, or nothing with the reason in `erro`. Called once
@@ -49,7 +49,7 @@ using ConteudoImagem = std::function<std::optional<QByteArray>(QString* erro)>;
 
 // The filing rules both programs share: counting, naming, storing and registering an image of the
 // open exam (the exam whose row the data module's header query holds). Both programs file through
-// arquivarNoExame: the workstation converts any picture to JPEG (ImageInsertion), the camera program
+// fileIntoExam: the workstation converts any picture to JPEG (ImageInsertion), the camera program
 // hands its capture over unchanged; each tells the result through tellFilingResult.
 class ImageFiling {
 public:
@@ -66,8 +66,6 @@ public:
     // Stage and piece of the next filing: the chooser in the first product variant, reception and
     // piece 1 in the second. Nothing when the user closed the chooser without a choice.
     std::optional<EscolhaEtapa> escolherEtapa(bool bogUsaVelmo, QWidget* parent = nullptr) const;
-
-    using Resultado = FilingResult;
 
     // Files `conteudo` (a complete JPEG file) into the open exam under `escolha`.
     //
@@ -86,19 +84,19 @@ public:
     //
     // The numbering reads run in one transaction and the row is registered in one more; only a
     // file that another workstation creates at the same moment costs a new round of reads.
-    Resultado arquivar(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent = nullptr);
+    FilingResult file(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent = nullptr);
 
     // The one filing call of both programs: an exam must be open (SemExame), the stage and piece
     // are asked (`escolherEtapa`, the chooser owned by `parent`) or are reception and piece 1
     // (Desistiu when the chooser was closed), then `conteudo` gives the picture (FalhaGravacao with
-    // its reason when it cannot) and it is filed as arquivar does.
-    Resultado arquivarNoExame(bool escolherEtapa, const ConteudoImagem& conteudo, QWidget* parent = nullptr);
+    // its reason when it cannot) and it is filed as file() does.
+    FilingResult fileIntoExam(bool escolherEtapa, const ConteudoImagem& conteudo, QWidget* parent = nullptr);
 
 private:
     QDate hoje() const;
     // The first number from `ordem` on that no row and no file holds, in one read transaction;
     // false after the limit of tries.
-    bool procurarNumeroLivre(const EscolhaEtapa& escolha, int& tentativas, Resultado& r);
+    bool findFreeNumber(const EscolhaEtapa& escolha, int& tentativas, FilingResult& r);
     void avisarSobras(const QStringList& sobras, QWidget* parent) const;
 
     data::TdmVelmoImage& m_dm;

@@ -33,7 +33,7 @@ ImageInsertion::ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* 
 
 bool ImageInsertion::InserirImagemEmExame(const QString& origem) {
     ImageFiling arquivamento(m_session.module(), m_session.settings(), m_session.dialogs(), m_hoje);
-    const auto r = arquivamento.arquivarNoExame(
+    const auto r = arquivamento.fileIntoExam(
         m_bogUsaVelmo,
         [&](QString* erro) -> std::optional<QByteArray> {
             try {
@@ -45,9 +45,9 @@ bool ImageInsertion::InserirImagemEmExame(const QString& origem) {
         },
         m_parent);
     tellFilingResult(m_session.dialogs(), r, FilingFront::Workstation, {}, m_parent);
-    if (r.estado != FilingResult::Estado::Arquivado)
+    if (r.outcome != FilingResult::Outcome::Filed)
         return false;
-    emit imagemInserida(r.nomeArmazenado);
+    emit imagemInserida(r.storedName);
     return true;
 }
 

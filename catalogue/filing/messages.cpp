@@ -24,37 +24,37 @@ QString textoNaoSalvo() {
 namespace {
 
 void tellWorkstation(Dialogs& dialogs, const FilingResult& r, QWidget* parent) {
-    using Estado = FilingResult::Estado;
-    switch (r.estado) {
-    case Estado::FalhaGravacao:
-        dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), textoNaoInserida(r.erro));
+    using Outcome = FilingResult::Outcome;
+    switch (r.outcome) {
+    case Outcome::WriteFailed:
+        dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), textoNaoInserida(r.error));
         return;
-    case Estado::SemExame:
+    case Outcome::NoExam:
         dialogs.message(parent, QMessageBox::Warning, QStringLiteral("Atenção"), textoSemExame());
         return;
-    case Estado::Arquivado:     // the strip shows it
-    case Estado::Desistiu:      // the user's own choice
-    case Estado::FalhaRegistro: // ExecutaSQL told the database's message
+    case Outcome::Filed:              // the strip shows it
+    case Outcome::Declined:           // the user's own choice
+    case Outcome::RegistrationFailed: // ExecutaSQL told the database's message
         return;
     }
 }
 
 void tellCameraProgram(Dialogs& dialogs, const FilingResult& r, const QString& exam) {
-    using Estado = FilingResult::Estado;
-    switch (r.estado) {
-    case Estado::Arquivado:
-        dialogs.notice(nullptr, textoSalvo(nomeDoArquivo(r.nomeArmazenado)));
+    using Outcome = FilingResult::Outcome;
+    switch (r.outcome) {
+    case Outcome::Filed:
+        dialogs.notice(nullptr, textoSalvo(nomeDoArquivo(r.storedName)));
         return;
-    case Estado::SemExame:
+    case Outcome::NoExam:
         dialogs.error(nullptr,
                       QStringLiteral("O exame %1 não foi encontrado. A imagem não foi salva.").arg(exam));
         return;
-    case Estado::Desistiu:
+    case Outcome::Declined:
         dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
                         QStringLiteral("Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."));
         return;
-    case Estado::FalhaGravacao:
-    case Estado::FalhaRegistro:
+    case Outcome::WriteFailed:
+    case Outcome::RegistrationFailed:
         dialogs.error(nullptr, textoNaoSalvo());
         return;
     }

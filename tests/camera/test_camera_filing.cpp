@@ -19,7 +19,7 @@
 
 using namespace sorvan;
 using namespace sorvan::camera;
-using Estado = sorvan::catalogue::FilingResult::Estado;
+using Outcome = sorvan::catalogue::FilingResult::Outcome;
 
 namespace {
 const QDate kDia(2026, 12, 13);
@@ -50,13 +50,13 @@ private slots:
         test::answerChooser(dialogs, "A", 2);
         const catalogue::FilingResult first = filing.fileCapture("000999", capture, true);
         const catalogue::FilingResult second = filing.fileCapture("000999", capture, true);
-        QCOMPARE(first.estado, Estado::Arquivado);
-        QCOMPARE(second.estado, Estado::Arquivado);
+        QCOMPARE(first.outcome, Outcome::Filed);
+        QCOMPARE(second.outcome, Outcome::Filed);
         // An exam of two pieces without images: the captures take orders 1 and 2 of piece 2.
-        QCOMPARE(first.nomeArmazenado, QStringLiteral("2026\\12\\000999A21.jpg"));
-        QCOMPARE(second.nomeArmazenado, QStringLiteral("2026\\12\\000999A22.jpg"));
-        QCOMPARE(second.caminho, fileSystemPath(lab.imageRoot() + "2026\\12\\000999A22.jpg"));
-        QCOMPARE(QFile(second.caminho).size(), QFile(fileSystemPath(capture)).size());
+        QCOMPARE(first.storedName, QStringLiteral("2026\\12\\000999A21.jpg"));
+        QCOMPARE(second.storedName, QStringLiteral("2026\\12\\000999A22.jpg"));
+        QCOMPARE(second.path, fileSystemPath(lab.imageRoot() + "2026\\12\\000999A22.jpg"));
+        QCOMPARE(QFile(second.path).size(), QFile(fileSystemPath(capture)).size());
         QVERIFY(rows(lab,
                      "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000999' "
                      "AND PECA=2")
@@ -67,11 +67,11 @@ private slots:
         QTest::addColumn<QString>("exam");
         QTest::addColumn<bool>("chooseStage");
         QTest::addColumn<bool>("breakTheTable");
-        QTest::addColumn<Estado>("estado");
-        QTest::newRow("exam not found") << "31337" << false << false << Estado::SemExame;
-        QTest::newRow("chooser closed without a choice") << "000123" << true << false << Estado::Desistiu;
+        QTest::addColumn<Outcome>("estado");
+        QTest::newRow("exam not found") << "31337" << false << false << Outcome::NoExam;
+        QTest::newRow("chooser closed without a choice") << "000123" << true << false << Outcome::Declined;
         QTest::newRow("row refused: the copied file goes")
-            << "2024.0043" << false << true << Estado::FalhaRegistro;
+            << "2024.0043" << false << true << Outcome::RegistrationFailed;
     }
     void nothingIsWritten() {
         QFETCH(QString, exam);
@@ -86,7 +86,7 @@ private slots:
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
         const catalogue::FilingResult result = filing.fileCapture(exam, captureIn(program), chooseStage);
-        QTEST(result.estado, "estado");
+        QTEST(result.outcome, "estado");
         QVERIFY(QDir(lab.imageRoot() + "2026/12").isEmpty());
         QVERIFY(rows(lab, "COUNT(*) FROM IMAGENS").contains("r=1"));
         // Only the database's own report of the refused row was shown.
@@ -110,8 +110,8 @@ private slots:
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
         test::answerChooser(dialogs, "A", 2);
         const catalogue::FilingResult result = filing.fileCapture("000999", captureIn(program), true);
-        QCOMPARE(result.estado, Estado::Arquivado);
-        QCOMPARE(result.nomeArmazenado, QStringLiteral("2026\\12\\000999A22.jpg"));
+        QCOMPARE(result.outcome, Outcome::Filed);
+        QCOMPARE(result.storedName, QStringLiteral("2026\\12\\000999A22.jpg"));
         const auto messages = dialogs.prompts(ScriptedDialogs::Kind::Message);
         QCOMPARE(messages.size(), size_t(1));
         QVERIFY2(messages[0].text.contains(QDir::toNativeSeparators(leftover)), qPrintable(messages[0].text));
@@ -132,7 +132,7 @@ private slots:
         const QString capture = captureIn(program);
         ScriptedDialogs dialogs;
         VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
-        QCOMPARE(filing.fileCapture("2024/0042", capture, false).estado, Estado::Arquivado);
+        QCOMPARE(filing.fileCapture("2024/0042", capture, false).outcome, Outcome::Filed);
 
         server.stop();
         try {
@@ -143,14 +143,14 @@ private slots:
         }
         QVERIFY2(server.start(), qPrintable(server.error()));
         const catalogue::FilingResult second = filing.fileCapture("2024/0042", capture, false);
-        QCOMPARE(second.estado, Estado::Arquivado);
-        QCOMPARE(second.nomeArmazenado, QStringLiteral("2026\\12\\2024_0042R2.jpg"));
+        QCOMPARE(second.outcome, Outcome::Filed);
+        QCOMPARE(second.storedName, QStringLiteral("2026\\12\\2024_0042R2.jpg"));
 
         server.stop();
         QVERIFY2(server.start(), qPrintable(server.error()));
         const catalogue::FilingResult third = filing.fileCapture("2024/0042", capture, false);
-        QCOMPARE(third.estado, Estado::Arquivado);
-        QCOMPARE(third.nomeArmazenado, QStringLiteral("2026\\12\\2024_0042R3.jpg"));
+        QCOMPARE(third.outcome, Outcome::Filed);
+        QCOMPARE(third.storedName, QStringLiteral("2026\\12\\2024_0042R3.jpg"));
         QVERIFY(dialogs.prompts().empty());
     }
 };

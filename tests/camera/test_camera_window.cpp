@@ -25,7 +25,7 @@ using namespace sorvan::camera;
 using namespace std::chrono_literals;
 using sorvan::test::FakeCameraSource;
 using sorvan::test::flatFrame;
-using Estado = sorvan::catalogue::FilingResult::Estado;
+using Outcome = sorvan::catalogue::FilingResult::Outcome;
 
 namespace {
 
@@ -46,9 +46,9 @@ public:
 
     static catalogue::FilingResult filed() {
         catalogue::FilingResult r;
-        r.estado = Estado::Arquivado;
-        r.nomeArmazenado = QStringLiteral("2026\\12\\777A21.jpg");
-        r.caminho = QStringLiteral("/imagens/2026/12/777A21.jpg");
+        r.outcome = Outcome::Filed;
+        r.storedName = QStringLiteral("2026\\12\\777A21.jpg");
+        r.path = QStringLiteral("/imagens/2026/12/777A21.jpg");
         return r;
     }
 
@@ -258,7 +258,7 @@ private slots:
     void deliveryOutcome_data() {
         QTest::addColumn<QString>("line");
         QTest::addColumn<bool>("exitButton");
-        QTest::addColumn<int>("outcome"); // exam mode: a filing's Estado, or -1 when the filing throws
+        QTest::addColumn<int>("outcome"); // exam mode: a filing's Outcome, or -1 when the filing throws
         QTest::addColumn<bool>("targetExists");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QStringList>("prompts");
@@ -271,23 +271,24 @@ private slots:
         const QString notSaved = QStringLiteral("Erro|Não foi possível salvar a imagem no Velmo.");
         const QString replace = QStringLiteral("Substituir|Arquivo já existe. Deseja substituir?");
         const int none = QMessageBox::NoButton;
-        const auto o = [](Estado estado) { return int(estado); };
+        const auto o = [](Outcome estado) { return int(estado); };
 
         QTest::newRow("exam: filed, Capturar e sair ends")
-            << exam << true << o(Estado::Arquivado) << false << none << QStringList{saved} << true;
+            << exam << true << o(Outcome::Filed) << false << none << QStringList{saved} << true;
         QTest::newRow("exam: filed, Capturar e continuar stays")
-            << exam << false << o(Estado::Arquivado) << false << none << QStringList{saved} << false;
+            << exam << false << o(Outcome::Filed) << false << none << QStringList{saved} << false;
         // A capture that was not filed is never dropped unnoticed: the user is told, and "Capturar e
         // sair" keeps the program open for another try.
         QTest::newRow("exam: chooser closed without a stage, told and stays open")
-            << exam << true << o(Estado::Desistiu) << false << none
+            << exam << true << o(Outcome::Declined) << false << none
             << QStringList{"Atenção|Nenhuma etapa foi escolhida: a imagem não foi salva no Velmo."} << false;
         QTest::newRow("exam: copy failed, told and stays open")
-            << exam << true << o(Estado::FalhaGravacao) << false << none << QStringList{notSaved} << false;
+            << exam << true << o(Outcome::WriteFailed) << false << none << QStringList{notSaved} << false;
         QTest::newRow("exam: insert failed, told and stays open")
-            << exam << true << o(Estado::FalhaRegistro) << false << none << QStringList{notSaved} << false;
+            << exam << true << o(Outcome::RegistrationFailed) << false << none << QStringList{notSaved}
+            << false;
         QTest::newRow("exam: exam not found, told and stays open")
-            << exam << true << o(Estado::SemExame) << false << none
+            << exam << true << o(Outcome::NoExam) << false << none
             << QStringList{"Erro|O exame 777 não foi encontrado. A imagem não foi salva."} << false;
         QTest::newRow("exam: database out of reach keeps the program open")
             << exam << true << -1 << false << none << QStringList{"Erro|banco inacessível"} << false;
@@ -325,7 +326,7 @@ private slots:
         if (outcome < 0)
             h.recording.error = QStringLiteral("banco inacessível");
         else
-            h.recording.result.estado = Estado(outcome);
+            h.recording.result.outcome = Outcome(outcome);
 
         h.camera->show(flatFrame(Qt::red));
         h.click(exitButton ? "bbCapturar" : "bbSalvar");

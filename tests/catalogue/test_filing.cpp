@@ -15,7 +15,7 @@
 
 using namespace sorvan;
 using namespace sorvan::catalogue;
-using Estado = ImageFiling::Resultado::Estado;
+using Outcome = FilingResult::Outcome;
 
 namespace {
 
@@ -267,16 +267,16 @@ private slots:
         test::ExamBench b(exame);
         b.lab.isql(preparo + "COMMIT;\n");
         ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
-        const auto r = a.arquivar({etapa, peca}, QByteArray("jpeg bytes"));
-        QCOMPARE(r.estado, Estado::Arquivado);
-        QCOMPARE(r.ordem, ordem);
+        const auto r = a.file({etapa, peca}, QByteArray("jpeg bytes"));
+        QCOMPARE(r.outcome, Outcome::Filed);
+        QCOMPARE(r.order, ordem);
         QVERIFY(b.dialogs.prompts().empty());
         const data::Stage& s = data::stageForLetter(etapa);
         QCOMPARE(b.count(QStringLiteral("select count(*) from %4 where NUMEXAME='%5' and PECA=%1 "
                                         "and %6=%2 and IMAGEM='%3'")
                              .arg(peca)
                              .arg(ordem)
-                             .arg(r.nomeArmazenado, s.table, exame, s.orderColumn)),
+                             .arg(r.storedName, s.table, exame, s.orderColumn)),
                  1);
     }
 
@@ -306,7 +306,7 @@ private slots:
             b.lab.isql(preparo + "COMMIT;\n");
         ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
         const auto antes = b.dm->roundTrips();
-        QCOMPARE(a.arquivar({etapa, 2}, QByteArray("jpeg bytes")).estado, Estado::Arquivado);
+        QCOMPARE(a.file({etapa, 2}, QByteArray("jpeg bytes")).outcome, Outcome::Filed);
         const auto depois = b.dm->roundTrips();
         QTEST(depois.transactions - antes.transactions, "transacoes");
         QTEST(depois.statements - antes.statements, "instrucoes");
@@ -351,10 +351,10 @@ private slots:
                 QCOMPARE(f.readAll(), QByteArray("old"));
             }
         };
-        const auto r = a.arquivar({"A", 2}, QByteArray("new"));
-        QCOMPARE(r.estado, Estado::Arquivado);
-        QTEST(r.nomeArmazenado, "primeira");
-        QCOMPARE(r.sobras, caminhos);
+        const auto r = a.file({"A", 2}, QByteArray("new"));
+        QCOMPARE(r.outcome, Outcome::Filed);
+        QTEST(r.storedName, "primeira");
+        QCOMPARE(r.leftovers, caminhos);
         QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the notice; no "Substituir" question
         const auto& aviso = b.dialogs.prompts()[0];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
@@ -365,10 +365,10 @@ private slots:
 
         // The next filing goes on from there; leftovers it still meets are named again.
         b.dialogs.clear();
-        const auto r2 = a.arquivar({"A", 2}, QByteArray("new"));
-        QCOMPARE(r2.estado, Estado::Arquivado);
-        QTEST(r2.nomeArmazenado, "segunda");
-        QCOMPARE(b.dialogs.prompts().size(), size_t(r2.sobras.isEmpty() ? 0 : 1));
+        const auto r2 = a.file({"A", 2}, QByteArray("new"));
+        QCOMPARE(r2.outcome, Outcome::Filed);
+        QTEST(r2.storedName, "segunda");
+        QCOMPARE(b.dialogs.prompts().size(), size_t(r2.leftovers.isEmpty() ? 0 : 1));
         for (const auto& p : b.dialogs.prompts())
             QVERIFY(p.title != QStringLiteral("Substituir"));
         lerSobras();
@@ -386,9 +386,9 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("theirs");
         f.close();
-        const auto r = a.arquivar({"A", 2}, QByteArray("ours"));
-        QCOMPARE(r.estado, Estado::Arquivado);
-        QCOMPARE(r.nomeArmazenado, QStringLiteral("2024\\05\\000123A23.jpg"));
+        const auto r = a.file({"A", 2}, QByteArray("ours"));
+        QCOMPARE(r.outcome, Outcome::Filed);
+        QCOMPARE(r.storedName, QStringLiteral("2024\\05\\000123A23.jpg"));
         QVERIFY(b.dialogs.prompts().empty());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("theirs"));

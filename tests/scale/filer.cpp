@@ -87,11 +87,11 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
 }
 
 // The one call into the shared filing core: the stage and piece are given, never asked.
-catalogue::ImageFiling::Resultado fileOnce(data::TdmVelmoImage& dm, const data::VelmoSettings& settings,
-                                           Dialogs& dialogs, const catalogue::EscolhaEtapa& escolha,
-                                           const QByteArray& jpeg) {
+catalogue::FilingResult fileOnce(data::TdmVelmoImage& dm, const data::VelmoSettings& settings,
+                                 Dialogs& dialogs, const catalogue::EscolhaEtapa& escolha,
+                                 const QByteArray& jpeg) {
     catalogue::ImageFiling filing(dm, settings, dialogs);
-    return filing.arquivar(escolha, jpeg);
+    return filing.file(escolha, jpeg);
 }
 
 } // namespace
@@ -174,17 +174,17 @@ int main(int argc, char** argv) {
         t.restart();
         const auto r = fileOnce(*dm, settings, dialogs, escolha, jpeg);
         const double coreMs = t.nsecsElapsed() / 1e6;
-        if (r.estado == catalogue::ImageFiling::Resultado::Estado::Arquivado) {
+        if (r.outcome == catalogue::FilingResult::Outcome::Filed) {
             ++filed;
             printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6")
                           .arg(name)
                           .arg(i)
-                          .arg(r.ordem)
+                          .arg(r.order)
                           .arg(encodeMs, 0, 'f', 2)
                           .arg(coreMs, 0, 'f', 2)
-                          .arg(r.caminho));
+                          .arg(r.path));
         } else {
-            printLine(QStringLiteral("falha %1 %2 %3 %4").arg(name).arg(i).arg(int(r.estado)).arg(r.erro));
+            printLine(QStringLiteral("falha %1 %2 %3 %4").arg(name).arg(i).arg(int(r.outcome)).arg(r.error));
         }
     }
     printLine(QStringLiteral("fim %1 %2 %3").arg(name).arg(filed).arg(total.nsecsElapsed() / 1e6, 0, 'f', 1));
