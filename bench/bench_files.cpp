@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     const double nomes = t.nsecsElapsed() / 1e6;
     // Sleeps between events (processEvents with a time returns when none is waiting: a loop around
     // it would spin and take a core from the decoders).
-    while (carregador.ocupado()) {
+    while (carregador.busy()) {
         QEventLoop pausa;
         QTimer::singleShot(5, &pausa, &QEventLoop::quit);
         pausa.exec();

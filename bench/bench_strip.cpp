@@ -136,13 +136,13 @@ struct Strip {
         tira.show();
     }
     bool allShown() const {
-        return std::none_of(tira.miniaturas().begin(), tira.miniaturas().end(),
-                            [](auto* t) { return t->estado() == EstadoMiniatura::Carregando; });
+        return std::none_of(tira.tiles().begin(), tira.tiles().end(),
+                            [](auto* t) { return t->estado() == ThumbnailState::Loading; });
     }
     bool shown(int first, int last) const {
-        const auto& m = tira.miniaturas();
+        const auto& m = tira.tiles();
         return int(m.size()) >= last && std::none_of(m.begin() + first, m.begin() + last, [](auto* t) {
-                   return t->estado() == EstadoMiniatura::Carregando;
+                   return t->estado() == ThumbnailState::Loading;
                });
     }
 };
@@ -218,10 +218,9 @@ int main(int argc, char** argv) {
                     Strip strip(*exam.catalogo, stripSize);
                     exam.catalogo->AtualizarCatalogo();
                     const int perRow =
-                        (stripSize.width() - ThumbnailStrip::kLimite) / ThumbnailStrip::kPassoX + 1;
+                        (stripSize.width() - ThumbnailStrip::kLimit) / ThumbnailStrip::kStepX + 1;
                     const int rows =
-                        (strip.tira.viewport()->height() - ThumbnailStrip::kTopo) / ThumbnailStrip::kPassoY +
-                        1;
+                        (strip.tira.viewport()->height() - ThumbnailStrip::kTop) / ThumbnailStrip::kStepY + 1;
                     inSight = perRow * rows;
                     waitFor([&] { return strip.shown(0, inSight); });
                     ours.push_back(t.nsecsElapsed() / 1e6);
@@ -247,7 +246,7 @@ int main(int argc, char** argv) {
             std::vector<double> steps;
             QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
             QScrollBar* bar = strip.tira.verticalScrollBar();
-            for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += ThumbnailStrip::kPassoY / 2) {
+            for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += ThumbnailStrip::kStepY / 2) {
                 QElapsedTimer t;
                 t.start();
                 bar->setValue(v);
@@ -261,7 +260,7 @@ int main(int argc, char** argv) {
                 1000.0 / 60);
             ratios.push_back({"strip_2000_scroll_step", {p95, 1000.0 / 60}});
         }
-        waitFor([&] { return strip.allShown() && !strip.fonte.ocupado(); });
+        waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
         QCoreApplication::processEvents();
         const double perThumbnail = (residentKb() - rssBefore) / n;
         if (n == 2000) {
@@ -276,7 +275,7 @@ int main(int argc, char** argv) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
             exam.catalogo->AtualizarCatalogo();
-            waitFor([&] { return strip.allShown() && !strip.fonte.ocupado(); });
+            waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
             const double end = threadCpuMs();
             ours.push_back(end - started);
             whole.push_back(end - cpu0);

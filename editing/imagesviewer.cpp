@@ -12,15 +12,15 @@ namespace sorvan::editing {
 
 namespace {
 
-QString stateText(catalogue::EstadoMiniatura estado) {
+QString stateText(catalogue::ThumbnailState estado) {
     switch (estado) {
-    case catalogue::EstadoMiniatura::Ausente:
+    case catalogue::ThumbnailState::Missing:
         return QStringLiteral("Arquivo ausente");
-    case catalogue::EstadoMiniatura::Ilegivel:
+    case catalogue::ThumbnailState::Unreadable:
         return QStringLiteral("Arquivo ilegível");
-    case catalogue::EstadoMiniatura::Carregando:
+    case catalogue::ThumbnailState::Loading:
         return QStringLiteral("Carregando");
-    case catalogue::EstadoMiniatura::Pronta:
+    case catalogue::ThumbnailState::Ready:
         break;
     }
     return {};
@@ -30,7 +30,7 @@ QString stateText(catalogue::EstadoMiniatura estado) {
 
 FolderPicturesModel::FolderPicturesModel(QSize tamanho, QObject* parent)
     : QAbstractListModel(parent), m_tamanho(tamanho) {
-    m_loading = compose(catalogue::EstadoMiniatura::Carregando, {});
+    m_loading = compose(catalogue::ThumbnailState::Loading, {});
 }
 
 int FolderPicturesModel::rowCount(const QModelIndex& parent) const {
@@ -63,12 +63,12 @@ void FolderPicturesModel::setPaths(const QStringList& paths) {
     m_pictures.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
         m_rowOf.insert(path, int(m_pictures.size()));
-        m_pictures.push_back({path, QFileInfo(path).fileName(), catalogue::EstadoMiniatura::Carregando, {}});
+        m_pictures.push_back({path, QFileInfo(path).fileName(), catalogue::ThumbnailState::Loading, {}});
     }
     endResetModel();
 }
 
-void FolderPicturesModel::receive(const QString& path, catalogue::EstadoMiniatura estado,
+void FolderPicturesModel::receive(const QString& path, catalogue::ThumbnailState estado,
                                   const QImage& image) {
     const auto it = m_rowOf.constFind(path);
     if (it == m_rowOf.constEnd())
@@ -80,18 +80,18 @@ void FolderPicturesModel::receive(const QString& path, catalogue::EstadoMiniatur
     emit dataChanged(i, i, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
 }
 
-QPixmap FolderPicturesModel::compose(catalogue::EstadoMiniatura estado, const QImage& image) const {
+QPixmap FolderPicturesModel::compose(catalogue::ThumbnailState estado, const QImage& image) const {
     // Every tile has the same size, the picture centred in it, so the grid stays even while the
     // thumbnails arrive.
     QPixmap tile(m_tamanho);
     tile.fill(Qt::transparent);
     QPainter p(&tile);
     const QRect area(QPoint(), m_tamanho);
-    if (estado == catalogue::EstadoMiniatura::Pronta && !image.isNull()) {
+    if (estado == catalogue::ThumbnailState::Ready && !image.isNull()) {
         QRect alvo(QPoint(), image.size().scaled(m_tamanho, Qt::KeepAspectRatio));
         alvo.moveCenter(area.center());
         p.drawImage(alvo, image);
-    } else if (estado == catalogue::EstadoMiniatura::Carregando) {
+    } else if (estado == catalogue::ThumbnailState::Loading) {
         p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
         p.drawRect(area.adjusted(8, 8, -9, -9));
     } else {
@@ -123,7 +123,7 @@ ImagesViewer::ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(&m_fonte, &catalogue::ThumbnailSource::miniaturaPronta, m_model, &FolderPicturesModel::receive);
+    connect(&m_fonte, &catalogue::ThumbnailSource::thumbnailReady, m_model, &FolderPicturesModel::receive);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit itemChanged(selectedIndex()); });
     connect(&m_watcher, &QFutureWatcher<Listing>::finished, this, &ImagesViewer::showListing);
@@ -194,7 +194,7 @@ void ImagesViewer::showListing() {
         return;
     m_model->setPaths(listing.paths);
     for (const QString& path : listing.paths)
-        m_fonte.pedir(path, {kAltura, kAltura});
+        m_fonte.request(path, {kAltura, kAltura});
     emit listed();
 }
 
@@ -203,7 +203,7 @@ QString ImagesViewer::file(int index) const {
     return index >= 0 && index < int(pictures.size()) ? pictures[size_t(index)].path : QString();
 }
 
-catalogue::EstadoMiniatura ImagesViewer::state(int index) const {
+catalogue::ThumbnailState ImagesViewer::state(int index) const {
     return m_model->pictures().at(size_t(index)).estado;
 }
 

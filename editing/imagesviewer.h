@@ -18,7 +18,7 @@ public:
     struct Picture {
         QString path; // absolute, of the file system
         QString name; // file name, what the tile shows and a screen reader reads
-        catalogue::EstadoMiniatura estado = catalogue::EstadoMiniatura::Carregando;
+        catalogue::ThumbnailState estado = catalogue::ThumbnailState::Loading;
         QPixmap tile;
     };
 
@@ -30,10 +30,10 @@ public:
     void setPaths(const QStringList& paths);
     const std::vector<Picture>& pictures() const { return m_pictures; }
     // A thumbnail arrived from the loader; pictures of other folders are not ours.
-    void receive(const QString& path, catalogue::EstadoMiniatura estado, const QImage& image);
+    void receive(const QString& path, catalogue::ThumbnailState estado, const QImage& image);
 
 private:
-    QPixmap compose(catalogue::EstadoMiniatura estado, const QImage& image) const;
+    QPixmap compose(catalogue::ThumbnailState estado, const QImage& image) const;
 
     QSize m_tamanho;
     QPixmap m_loading;
@@ -70,7 +70,7 @@ public:
 
     int count() const { return int(m_model->pictures().size()); }
     QString file(int index) const;
-    catalogue::EstadoMiniatura state(int index) const;
+    catalogue::ThumbnailState state(int index) const;
     // The selected picture: its index (-1 for none) and full path (empty for none).
     int selectedIndex() const;
     QString selectedFile() const;

@@ -35,7 +35,7 @@ QImage decodificarReduzida(const QString& caminho, QSize tamanho) {
 } // namespace
 
 ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
-    qRegisterMetaType<EstadoMiniatura>();
+    qRegisterMetaType<ThumbnailState>();
     m_cache.setMaxCost(kTamanhoCache);
     // Every core decodes: the user-interface thread only stats files and takes finished pictures,
     // one short event per picture.
@@ -44,23 +44,23 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
 
 ThumbnailLoader::~ThumbnailLoader() {
     {
-        QMutexLocker lock(&m_fila.mutex);
-        m_fila.encerrando = true;
-        m_fila.pedidos.clear();
+        QMutexLocker lock(&m_queue.mutex);
+        m_queue.encerrando = true;
+        m_queue.pedidos.clear();
     }
     // Answers a worker posts meanwhile die with this object.
     m_pool.waitForDone();
 }
 
-void ThumbnailLoader::pedir(const QString& caminho, QSize tamanho) {
+void ThumbnailLoader::request(const QString& caminho, QSize tamanho) {
     // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
     // user-interface thread does for a picture it already holds.
     const QString absoluto = QDir::isAbsolutePath(caminho) ? caminho : QFileInfo(caminho).absoluteFilePath();
     QT_STATBUF estado;
     if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
-        m_atual.insert(caminho, QString());
+        m_latest.insert(caminho, QString());
         // Told later, like every answer, so the asker is ready for it.
-        responderDepois({caminho, EstadoMiniatura::Ausente, {}});
+        responderDepois({caminho, ThumbnailState::Missing, {}});
         return;
     }
     const QString chave = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
@@ -68,29 +68,29 @@ void ThumbnailLoader::pedir(const QString& caminho, QSize tamanho) {
                           QLatin1Char('.') + QString::number(qint64(estado.st_mtim.tv_nsec)) +
                           QLatin1Char('|') + QString::number(tamanho.width()) + QLatin1Char('x') +
                           QString::number(tamanho.height());
-    m_atual.insert(caminho, chave);
+    m_latest.insert(caminho, chave);
     if (const QImage* pronta = m_cache.object(chave)) {
-        responderDepois({caminho, EstadoMiniatura::Pronta, *pronta});
+        responderDepois({caminho, ThumbnailState::Ready, *pronta});
         return;
     }
-    if (m_pendentes.contains(chave))
+    if (m_pending.contains(chave))
         return; // its answer serves this request too
-    m_pendentes.insert(chave, caminho);
-    ++m_decodificacoes;
-    QMutexLocker lock(&m_fila.mutex);
-    m_fila.pedidos.push_back({chave, caminho, tamanho});
-    if (m_fila.trabalhadores < m_pool.maxThreadCount()) {
-        ++m_fila.trabalhadores;
+    m_pending.insert(chave, caminho);
+    ++m_decodeCount;
+    QMutexLocker lock(&m_queue.mutex);
+    m_queue.pedidos.push_back({chave, caminho, tamanho});
+    if (m_queue.trabalhadores < m_pool.maxThreadCount()) {
+        ++m_queue.trabalhadores;
         m_pool.start([this] { trabalhar(); });
     }
 }
 
-void ThumbnailLoader::adiantar(const QStringList& caminhos) {
+void ThumbnailLoader::prioritize(const QStringList& caminhos) {
     if (caminhos.isEmpty())
         return;
     const QSet<QString> primeiro(caminhos.begin(), caminhos.end());
-    QMutexLocker lock(&m_fila.mutex);
-    std::stable_partition(m_fila.pedidos.begin(), m_fila.pedidos.end(),
+    QMutexLocker lock(&m_queue.mutex);
+    std::stable_partition(m_queue.pedidos.begin(), m_queue.pedidos.end(),
                           [&](const Pedido& p) { return primeiro.contains(p.caminho); });
 }
 
@@ -99,13 +99,13 @@ void ThumbnailLoader::trabalhar() {
     for (;;) {
         Pedido pedido;
         {
-            QMutexLocker lock(&m_fila.mutex);
-            if (m_fila.encerrando || m_fila.pedidos.empty()) {
-                --m_fila.trabalhadores;
+            QMutexLocker lock(&m_queue.mutex);
+            if (m_queue.encerrando || m_queue.pedidos.empty()) {
+                --m_queue.trabalhadores;
                 return;
             }
-            pedido = std::move(m_fila.pedidos.front());
-            m_fila.pedidos.pop_front();
+            pedido = std::move(m_queue.pedidos.front());
+            m_queue.pedidos.pop_front();
         }
         Resultado r{pedido.chave, pedido.caminho, decodificarReduzida(pedido.caminho, pedido.tamanho)};
         QMetaObject::invokeMethod(
@@ -114,36 +114,36 @@ void ThumbnailLoader::trabalhar() {
 }
 
 void ThumbnailLoader::concluir(const Resultado& r) {
-    m_pendentes.remove(r.chave);
+    m_pending.remove(r.chave);
     if (!r.imagem.isNull())
         m_cache.insert(r.chave, new QImage(r.imagem),
                        int(std::min<qsizetype>(r.imagem.sizeInBytes(), kTamanhoCache)));
     // The file changed or went away while it was decoded: a later request has the answer.
-    if (m_atual.value(r.caminho) != r.chave)
+    if (m_latest.value(r.caminho) != r.chave)
         return;
     if (r.imagem.isNull()) {
-        emit miniaturaPronta(r.caminho, EstadoMiniatura::Ilegivel, {});
+        emit thumbnailReady(r.caminho, ThumbnailState::Unreadable, {});
         return;
     }
-    emit miniaturaPronta(r.caminho, EstadoMiniatura::Pronta, r.imagem);
+    emit thumbnailReady(r.caminho, ThumbnailState::Ready, r.imagem);
 }
 
 void ThumbnailLoader::responderDepois(Resposta resposta) {
     // Answers found at once (cache, missing file) go out together in one event, however many a
     // rebuild of the strip asks for.
-    if (m_imediatas.empty())
+    if (m_immediate.empty())
         QMetaObject::invokeMethod(this, &ThumbnailLoader::responderImediatas, Qt::QueuedConnection);
-    m_imediatas.push_back(std::move(resposta));
+    m_immediate.push_back(std::move(resposta));
 }
 
 void ThumbnailLoader::responderImediatas() {
-    const std::vector<Resposta> respostas = std::exchange(m_imediatas, {});
+    const std::vector<Resposta> respostas = std::exchange(m_immediate, {});
     for (const Resposta& r : respostas) {
         // A later request for the same path may have a different answer on its way.
-        const QString& atual = m_atual.value(r.caminho);
-        if (r.estado == EstadoMiniatura::Ausente ? !atual.isEmpty() : m_pendentes.contains(atual))
+        const QString& atual = m_latest.value(r.caminho);
+        if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
             continue;
-        emit miniaturaPronta(r.caminho, r.estado, r.imagem);
+        emit thumbnailReady(r.caminho, r.estado, r.imagem);
     }
 }
 

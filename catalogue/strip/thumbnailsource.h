@@ -15,7 +15,7 @@
 namespace sorvan::catalogue {
 
 // What a thumbnail shows of its file.
-enum class EstadoMiniatura { Carregando, Pronta, Ausente, Ilegivel };
+enum class ThumbnailState { Loading, Ready, Missing, Unreadable };
 
 // Where the strip gets its reduced pictures. Requests return at once; the pictures arrive by signal.
 class ThumbnailSource : public QObject {
@@ -23,15 +23,15 @@ class ThumbnailSource : public QObject {
 public:
     using QObject::QObject;
     // Asks for the picture at `caminho` (a file-system path) reduced to fit `tamanho`. Every request
-    // is answered, in the order the requests were made unless `adiantar` says otherwise.
-    virtual void pedir(const QString& caminho, QSize tamanho) = 0;
+    // is answered, in the order the requests were made unless `prioritize` says otherwise.
+    virtual void request(const QString& caminho, QSize tamanho) = 0;
     // The pictures of `caminhos` still waiting are wanted first (the user scrolled to them).
-    virtual void adiantar(const QStringList& caminhos) { Q_UNUSED(caminhos); }
+    virtual void prioritize(const QStringList& caminhos) { Q_UNUSED(caminhos); }
 
 signals:
-    // `imagem` is null unless `estado` is Pronta.
-    void miniaturaPronta(const QString& caminho, sorvan::catalogue::EstadoMiniatura estado,
-                         const QImage& imagem);
+    // `imagem` is null unless `estado` is Ready.
+    void thumbnailReady(const QString& caminho, sorvan::catalogue::ThumbnailState estado,
+                        const QImage& imagem);
 };
 
 // Decodes reduced copies on every core and keeps them by path, file size, modification time and
@@ -44,13 +44,13 @@ public:
     explicit ThumbnailLoader(QObject* parent = nullptr);
     ~ThumbnailLoader() override;
 
-    void pedir(const QString& caminho, QSize tamanho) override;
-    void adiantar(const QStringList& caminhos) override;
+    void request(const QString& caminho, QSize tamanho) override;
+    void prioritize(const QStringList& caminhos) override;
 
     // How many pictures were decoded since creation (to see that the cache does its work).
-    int decodificacoes() const { return m_decodificacoes; }
+    int decodeCount() const { return m_decodeCount; }
     // Whether a decode is waiting or running, or an answer is still to be told.
-    bool ocupado() const { return !m_pendentes.isEmpty() || !m_imediatas.empty(); }
+    bool busy() const { return !m_pending.isEmpty() || !m_immediate.empty(); }
 
 private:
     struct Pedido {
@@ -72,7 +72,7 @@ private:
     };
     struct Resposta {
         QString caminho;
-        EstadoMiniatura estado;
+        ThumbnailState estado;
         QImage imagem;
     };
 
@@ -82,14 +82,14 @@ private:
     void responderImediatas();
 
     QThreadPool m_pool;
-    Fila m_fila;
+    Fila m_queue;
     QCache<QString, QImage> m_cache;
-    QHash<QString, QString> m_pendentes; // key -> path, while its decode waits or runs
-    QHash<QString, QString> m_atual;     // path -> key of its latest request (empty: missing)
-    std::vector<Resposta> m_imediatas;   // answers known without decoding, told together
-    int m_decodificacoes = 0;
+    QHash<QString, QString> m_pending; // key -> path, while its decode waits or runs
+    QHash<QString, QString> m_latest;  // path -> key of its latest request (empty: missing)
+    std::vector<Resposta> m_immediate; // answers known without decoding, told together
+    int m_decodeCount = 0;
 };
 
 } // namespace sorvan::catalogue
 
-Q_DECLARE_METATYPE(sorvan::catalogue::EstadoMiniatura)
+Q_DECLARE_METATYPE(sorvan::catalogue::ThumbnailState)

@@ -12,46 +12,46 @@
 namespace sorvan::catalogue {
 
 ThumbnailStrip::ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, QWidget* parent)
-    : QScrollArea(parent), m_catalogo(catalogo), m_fonte(fonte), m_conteudo(new QWidget) {
+    : QScrollArea(parent), m_catalogue(catalogo), m_source(fonte), m_content(new QWidget) {
     setObjectName(QStringLiteral("ScrollBox1"));
     setAccessibleName(QStringLiteral("Imagens do exame"));
-    setWidget(m_conteudo);
+    setWidget(m_content);
     setWidgetResizable(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_conteudo->setObjectName(QStringLiteral("ScrollBox1Conteudo"));
+    m_content->setObjectName(QStringLiteral("ScrollBox1Conteudo"));
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu1"));
     m_menu->setAccessibleName(QStringLiteral("Imagem do exame"));
-    m_acApagar = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
-    m_acApagar->setObjectName(QStringLiteral("acApagarImagem"));
-    connect(m_acApagar, &QAction::triggered, this, [this] { m_catalogo.ExcluirImagem(m_indiceMenu); });
+    m_deleteAction = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
+    m_deleteAction->setObjectName(QStringLiteral("acApagarImagem"));
+    connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.ExcluirImagem(m_menuIndex); });
 
-    connect(&m_catalogo, &ExamCatalogue::recarregado, this, &ThumbnailStrip::MontarMiniaturas);
-    connect(&m_catalogo, &ExamCatalogue::selecaoAlterada, this, &ThumbnailStrip::mostrarSelecao);
-    connect(&m_fonte, &ThumbnailSource::miniaturaPronta, this, &ThumbnailStrip::receber);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailStrip::adiantarEmVista);
+    connect(&m_catalogue, &ExamCatalogue::recarregado, this, &ThumbnailStrip::MontarMiniaturas);
+    connect(&m_catalogue, &ExamCatalogue::selecaoAlterada, this, &ThumbnailStrip::showSelection);
+    connect(&m_source, &ThumbnailSource::thumbnailReady, this, &ThumbnailStrip::receive);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailStrip::prioritizeInView);
 }
 
 namespace {
 // The picture inside a tile's raised frame.
-constexpr QSize kReduzida(ThumbnailTile::kLado - 6, ThumbnailTile::kLado - 6);
+constexpr QSize kReduzida(ThumbnailTile::kSide - 6, ThumbnailTile::kSide - 6);
 // Requests made per pass of the event loop for tiles out of sight, so that the pictures in sight are
 // shown and the window answers while a large exam is asked for.
-constexpr int kPedidosPorVez = 200;
+constexpr int kRequestsPerBatch = 200;
 } // namespace
 
-ThumbnailTile* ThumbnailStrip::criarMiniatura(int indice, const QString& caminho) {
-    auto* tile = new ThumbnailTile(indice, caminho, m_conteudo);
+ThumbnailTile* ThumbnailStrip::createTile(int indice, const QString& caminho) {
+    auto* tile = new ThumbnailTile(indice, caminho, m_content);
     tile->installEventFilter(this);
-    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogo.selecionar(tile->indice()); });
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.selecionar(tile->indice()); });
     connect(tile, &QWidget::customContextMenuRequested, this,
-            [this, tile](const QPoint& p) { abrirMenu(tile->indice(), tile->mapToGlobal(p)); });
-    m_porCaminho.insert(caminho, tile);
+            [this, tile](const QPoint& p) { openMenu(tile->indice(), tile->mapToGlobal(p)); });
+    m_byPath.insert(caminho, tile);
     return tile;
 }
 
-void ThumbnailStrip::descartar(ThumbnailTile* tile) {
+void ThumbnailStrip::discard(ThumbnailTile* tile) {
     // A tile may be in the middle of its own event (its popup menu removed its image): it is hidden
     // now and destroyed once that event is over.
     tile->hide();
@@ -60,21 +60,21 @@ void ThumbnailStrip::descartar(ThumbnailTile* tile) {
 }
 
 void ThumbnailStrip::LimparMiniaturas() {
-    for (auto it = m_miniaturas.rbegin(); it != m_miniaturas.rend(); ++it)
-        descartar(*it);
-    m_miniaturas.clear();
-    m_porCaminho.clear();
-    m_aPedir.clear();
-    m_conteudo->resize(0, 0);
+    for (auto it = m_tiles.rbegin(); it != m_tiles.rend(); ++it)
+        discard(*it);
+    m_tiles.clear();
+    m_byPath.clear();
+    m_toRequest.clear();
+    m_content->resize(0, 0);
 }
 
 void ThumbnailStrip::MontarMiniaturas() {
     // Tiles are matched to the entries by file: after one filing every other tile stays as it is.
     QMultiHash<QString, ThumbnailTile*> livres;
-    livres.reserve(qsizetype(m_miniaturas.size()));
-    for (ThumbnailTile* tile : m_miniaturas)
+    livres.reserve(qsizetype(m_tiles.size()));
+    for (ThumbnailTile* tile : m_tiles)
         livres.insert(tile->caminho(), tile);
-    const auto& itens = m_catalogo.itens();
+    const auto& itens = m_catalogue.itens();
     std::vector<ThumbnailTile*> novas;
     novas.reserve(itens.size());
     std::vector<ThumbnailTile*> criadas;
@@ -84,103 +84,103 @@ void ThumbnailStrip::MontarMiniaturas() {
         if (const auto it = livres.find(caminho); it != livres.end()) {
             tile = *it;
             livres.erase(it);
-            tile->setIndice(int(i));
+            tile->setIndex(int(i));
         } else {
-            tile = criarMiniatura(int(i), caminho);
+            tile = createTile(int(i), caminho);
             criadas.push_back(tile);
         }
         novas.push_back(tile);
     }
     for (ThumbnailTile* tile : std::as_const(livres)) {
-        m_porCaminho.remove(tile->caminho(), tile);
-        descartar(tile);
+        m_byPath.remove(tile->caminho(), tile);
+        discard(tile);
     }
-    m_miniaturas = std::move(novas);
-    const int selecionada = m_catalogo.IndiceImagemSelecionada();
-    for (ThumbnailTile* tile : m_miniaturas)
-        tile->setSelecionada(tile->indice() == selecionada);
-    posicionar();
+    m_tiles = std::move(novas);
+    const int selecionada = m_catalogue.IndiceImagemSelecionada();
+    for (ThumbnailTile* tile : m_tiles)
+        tile->setSelected(tile->indice() == selecionada);
+    layOut();
     for (ThumbnailTile* tile : criadas)
         tile->show();
 
     // The tiles in sight are asked for first; the others a slice per pass of the event loop. Kept
     // tiles are asked again: the loader answers from its cache unless the file changed.
-    const auto [primeira, ultima] = emVista();
-    m_aPedir.clear();
-    m_aPedir.reserve(qsizetype(m_miniaturas.size()));
-    for (int i = 0; i < int(m_miniaturas.size()); ++i) {
-        ThumbnailTile* tile = m_miniaturas[size_t(i)];
+    const auto [primeira, ultima] = inView();
+    m_toRequest.clear();
+    m_toRequest.reserve(qsizetype(m_tiles.size()));
+    for (int i = 0; i < int(m_tiles.size()); ++i) {
+        ThumbnailTile* tile = m_tiles[size_t(i)];
         if (i >= primeira && i < ultima)
-            m_fonte.pedir(tile->caminho(), kReduzida);
+            m_source.request(tile->caminho(), kReduzida);
         else
-            m_aPedir.append(tile->caminho());
+            m_toRequest.append(tile->caminho());
     }
-    if (!m_aPedir.isEmpty())
-        QMetaObject::invokeMethod(this, &ThumbnailStrip::pedirRestantes, Qt::QueuedConnection);
+    if (!m_toRequest.isEmpty())
+        QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
 }
 
-void ThumbnailStrip::pedirRestantes() {
-    const qsizetype n = std::min<qsizetype>(kPedidosPorVez, m_aPedir.size());
+void ThumbnailStrip::requestRemaining() {
+    const qsizetype n = std::min<qsizetype>(kRequestsPerBatch, m_toRequest.size());
     for (qsizetype i = 0; i < n; ++i)
-        m_fonte.pedir(m_aPedir.at(i), kReduzida);
-    m_aPedir.remove(0, n);
-    if (!m_aPedir.isEmpty())
-        QMetaObject::invokeMethod(this, &ThumbnailStrip::pedirRestantes, Qt::QueuedConnection);
+        m_source.request(m_toRequest.at(i), kReduzida);
+    m_toRequest.remove(0, n);
+    if (!m_toRequest.isEmpty())
+        QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
 }
 
-std::pair<int, int> ThumbnailStrip::emVista() const {
-    const int n = porLinha();
+std::pair<int, int> ThumbnailStrip::inView() const {
+    const int n = perRow();
     const int topo = verticalScrollBar()->value();
-    const int primeiraLinha = std::max(0, (topo - kTopo) / kPassoY);
-    const int ultimaLinha = std::max(0, (topo + viewport()->height() - kTopo) / kPassoY);
-    const int total = int(m_miniaturas.size());
+    const int primeiraLinha = std::max(0, (topo - kTop) / kStepY);
+    const int ultimaLinha = std::max(0, (topo + viewport()->height() - kTop) / kStepY);
+    const int total = int(m_tiles.size());
     return {std::min(total, primeiraLinha * n), std::min(total, (ultimaLinha + 1) * n)};
 }
 
-void ThumbnailStrip::adiantarEmVista() {
+void ThumbnailStrip::prioritizeInView() {
     // Scrolling sends many values in a row: the tiles in sight are looked at once they settle.
-    if (m_adiantarMarcado)
+    if (m_prioritizeQueued)
         return;
-    m_adiantarMarcado = true;
+    m_prioritizeQueued = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            m_adiantarMarcado = false;
-            const auto [primeira, ultima] = emVista();
+            m_prioritizeQueued = false;
+            const auto [primeira, ultima] = inView();
             QStringList esperando;
             for (int i = primeira; i < ultima; ++i) {
-                ThumbnailTile* tile = m_miniaturas[size_t(i)];
-                if (tile->estado() != EstadoMiniatura::Carregando)
+                ThumbnailTile* tile = m_tiles[size_t(i)];
+                if (tile->estado() != ThumbnailState::Loading)
                     continue;
                 // Not yet asked for: asked now (the later slice's request then finds it waiting).
-                if (m_aPedir.contains(tile->caminho()))
-                    m_fonte.pedir(tile->caminho(), kReduzida);
+                if (m_toRequest.contains(tile->caminho()))
+                    m_source.request(tile->caminho(), kReduzida);
                 esperando.append(tile->caminho());
             }
-            m_fonte.adiantar(esperando);
+            m_source.prioritize(esperando);
         },
         Qt::QueuedConnection);
 }
 
-void ThumbnailStrip::posicionar() {
+void ThumbnailStrip::layOut() {
     int coluna = 0, linha = 0, altura = 0;
-    for (ThumbnailTile* tile : m_miniaturas) {
-        const QPoint lugar(kEsquerda + kPassoX * coluna, kTopo + kPassoY * linha);
+    for (ThumbnailTile* tile : m_tiles) {
+        const QPoint lugar(kLeft + kStepX * coluna, kTop + kStepY * linha);
         if (tile->pos() != lugar)
             tile->move(lugar);
         altura = lugar.y() + tile->height();
         ++coluna;
-        if (kLimite + kPassoX * coluna > width()) {
+        if (kLimit + kStepX * coluna > width()) {
             coluna = 0;
             ++linha;
         }
     }
-    m_conteudo->resize(std::max(width(), kLimite), altura);
+    m_content->resize(std::max(width(), kLimit), altura);
 }
 
-int ThumbnailStrip::porLinha() const {
+int ThumbnailStrip::perRow() const {
     int n = 1;
-    while (kLimite + kPassoX * n <= width())
+    while (kLimit + kStepX * n <= width())
         ++n;
     return n;
 }
@@ -188,23 +188,23 @@ int ThumbnailStrip::porLinha() const {
 void ThumbnailStrip::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     // The window is laid out (and maximised) after the strip was first built.
-    posicionar();
-    adiantarEmVista();
+    layOut();
+    prioritizeInView();
 }
 
-void ThumbnailStrip::mostrarSelecao(int indice) {
-    for (ThumbnailTile* tile : m_miniaturas)
-        tile->setSelecionada(tile->indice() == indice);
+void ThumbnailStrip::showSelection(int indice) {
+    for (ThumbnailTile* tile : m_tiles)
+        tile->setSelected(tile->indice() == indice);
 }
 
-void ThumbnailStrip::receber(const QString& caminho, EstadoMiniatura estado, const QImage& imagem) {
-    const auto [primeira, fim] = m_porCaminho.equal_range(caminho);
+void ThumbnailStrip::receive(const QString& caminho, ThumbnailState estado, const QImage& imagem) {
+    const auto [primeira, fim] = m_byPath.equal_range(caminho);
     for (auto it = primeira; it != fim; ++it)
-        (*it)->definirImagem(estado, imagem);
+        (*it)->setPicture(estado, imagem);
 }
 
-void ThumbnailStrip::abrirMenu(int indice, const QPoint& posicaoGlobal) {
-    m_indiceMenu = indice;
+void ThumbnailStrip::openMenu(int indice, const QPoint& posicaoGlobal) {
+    m_menuIndex = indice;
     m_menu->popup(posicaoGlobal);
 }
 
@@ -223,22 +223,22 @@ bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
         ++destino;
         break;
     case Qt::Key_Up:
-        destino -= porLinha();
+        destino -= perRow();
         break;
     case Qt::Key_Down:
-        destino += porLinha();
+        destino += perRow();
         break;
     case Qt::Key_Home:
         destino = 0;
         break;
     case Qt::Key_End:
-        destino = int(m_miniaturas.size()) - 1;
+        destino = int(m_tiles.size()) - 1;
         break;
     default:
         return QScrollArea::eventFilter(watched, event);
     }
-    if (destino >= 0 && destino < int(m_miniaturas.size()))
-        m_miniaturas[size_t(destino)]->setFocus(Qt::TabFocusReason);
+    if (destino >= 0 && destino < int(m_tiles.size()))
+        m_tiles[size_t(destino)]->setFocus(Qt::TabFocusReason);
     return true;
 }
 

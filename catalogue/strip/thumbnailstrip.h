@@ -26,7 +26,7 @@ class ThumbnailStrip : public QScrollArea {
 public:
     // Tile positions: left 7 + 130 x column, top 4 + 143 x row; a new row begins when
     // 137 + 130 x column would pass the strip's width.
-    static constexpr int kEsquerda = 7, kPassoX = 130, kTopo = 4, kPassoY = 143, kLimite = 137;
+    static constexpr int kLeft = 7, kStepX = 130, kTop = 4, kStepY = 143, kLimit = 137;
 
     ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, QWidget* parent = nullptr);
 
@@ -37,40 +37,40 @@ public:
     // changed); new ones fill in as they are decoded.
     void MontarMiniaturas();
 
-    const std::vector<ThumbnailTile*>& miniaturas() const { return m_miniaturas; }
-    // The popup menu (PopupMenu1) and its item acApagarImagem; `indiceMenu` is the tile it was
+    const std::vector<ThumbnailTile*>& tiles() const { return m_tiles; }
+    // The popup menu (PopupMenu1) and its item acApagarImagem; `menuIndex` is the tile it was
     // opened on.
     QMenu* popupMenu() const { return m_menu; }
-    QAction* acApagarImagem() const { return m_acApagar; }
-    int indiceMenu() const { return m_indiceMenu; }
-    void abrirMenu(int indice, const QPoint& posicaoGlobal);
+    QAction* acApagarImagem() const { return m_deleteAction; }
+    int menuIndex() const { return m_menuIndex; }
+    void openMenu(int indice, const QPoint& posicaoGlobal);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ThumbnailTile* criarMiniatura(int indice, const QString& caminho);
-    void descartar(ThumbnailTile* tile);
-    void posicionar();
-    void mostrarSelecao(int indice);
-    void receber(const QString& caminho, EstadoMiniatura estado, const QImage& imagem);
-    int porLinha() const;
+    ThumbnailTile* createTile(int indice, const QString& caminho);
+    void discard(ThumbnailTile* tile);
+    void layOut();
+    void showSelection(int indice);
+    void receive(const QString& caminho, ThumbnailState estado, const QImage& imagem);
+    int perRow() const;
     // Indices [first, last) of the tiles in sight.
-    std::pair<int, int> emVista() const;
-    void pedirRestantes();
-    void adiantarEmVista();
+    std::pair<int, int> inView() const;
+    void requestRemaining();
+    void prioritizeInView();
 
-    ExamCatalogue& m_catalogo;
-    ThumbnailSource& m_fonte;
-    QWidget* m_conteudo;
-    std::vector<ThumbnailTile*> m_miniaturas;
-    QMultiHash<QString, ThumbnailTile*> m_porCaminho; // answers find their tiles here
-    QStringList m_aPedir;                             // requests still to make, out of sight
-    bool m_adiantarMarcado = false;
+    ExamCatalogue& m_catalogue;
+    ThumbnailSource& m_source;
+    QWidget* m_content;
+    std::vector<ThumbnailTile*> m_tiles;
+    QMultiHash<QString, ThumbnailTile*> m_byPath; // answers find their tiles here
+    QStringList m_toRequest;                      // requests still to make, out of sight
+    bool m_prioritizeQueued = false;
     QMenu* m_menu;
-    QAction* m_acApagar;
-    int m_indiceMenu = -1;
+    QAction* m_deleteAction;
+    int m_menuIndex = -1;
 };
 
 } // namespace sorvan::catalogue

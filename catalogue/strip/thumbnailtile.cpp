@@ -9,14 +9,14 @@
 namespace sorvan::catalogue {
 
 namespace {
-QString textoEstado(EstadoMiniatura estado) {
+QString textoEstado(ThumbnailState estado) {
     switch (estado) {
-    case EstadoMiniatura::Ausente:
+    case ThumbnailState::Missing:
         return QStringLiteral("Arquivo ausente");
-    case EstadoMiniatura::Ilegivel:
+    case ThumbnailState::Unreadable:
         return QStringLiteral("Arquivo ilegível");
-    case EstadoMiniatura::Carregando:
-    case EstadoMiniatura::Pronta:
+    case ThumbnailState::Loading:
+    case ThumbnailState::Ready:
         break;
     }
     return {};
@@ -24,7 +24,7 @@ QString textoEstado(EstadoMiniatura estado) {
 } // namespace
 
 ThumbnailTile::ThumbnailTile(int indice, const QString& caminho, QWidget* parent)
-    : QAbstractButton(parent), m_indice(indice), m_caminho(caminho) {
+    : QAbstractButton(parent), m_index(indice), m_path(caminho) {
     setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
     setText(nomeDoArquivo(caminho));
     setAccessibleName(text());
@@ -34,27 +34,27 @@ ThumbnailTile::ThumbnailTile(int indice, const QString& caminho, QWidget* parent
     resize(sizeHint());
 }
 
-void ThumbnailTile::setIndice(int indice) {
-    if (indice == m_indice)
+void ThumbnailTile::setIndex(int indice) {
+    if (indice == m_index)
         return;
-    m_indice = indice;
+    m_index = indice;
     setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
 }
 
-void ThumbnailTile::definirImagem(EstadoMiniatura estado, const QImage& imagem) {
+void ThumbnailTile::setPicture(ThumbnailState estado, const QImage& imagem) {
     // A rebuild asks again for every tile; the same picture again costs no repaint.
-    if (estado == m_estado && imagem.cacheKey() == m_imagem.cacheKey())
+    if (estado == m_state && imagem.cacheKey() == m_picture.cacheKey())
         return;
-    m_estado = estado;
-    m_imagem = imagem;
+    m_state = estado;
+    m_picture = imagem;
     setAccessibleDescription(textoEstado(estado));
     update();
 }
 
-void ThumbnailTile::setSelecionada(bool selecionada) {
-    if (m_selecionada == selecionada)
+void ThumbnailTile::setSelected(bool selecionada) {
+    if (m_selected == selecionada)
         return;
-    m_selecionada = selecionada;
+    m_selected = selecionada;
     update();
 }
 
@@ -68,15 +68,15 @@ void ThumbnailTile::keyPressEvent(QKeyEvent* event) {
 
 void ThumbnailTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRect quadro(0, 0, kLado, kLado);
+    const QRect quadro(0, 0, kSide, kSide);
     qDrawWinPanel(&p, quadro, palette(), isDown(), &palette().brush(QPalette::Button));
     const QRect area = quadro.adjusted(3, 3, -3, -3);
-    if (m_estado == EstadoMiniatura::Pronta && !m_imagem.isNull()) {
-        const QSize tamanho = m_imagem.size().scaled(area.size(), Qt::KeepAspectRatio);
+    if (m_state == ThumbnailState::Ready && !m_picture.isNull()) {
+        const QSize tamanho = m_picture.size().scaled(area.size(), Qt::KeepAspectRatio);
         QRect alvo(QPoint(), tamanho);
         alvo.moveCenter(area.center());
-        p.drawImage(alvo, m_imagem);
-    } else if (m_estado == EstadoMiniatura::Ausente || m_estado == EstadoMiniatura::Ilegivel) {
+        p.drawImage(alvo, m_picture);
+    } else if (m_state == ThumbnailState::Missing || m_state == ThumbnailState::Unreadable) {
         // A crossed-out frame and the reason: plain to see without the colour.
         p.setPen(QPen(QColor(170, 30, 30), 2));
         const QRect marca = area.adjusted(24, 12, -24, -40);
@@ -84,14 +84,14 @@ void ThumbnailTile::paintEvent(QPaintEvent*) {
         p.drawLine(marca.topLeft(), marca.bottomRight());
         p.drawLine(marca.topRight(), marca.bottomLeft());
         p.drawText(area.adjusted(0, area.height() - 34, 0, 0),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, textoEstado(m_estado));
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, textoEstado(m_state));
     }
-    const QRect titulo(0, kLado, kLado, kTitulo);
-    p.fillRect(titulo, m_selecionada ? palette().highlight() : palette().window());
-    p.setPen(m_selecionada ? palette().highlightedText().color() : palette().windowText().color());
+    const QRect titulo(0, kSide, kSide, kTitleBand);
+    p.fillRect(titulo, m_selected ? palette().highlight() : palette().window());
+    p.setPen(m_selected ? palette().highlightedText().color() : palette().windowText().color());
     p.drawText(titulo.adjusted(2, 0, -2, 0), Qt::AlignCenter,
                fontMetrics().elidedText(text(), Qt::ElideMiddle, titulo.width() - 4));
-    if (m_selecionada) {
+    if (m_selected) {
         p.setPen(QPen(palette().highlight(), 2));
         p.drawRect(rect().adjusted(1, 1, -1, -1));
     }

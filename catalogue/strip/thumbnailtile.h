@@ -12,34 +12,34 @@ namespace sorvan::catalogue {
 class ThumbnailTile : public QAbstractButton {
     Q_OBJECT
 public:
-    static constexpr int kLado = 120;  // the picture's square
-    static constexpr int kTitulo = 15; // the title band below it
+    static constexpr int kSide = 120;     // the picture's square
+    static constexpr int kTitleBand = 15; // the title band below it
 
     ThumbnailTile(int indice, const QString& caminho, QWidget* parent = nullptr);
 
-    int indice() const { return m_indice; } // its catalogue entry (the tag)
+    int indice() const { return m_index; } // its catalogue entry (the tag)
     // The catalogue was rebuilt and the tile's image now stands at `indice`.
-    void setIndice(int indice);
-    const QString& caminho() const { return m_caminho; }
-    EstadoMiniatura estado() const { return m_estado; }
-    const QImage& imagem() const { return m_imagem; }
-    bool selecionada() const { return m_selecionada; }
+    void setIndex(int indice);
+    const QString& caminho() const { return m_path; }
+    ThumbnailState estado() const { return m_state; }
+    const QImage& imagem() const { return m_picture; }
+    bool selecionada() const { return m_selected; }
 
-    void definirImagem(EstadoMiniatura estado, const QImage& imagem);
-    void setSelecionada(bool selecionada);
+    void setPicture(ThumbnailState estado, const QImage& imagem);
+    void setSelected(bool selecionada);
 
-    QSize sizeHint() const override { return {kLado, kLado + kTitulo}; }
+    QSize sizeHint() const override { return {kSide, kSide + kTitleBand}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    int m_indice;
-    QString m_caminho;
-    EstadoMiniatura m_estado = EstadoMiniatura::Carregando;
-    QImage m_imagem;
-    bool m_selecionada = false;
+    int m_index;
+    QString m_path;
+    ThumbnailState m_state = ThumbnailState::Loading;
+    QImage m_picture;
+    bool m_selected = false;
 };
 
 } // namespace sorvan::catalogue

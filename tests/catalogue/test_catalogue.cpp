@@ -118,7 +118,7 @@ private slots:
         e.b.lab.isql(
             "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\05\\000123C11.jpg', NULL);COMMIT;");
         e.catalogo.AtualizarCatalogo();
-        const auto& tiles = e.tira.miniaturas();
+        const auto& tiles = e.tira.tiles();
         QCOMPARE(tiles.size(), size_t(5));
         const QList<QPoint> posicoes = {{7, 4}, {137, 4}, {267, 4}, {397, 4}, {7, 147}};
         for (size_t i = 0; i < tiles.size(); ++i) {
@@ -141,26 +141,26 @@ private slots:
         QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
         e.catalogo.AtualizarCatalogo();
         const auto estados = [&] {
-            QList<EstadoMiniatura> s;
-            for (auto* t : e.tira.miniaturas())
+            QList<ThumbnailState> s;
+            for (auto* t : e.tira.tiles())
                 s << t->estado();
             return s;
         };
-        using E = EstadoMiniatura;
+        using E = ThumbnailState;
         // The strip is there at once; nothing was decoded while it was built.
-        QCOMPARE(estados(), QList<E>(4, E::Carregando));
-        QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta}));
-        const QImage reduzida = e.tira.miniaturas()[0]->imagem();
-        QVERIFY(reduzida.width() <= ThumbnailTile::kLado && reduzida.height() <= ThumbnailTile::kLado);
-        QCOMPARE(e.tira.miniaturas()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
-        const int antes = e.fonte.decodificacoes();
+        QCOMPARE(estados(), QList<E>(4, E::Loading));
+        QTRY_COMPARE(estados(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready}));
+        const QImage reduzida = e.tira.tiles()[0]->imagem();
+        QVERIFY(reduzida.width() <= ThumbnailTile::kSide && reduzida.height() <= ThumbnailTile::kSide);
+        QCOMPARE(e.tira.tiles()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
+        const int antes = e.fonte.decodeCount();
 
         gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
         e.b.lab.isql(
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
         e.catalogo.AtualizarCatalogo();
-        QTRY_COMPARE(estados(), (QList<E>{E::Pronta, E::Ausente, E::Pronta, E::Pronta, E::Pronta}));
-        QCOMPARE(e.fonte.decodificacoes(), antes + 1);
+        QTRY_COMPARE(estados(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready, E::Ready}));
+        QCOMPARE(e.fonte.decodeCount(), antes + 1);
     }
 
     // A rebuild keeps the tile of every image still in the exam, with its picture, and moves it to
@@ -168,9 +168,9 @@ private slots:
     // rewritten shows its new picture.
     void rebuildKeepsTilesOfImagesStillThere() {
         Exame e;
-        QTRY_VERIFY(!e.fonte.ocupado());
+        QTRY_VERIFY(!e.fonte.busy());
         QCoreApplication::processEvents();
-        const std::vector<ThumbnailTile*> antes = e.tira.miniaturas();
+        const std::vector<ThumbnailTile*> antes = e.tira.tiles();
         const QImage imagemA21 = antes[2]->imagem();
         const QPointer<ThumbnailTile> removida(antes[1]);
         QVERIFY(!imagemA21.isNull());
@@ -181,7 +181,7 @@ private slots:
                      "DELETE FROM IMAGENSMACRO WHERE PECA = 1 AND IMMA_NR_IMAGEM = 2;COMMIT;");
         e.catalogo.AtualizarCatalogo();
         QCOMPARE(e.nomes(), (QStringList{"000123A11.jpg", "000123A13.jpg", "000123A21.jpg", "000123R1.jpg"}));
-        const auto& depois = e.tira.miniaturas();
+        const auto& depois = e.tira.tiles();
         QCOMPARE(depois.size(), size_t(4));
         QCOMPARE(depois[0], antes[0]);
         QVERIFY(depois[1] != antes[1]);
@@ -193,7 +193,7 @@ private slots:
         }
         QCOMPARE(depois[2]->pos(), QPoint(267, 4));
         QCOMPARE(depois[2]->imagem().cacheKey(), imagemA21.cacheKey());
-        QTRY_COMPARE(depois[1]->estado(), EstadoMiniatura::Pronta);
+        QTRY_COMPARE(depois[1]->estado(), ThumbnailState::Ready);
         QTRY_VERIFY(depois[0]->imagem().height() > depois[0]->imagem().width());
         // The removed image's tile is destroyed once its events are over.
         QTRY_VERIFY(removida.isNull());
@@ -217,15 +217,15 @@ private slots:
         }
         ThumbnailLoader fonte;
         QStringList ordem;
-        connect(&fonte, &ThumbnailSource::miniaturaPronta, this,
+        connect(&fonte, &ThumbnailSource::thumbnailReady, this,
                 [&](const QString& caminho) { ordem << caminho; });
         for (const QString& f : fotos)
-            fonte.pedir(f, {114, 114});
-        fonte.adiantar({fotos[15], fotos[14]});
+            fonte.request(f, {114, 114});
+        fonte.prioritize({fotos[15], fotos[14]});
         QTRY_COMPARE_WITH_TIMEOUT(ordem.size(), fotos.size(), 60000);
         QVERIFY2(ordem.indexOf(fotos[15]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
         QVERIFY2(ordem.indexOf(fotos[14]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
-        QCOMPARE(fonte.decodificacoes(), 16);
+        QCOMPARE(fonte.decodeCount(), 16);
     }
 
     // A picture whose file went away while it was decoded ends as missing, whatever the order in
@@ -235,13 +235,13 @@ private slots:
         const QString foto = dir.filePath("foto.jpg");
         gravarImagem(foto, {1600, 1200});
         ThumbnailLoader fonte;
-        QSignalSpy respostas(&fonte, &ThumbnailSource::miniaturaPronta);
-        fonte.pedir(foto, {114, 114});
+        QSignalSpy respostas(&fonte, &ThumbnailSource::thumbnailReady);
+        fonte.request(foto, {114, 114});
         QFile::remove(foto);
-        fonte.pedir(foto, {114, 114});
-        QTRY_VERIFY(!fonte.ocupado() && !respostas.isEmpty());
+        fonte.request(foto, {114, 114});
+        QTRY_VERIFY(!fonte.busy() && !respostas.isEmpty());
         QCoreApplication::processEvents();
-        QCOMPARE(respostas.constLast().at(1).value<EstadoMiniatura>(), EstadoMiniatura::Ausente);
+        QCOMPARE(respostas.constLast().at(1).value<ThumbnailState>(), ThumbnailState::Missing);
     }
 
     // A click selects: the editing view opens the file; the panel shows stage, piece, order (the
@@ -264,7 +264,7 @@ private slots:
         QFETCH(QString, nome);
         Exame e;
         const int i = e.indiceDe(nome);
-        QTest::mouseClick(e.tira.miniaturas()[size_t(i)], Qt::LeftButton);
+        QTest::mouseClick(e.tira.tiles()[size_t(i)], Qt::LeftButton);
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), i);
         QCOMPARE(e.editor.abertos, QStringList{e.raiz() + "2024/05/" + nome});
         QTEST(e.painel.lbEtapa()->text(), "etapa");
@@ -275,7 +275,7 @@ private slots:
                                .at(0)
                                .toString();
         QCOMPARE(e.painel.edOrdem()->text(), nome.contains('R') ? id : QStringLiteral("1"));
-        QVERIFY(e.tira.miniaturas()[size_t(i)]->selecionada());
+        QVERIFY(e.tira.tiles()[size_t(i)]->selecionada());
         QVERIFY(e.b.dialogs.prompts().empty());
     }
 
@@ -311,7 +311,7 @@ private slots:
     void keyboardMovesAndSelects() {
         Exame e;
         e.tira.show();
-        const auto& tiles = e.tira.miniaturas();
+        const auto& tiles = e.tira.tiles();
         tiles[0]->setFocus();
         QTRY_VERIFY(tiles[0]->hasFocus());
         QTest::keyClick(tiles[0], Qt::Key_Right);
@@ -334,7 +334,7 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
         QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("ainda digitando"));
-        QVERIFY(e.tira.miniaturas()[3]->selecionada());
+        QVERIFY(e.tira.tiles()[3]->selecionada());
         e.b.lab.isql("DELETE FROM IMAGENSMACRO WHERE PECA=2;COMMIT;");
         e.catalogo.AtualizarCatalogo();
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
@@ -518,7 +518,7 @@ private slots:
         e.painel.Memo1()->setPlainText(digitada);
         const auto mantido = [&] {
             QCOMPARE(e.nomes(), nomes);
-            QCOMPARE(e.tira.miniaturas().size(), size_t(4));
+            QCOMPARE(e.tira.tiles().size(), size_t(4));
             QCOMPARE(e.catalogo.IndiceImagemSelecionada(), selecionada);
             QCOMPARE(e.painel.Memo1()->toPlainText(), digitada);
         };
@@ -589,7 +589,7 @@ private slots:
         e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
         e.b.dialogs.clear();
         e.b.dialogs.answer(resposta);
-        e.tira.abrirMenu(e.indiceDe("000123A12.jpg"), {});
+        e.tira.openMenu(e.indiceDe("000123A12.jpg"), {});
         e.tira.acApagarImagem()->trigger();
 
         QStringList titulos;
@@ -599,7 +599,7 @@ private slots:
         QCOMPARE(e.b.dialogs.prompts()[0].text,
                  QStringLiteral("Deseja excluir a imagem 000123A12.jpg do exame?"));
         QCOMPARE(e.nomes(), restantes);
-        QCOMPARE(e.tira.miniaturas().size(), size_t(restantes.size()));
+        QCOMPARE(e.tira.tiles().size(), size_t(restantes.size()));
         const bool removida = !restantes.contains("000123A12.jpg");
         QCOMPARE(QFileInfo::exists(arquivo), !removida && !arquivoAusente);
         QCOMPARE(QFileInfo::exists(arquivo + ".tif"), !removida);

@@ -47,10 +47,10 @@ private slots:
         QVERIFY(w.tuAbrirFechar()->isChecked());
         QVERIFY(w.findChild<QWidget*>("buVelmoArquivo")->isEnabled());
         QCOMPARE(w.findChild<QLabel*>("lbNumExame")->text(), QStringLiteral("000123"));
-        QCOMPARE(w.tiraMiniaturas()->miniaturas().size(), size_t(4));
+        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(4));
         QVERIFY(w.tiraMiniaturas()->isVisibleTo(&w));
 
-        QTest::mouseClick(w.tiraMiniaturas()->miniaturas()[2], Qt::LeftButton);
+        QTest::mouseClick(w.tiraMiniaturas()->tiles()[2], Qt::LeftButton);
         QCOMPARE(w.IndiceImagemSelecionada(), 2);
         QCOMPARE(w.pnVelmoInfo()->lbEtapa()->text(), QStringLiteral("Macroscopia"));
         QCOMPARE(w.pnVelmoInfo()->edPeca()->text(), QStringLiteral("2"));
@@ -63,13 +63,13 @@ private slots:
         QVERIFY(test::patternImage(64, 64).save(origem));
         test::answerChooser(dialogs, "C", 1);
         QVERIFY(w.InserirImagemEmExame(origem));
-        QCOMPARE(w.tiraMiniaturas()->miniaturas().size(), size_t(5));
+        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(5));
         QCOMPARE(w.IndiceImagemSelecionada(), 2);
 
         w.tuAbrirFechar()->click();
         QVERIFY(!w.tuAbrirFechar()->isChecked());
         QVERIFY(!w.findChild<QWidget*>("buVelmoArquivo")->isEnabled());
-        QVERIFY(w.tiraMiniaturas()->miniaturas().empty());
+        QVERIFY(w.tiraMiniaturas()->tiles().empty());
         QCOMPARE(w.IndiceImagemSelecionada(), -1);
         QVERIFY(!w.findChild<ImageView*>("Xpress1")->hasImage());
         QVERIFY(w.findChild<QLabel*>("lbNumExame")->text().isEmpty());
@@ -81,9 +81,9 @@ private slots:
     void imageThatCannotBeOpened_data() {
         QTest::addColumn<QString>("arquivo");
         QTest::addColumn<int>("estado");
-        QTest::newRow("truncated JPEG") << "truncado" << int(EstadoMiniatura::Ilegivel);
-        QTest::newRow("not a picture") << "texto" << int(EstadoMiniatura::Ilegivel);
-        QTest::newRow("missing file") << "ausente" << int(EstadoMiniatura::Ausente);
+        QTest::newRow("truncated JPEG") << "truncado" << int(ThumbnailState::Unreadable);
+        QTest::newRow("not a picture") << "texto" << int(ThumbnailState::Unreadable);
+        QTest::newRow("missing file") << "ausente" << int(ThumbnailState::Missing);
     }
     void imageThatCannotBeOpened() {
         QFETCH(QString, arquivo);
@@ -111,7 +111,7 @@ private slots:
         w.resize(1000, 700);
         w.show();
         w.ativacao();
-        const auto& tiles = w.tiraMiniaturas()->miniaturas();
+        const auto& tiles = w.tiraMiniaturas()->tiles();
         QCOMPARE(tiles.size(), size_t(4));
         QCOMPARE(w.catalogo().itens()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
         QTRY_COMPARE_WITH_TIMEOUT(int(tiles[0]->estado()), estado, 60000);
@@ -137,8 +137,8 @@ private slots:
         TfmVelmoSorvan w({"2024/0042"}, lab.programFolder(), dialogs);
         w.ativacao();
         QVERIFY(w.tuAbrirFechar()->isChecked());
-        QCOMPARE(w.tiraMiniaturas()->miniaturas().size(), size_t(1));
-        QCOMPARE(w.tiraMiniaturas()->miniaturas()[0]->accessibleName(), QStringLiteral("2024_0042I11.jpg"));
+        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(1));
+        QCOMPARE(w.tiraMiniaturas()->tiles()[0]->accessibleName(), QStringLiteral("2024_0042I11.jpg"));
     }
 
     void cancelledDialogLeavesTheToggleReleased() {

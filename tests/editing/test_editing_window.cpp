@@ -99,7 +99,7 @@ private slots:
         w.resize(1200, 800);
         w.show();
         w.ativacao();
-        const auto& thumbnails = w.tiraMiniaturas()->miniaturas();
+        const auto& thumbnails = w.tiraMiniaturas()->tiles();
         QVERIFY(thumbnails.size() > 2);
         int index = -1;
         for (size_t i = 0; i < w.catalogo().itens().size(); ++i)

@@ -185,10 +185,10 @@ private slots:
                  (QStringList{"b.Bmp", "c.gif", "FOTO.JPG", "foto2.jpg", "foto10.jpeg", "quebrada.jpg"}));
         QCOMPARE(viewer.selectedIndex(), -1);
         // The thumbnails come through the strip's loader; a damaged file shows a marked tile.
-        QTRY_VERIFY_WITH_TIMEOUT(!carregador.ocupado(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!carregador.busy(), 20000);
         for (int i = 0; i < viewer.count(); ++i)
-            QCOMPARE(viewer.state(i), nomes[i] == "quebrada.jpg" ? catalogue::EstadoMiniatura::Ilegivel
-                                                                 : catalogue::EstadoMiniatura::Pronta);
+            QCOMPARE(viewer.state(i), nomes[i] == "quebrada.jpg" ? catalogue::ThumbnailState::Unreadable
+                                                                 : catalogue::ThumbnailState::Ready);
         const QModelIndex primeiro = viewer.model()->index(0, 0);
         QCOMPARE(primeiro.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.Bmp"));
         QCOMPARE(primeiro.data(Qt::DecorationRole).value<QPixmap>().height(), ImagesViewer::kAltura);
