@@ -40,7 +40,7 @@ struct Dialogo {
         QTest::keyClick(d.wwProcura(), Qt::Key_Return);
     }
     QString exameAtual() const {
-        const int l = d.logica().linhaAtual();
+        const int l = d.logica().currentRow();
         return l < 0 ? QString() : d.dxDBGrid1()->model()->index(l, 0).data().toString();
     }
 };
@@ -210,7 +210,7 @@ private slots:
         QFETCH(bool, reabrir);
         Dialogo t;
         if (reabrir) {
-            t.d.logica().clicarLinha(4);
+            t.d.logica().clickRow(4);
             t.d.buAbrir()->click();
             t.d.show();
             t.d.preparar();
@@ -259,7 +259,7 @@ private slots:
 
     void reopeningPreselectsTheLastExam() {
         Dialogo t;
-        t.d.logica().clicarLinha(4);
+        t.d.logica().clickRow(4);
         t.d.buAbrir()->click();
         t.d.show();
         t.d.preparar();
@@ -299,7 +299,7 @@ private slots:
         b.dialogs.answerDialog([](QDialog& d) {
             auto& dialogo = static_cast<TfmExamAbrir&>(d);
             [&] { QCOMPARE(dialogo.StatusBar()->text(), QStringLiteral("5 Exame(s)")); }();
-            dialogo.logica().clicarLinha(0);
+            dialogo.logica().clickRow(0);
             dialogo.buAbrir()->click();
             return dialogo.result();
         });

@@ -55,11 +55,11 @@ Qt::ItemFlags ListaExames::flags(const QModelIndex& index) const {
 
 ExamPickerLogic::ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio relogio, QObject* parent)
     : QObject(parent), m_dm(dm), m_dialogs(dialogs),
-      m_relogio(relogio ? std::move(relogio) : relogioDoSistema()) {}
+      m_clock(relogio ? std::move(relogio) : relogioDoSistema()) {}
 
-void ExamPickerLogic::preparar() {
-    m_modelo.definir({});
-    m_linhaAtual = -1;
+void ExamPickerLogic::prepare() {
+    m_model.definir({});
+    m_currentRow = -1;
     const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::listaExamesAbertos());
     std::vector<ListaExames::Linha> linhas;
     linhas.reserve(rs.rows.size());
@@ -67,104 +67,104 @@ void ExamPickerLogic::preparar() {
         linhas.push_back({rs.value(i, QStringLiteral("NUMEXAME")).toString(),
                           rs.value(i, QStringLiteral("ESTADO")).toString(),
                           rs.value(i, QStringLiteral("NOME")).toString()});
-    m_modelo.definir(std::move(linhas));
-    m_status = QStringLiteral("%1 Exame(s)").arg(m_modelo.rowCount());
-    setLinhaAtual(m_modelo.rowCount() > 0 ? 0 : -1);
+    m_model.definir(std::move(linhas));
+    m_status = QStringLiteral("%1 Exame(s)").arg(m_model.rowCount());
+    setCurrentRow(m_model.rowCount() > 0 ? 0 : -1);
 
-    definirTexto({}, false);
-    if (m_escolhido.isEmpty())
+    setText({}, false);
+    if (m_chosen.isEmpty())
         return;
-    const auto& l = m_modelo.linhas();
+    const auto& l = m_model.linhas();
     for (size_t i = 0; i < l.size(); ++i) {
-        if (QString::compare(l[i].numExame, m_escolhido, Qt::CaseInsensitive) == 0) {
-            setLinhaAtual(int(i));
-            definirTexto(l[i].numExame, true);
+        if (QString::compare(l[i].numExame, m_chosen, Qt::CaseInsensitive) == 0) {
+            setCurrentRow(int(i));
+            setText(l[i].numExame, true);
             return;
         }
     }
 }
 
-void ExamPickerLogic::escolherColuna(ListaExames::Coluna coluna) {
-    m_coluna = coluna;
+void ExamPickerLogic::chooseColumn(ListaExames::Coluna column) {
+    m_column = column;
 }
 
-int ExamPickerLogic::comprimentoMaximo() const {
-    return m_coluna == ListaExames::ColunaExame ? data::kExamNumberLength : data::kPatientNameLength;
+int ExamPickerLogic::maxLength() const {
+    return m_column == ListaExames::ColunaExame ? data::kExamNumberLength : data::kPatientNameLength;
 }
 
-void ExamPickerLogic::setLinhaAtual(int linha) {
-    if (linha == m_linhaAtual)
+void ExamPickerLogic::setCurrentRow(int linha) {
+    if (linha == m_currentRow)
         return;
-    m_linhaAtual = linha;
-    emit linhaAtualAlterada(linha);
+    m_currentRow = linha;
+    emit currentRowChanged(linha);
 }
 
-void ExamPickerLogic::caractereDigitado(bool substituiTudo) {
-    if (m_texto.isEmpty() || substituiTudo)
-        m_primeiraTecla = m_relogio();
+void ExamPickerLogic::characterTyped(bool substituiTudo) {
+    if (m_text.isEmpty() || substituiTudo)
+        m_firstKey = m_clock();
 }
 
-void ExamPickerLogic::alterarTexto(const QString& texto) {
-    m_texto = texto;
+void ExamPickerLogic::changeText(const QString& texto) {
+    m_text = texto;
     if (texto.isEmpty()) {
-        m_primeiraTecla.reset();
+        m_firstKey.reset();
         return;
     }
-    const auto& l = m_modelo.linhas();
+    const auto& l = m_model.linhas();
     for (size_t i = 0; i < l.size(); ++i) {
-        const QString& valor = m_coluna == ListaExames::ColunaExame ? l[i].numExame : l[i].nome;
+        const QString& valor = m_column == ListaExames::ColunaExame ? l[i].numExame : l[i].nome;
         if (valor.startsWith(texto, Qt::CaseInsensitive)) {
-            setLinhaAtual(int(i));
+            setCurrentRow(int(i));
             return;
         }
     }
 }
 
-void ExamPickerLogic::definirTexto(const QString& texto, bool selecionar) {
-    m_texto = texto;
+void ExamPickerLogic::setText(const QString& texto, bool selecionar) {
+    m_text = texto;
     if (texto.isEmpty())
-        m_primeiraTecla.reset();
-    emit textoProcuraDefinido(texto, selecionar);
+        m_firstKey.reset();
+    emit searchTextSet(texto, selecionar);
 }
 
-void ExamPickerLogic::clicarLinha(int linha) {
-    if (linha < 0 || linha >= m_modelo.rowCount())
+void ExamPickerLogic::clickRow(int linha) {
+    if (linha < 0 || linha >= m_model.rowCount())
         return;
-    setLinhaAtual(linha);
-    definirTexto(m_modelo.linhas()[size_t(linha)].numExame, false);
-    m_primeiraTecla.reset();
+    setCurrentRow(linha);
+    setText(m_model.linhas()[size_t(linha)].numExame, false);
+    m_firstKey.reset();
 }
 
-bool ExamPickerLogic::textoLevaAUmaLinha() const {
-    const auto& l = m_modelo.linhas();
+bool ExamPickerLogic::textLeadsToRow() const {
+    const auto& l = m_model.linhas();
     return std::any_of(l.begin(), l.end(), [this](const ListaExames::Linha& linha) {
-        const QString& valor = m_coluna == ListaExames::ColunaExame ? linha.numExame : linha.nome;
-        return valor.startsWith(m_texto, Qt::CaseInsensitive);
+        const QString& valor = m_column == ListaExames::ColunaExame ? linha.numExame : linha.nome;
+        return valor.startsWith(m_text, Qt::CaseInsensitive);
     });
 }
 
-ExamPickerLogic::Resultado ExamPickerLogic::abrir() {
+ExamPickerLogic::Result ExamPickerLogic::open() {
     const bool leitor =
-        m_primeiraTecla && !m_texto.isEmpty() && m_relogio() - *m_primeiraTecla <= kLimiteLeitorCodigoBarraMs;
-    m_primeiraTecla.reset();
-    if (leitor || (!m_texto.isEmpty() && !textoLevaAUmaLinha()))
-        return abrirCodigoBarra();
-    m_escolhido = m_linhaAtual >= 0 && m_linhaAtual < m_modelo.rowCount()
-                      ? m_modelo.linhas()[size_t(m_linhaAtual)].numExame
-                      : QString();
-    return m_escolhido.isEmpty() ? Resultado::Cancelado : Resultado::Aberto;
+        m_firstKey && !m_text.isEmpty() && m_clock() - *m_firstKey <= kLimiteLeitorCodigoBarraMs;
+    m_firstKey.reset();
+    if (leitor || (!m_text.isEmpty() && !textLeadsToRow()))
+        return openBarcode();
+    m_chosen = m_currentRow >= 0 && m_currentRow < m_model.rowCount()
+                   ? m_model.linhas()[size_t(m_currentRow)].numExame
+                   : QString();
+    return m_chosen.isEmpty() ? Result::Cancelled : Result::Opened;
 }
 
-ExamPickerLogic::Resultado ExamPickerLogic::abrirCodigoBarra() {
-    const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::consultaCodigoBarra(m_texto));
+ExamPickerLogic::Result ExamPickerLogic::openBarcode() {
+    const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::consultaCodigoBarra(m_text));
     if (rs.empty()) {
-        definirTexto({}, false);
-        m_dialogs.notice(m_janela, QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
+        setText({}, false);
+        m_dialogs.notice(m_window, QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
                                                   "etapa. Procure usando a janela de situação."));
-        return Resultado::Continua;
+        return Result::StillOpen;
     }
-    m_escolhido = rs.value(0, QStringLiteral("NUMEXAME")).toString();
-    return m_escolhido.isEmpty() ? Resultado::Cancelado : Resultado::Aberto;
+    m_chosen = rs.value(0, QStringLiteral("NUMEXAME")).toString();
+    return m_chosen.isEmpty() ? Result::Cancelled : Result::Opened;
 }
 
 } // namespace sorvan::workstation

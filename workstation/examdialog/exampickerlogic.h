@@ -57,67 +57,67 @@ public:
     ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio relogio = {},
                     QObject* parent = nullptr);
 
-    ListaExames* modelo() { return &m_modelo; }
+    ListaExames* model() { return &m_model; }
     // Owner of the messages.
-    void setJanela(QWidget* janela) { m_janela = janela; }
+    void setWindow(QWidget* janela) { m_window = janela; }
 
     // When the dialog is shown: the list is read again; the search text is emptied; the exam chosen
     // last time, if listed, becomes the current row and its number the search text.
-    void preparar();
-    QString textoStatus() const { return m_status; }
+    void prepare();
+    QString statusText() const { return m_status; }
 
     // The search column: "Exame" (at most 14 characters) or "Paciente" (at most 50).
-    void escolherColuna(ListaExames::Coluna coluna);
-    ListaExames::Coluna coluna() const { return m_coluna; }
-    int comprimentoMaximo() const;
+    void chooseColumn(ListaExames::Coluna column);
+    ListaExames::Coluna column() const { return m_column; }
+    int maxLength() const;
 
-    int linhaAtual() const { return m_linhaAtual; }
-    void setLinhaAtual(int linha);
-    const QString& textoProcura() const { return m_texto; }
+    int currentRow() const { return m_currentRow; }
+    void setCurrentRow(int linha);
+    const QString& searchText() const { return m_text; }
 
     // A character is about to be typed into the search box. The barcode timing belongs to the
     // current entry alone: it starts at the first character typed into an empty box, or over the
     // whole text selected (`substituiTudo`). Keys that type nothing (Shift, Ctrl, arrows, Home,
     // End, Tab) never come here.
-    void caractereDigitado(bool substituiTudo);
+    void characterTyped(bool substituiTudo);
     // The search text changed: the current row becomes the first whose search column begins with
     // it (case-insensitive). An empty text ends the timing; the next character starts it again.
-    void alterarTexto(const QString& texto);
+    void changeText(const QString& texto);
     // A click on a row: its exam number becomes the search text, and the timing ends, so "Abrir"
     // takes that row.
-    void clicarLinha(int linha);
+    void clickRow(int linha);
 
-    enum class Resultado { Aberto, Cancelado, Continua };
+    enum class Result { Opened, Cancelled, StillOpen };
     // "Abrir" (button, double click, Enter). A text typed as fast as a scanner types is a barcode
     // (ConsultaCodigoBarra); anything else takes the current row, as long as the search text leads
     // to it. A text that begins no listed exam is looked up as a barcode as well, so that a code
     // read slowly (or typed by hand) never opens whatever row happened to be current. A barcode of
     // no exam tells the user, empties the search box and keeps the dialog open.
-    Resultado abrir();
+    Result open();
     // The exam chosen at the last confirmation; kept between showings.
-    const QString& NumExameEscolhido() const { return m_escolhido; }
+    const QString& NumExameEscolhido() const { return m_chosen; }
 
 signals:
-    void linhaAtualAlterada(int linha);
+    void currentRowChanged(int linha);
     // The logic set the search text itself; `selecionar`: the whole text is selected.
-    void textoProcuraDefinido(const QString& texto, bool selecionar);
+    void searchTextSet(const QString& texto, bool selecionar);
 
 private:
-    void definirTexto(const QString& texto, bool selecionar);
-    bool textoLevaAUmaLinha() const;
-    Resultado abrirCodigoBarra();
+    void setText(const QString& texto, bool selecionar);
+    bool textLeadsToRow() const;
+    Result openBarcode();
 
     data::TdmVelmoImage& m_dm;
     Dialogs& m_dialogs;
-    Relogio m_relogio;
-    QWidget* m_janela = nullptr;
-    ListaExames m_modelo;
+    Relogio m_clock;
+    QWidget* m_window = nullptr;
+    ListaExames m_model;
     QString m_status = QStringLiteral("Exames");
-    ListaExames::Coluna m_coluna = ListaExames::ColunaExame;
-    int m_linhaAtual = -1;
-    QString m_texto;
-    std::optional<qint64> m_primeiraTecla;
-    QString m_escolhido;
+    ListaExames::Coluna m_column = ListaExames::ColunaExame;
+    int m_currentRow = -1;
+    QString m_text;
+    std::optional<qint64> m_firstKey;
+    QString m_chosen;
 };
 
 } // namespace sorvan::workstation

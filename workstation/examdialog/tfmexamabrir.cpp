@@ -26,12 +26,12 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     setObjectName(QStringLiteral("fmExamAbrir"));
     setWindowTitle(QStringLiteral("Abrir Exame"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    m_logica.setJanela(this);
+    m_logica.setWindow(this);
 
     m_grade = new QTableView;
     m_grade->setObjectName(QStringLiteral("dxDBGrid1"));
     m_grade->setAccessibleName(QStringLiteral("Exames"));
-    m_grade->setModel(m_logica.modelo());
+    m_grade->setModel(m_logica.model());
     m_grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grade->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grade->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -47,7 +47,7 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     m_grade->setColumnWidth(ListaExames::ColunaPaciente, 240);
     m_grade->installEventFilter(this);
 
-    m_status = new QLabel(m_logica.textoStatus());
+    m_status = new QLabel(m_logica.statusText());
     m_status->setObjectName(QStringLiteral("StatusBar"));
     // "N Exame(s)" is a value and reads as itself; the list it counts is its buddy.
     m_status->setBuddy(m_grade);
@@ -64,7 +64,7 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     m_procura = new QLineEdit;
     m_procura->setObjectName(QStringLiteral("wwProcura"));
     m_procura->setAccessibleName(QStringLiteral("Procurar"));
-    m_procura->setMaxLength(m_logica.comprimentoMaximo());
+    m_procura->setMaxLength(m_logica.maxLength());
     // Room for a whole exam number with the desktop's font (the window was drawn for a small one).
     m_procura->setMinimumWidth(m_procura->fontMetrics().horizontalAdvance(QString(15, QLatin1Char('0'))));
     m_procura->installEventFilter(this);
@@ -96,27 +96,26 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
     connect(m_radioExame, &QRadioButton::clicked, this, [this] { escolherColuna(ListaExames::ColunaExame); });
     connect(m_radioPaciente, &QRadioButton::clicked, this,
             [this] { escolherColuna(ListaExames::ColunaPaciente); });
-    connect(m_procura, &QLineEdit::textEdited, &m_logica, &ExamPickerLogic::alterarTexto);
+    connect(m_procura, &QLineEdit::textEdited, &m_logica, &ExamPickerLogic::changeText);
     connect(m_grade, &QTableView::clicked, this,
-            [this](const QModelIndex& i) { m_logica.clicarLinha(i.row()); });
+            [this](const QModelIndex& i) { m_logica.clickRow(i.row()); });
     connect(m_grade, &QTableView::doubleClicked, this, [this] { abrir(); });
     connect(m_grade->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& atual) { m_logica.setLinhaAtual(atual.isValid() ? atual.row() : -1); });
-    connect(&m_logica, &ExamPickerLogic::linhaAtualAlterada, this, [this](int linha) {
+            [this](const QModelIndex& atual) { m_logica.setCurrentRow(atual.isValid() ? atual.row() : -1); });
+    connect(&m_logica, &ExamPickerLogic::currentRowChanged, this, [this](int linha) {
         if (linha < 0) {
             m_grade->clearSelection();
             return;
         }
-        const QModelIndex i = m_logica.modelo()->index(linha, 0);
+        const QModelIndex i = m_logica.model()->index(linha, 0);
         m_grade->setCurrentIndex(i);
         m_grade->scrollTo(i);
     });
-    connect(&m_logica, &ExamPickerLogic::textoProcuraDefinido, this,
-            [this](const QString& texto, bool selecionar) {
-                m_procura->setText(texto);
-                if (selecionar)
-                    m_procura->selectAll();
-            });
+    connect(&m_logica, &ExamPickerLogic::searchTextSet, this, [this](const QString& texto, bool selecionar) {
+        m_procura->setText(texto);
+        if (selecionar)
+            m_procura->selectAll();
+    });
     connect(m_abrir, &QPushButton::clicked, this, &TfmExamAbrir::abrir);
     connect(m_cancelar, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -124,27 +123,27 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio re
 void TfmExamAbrir::preparar() {
     {
         CursorEspera espera;
-        m_logica.preparar();
+        m_logica.prepare();
     }
-    m_status->setText(m_logica.textoStatus());
+    m_status->setText(m_logica.statusText());
     m_procura->setFocus();
 }
 
 void TfmExamAbrir::escolherColuna(ListaExames::Coluna coluna) {
-    m_logica.escolherColuna(coluna);
-    m_procura->setMaxLength(m_logica.comprimentoMaximo());
+    m_logica.chooseColumn(coluna);
+    m_procura->setMaxLength(m_logica.maxLength());
     m_procura->setFocus();
 }
 
 void TfmExamAbrir::abrir() {
-    switch (m_logica.abrir()) {
-    case ExamPickerLogic::Resultado::Aberto:
+    switch (m_logica.open()) {
+    case ExamPickerLogic::Result::Opened:
         accept();
         break;
-    case ExamPickerLogic::Resultado::Cancelado:
+    case ExamPickerLogic::Result::Cancelled:
         reject();
         break;
-    case ExamPickerLogic::Resultado::Continua:
+    case ExamPickerLogic::Result::StillOpen:
         m_procura->setFocus();
         break;
     }
@@ -170,16 +169,16 @@ bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         if (digitaCaractere(*tecla))
-            m_logica.caractereDigitado(m_procura->hasSelectedText() &&
-                                       m_procura->selectedText() == m_procura->text());
+            m_logica.characterTyped(m_procura->hasSelectedText() &&
+                                    m_procura->selectedText() == m_procura->text());
     } else if (watched == m_grade) {
         // Typing on the list goes on in the search box, as a new entry.
         if (digitaCaractere(*tecla)) {
             m_procura->setFocus();
-            m_logica.caractereDigitado(true);
+            m_logica.characterTyped(true);
             m_procura->setText(tecla->text().left(m_procura->maxLength()));
             m_procura->setCursorPosition(m_procura->text().size());
-            m_logica.alterarTexto(m_procura->text());
+            m_logica.changeText(m_procura->text());
             return true;
         }
         if (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) {
