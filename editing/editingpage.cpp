@@ -3,7 +3,7 @@
 #include "editing/colourcorrection.h"
 #include "editing/editingcontroller.h"
 #include "editing/geometryediting.h"
-#include "editing/icones.h"
+#include "editing/icons.h"
 #include "editing/imagesaving.h"
 #include "editing/variationspage.h"
 #include "platform/annotation/annotationlayer.h"
@@ -148,7 +148,7 @@ QToolButton* EditingPage::criarBotao(const QString& nome, const QString& dica, Q
         b->setProperty("Tag", modelo.tag(nome));
     b->setToolTip(dica);
     b->setAccessibleName(dica);
-    b->setIcon(icones::paraBotao(nome));
+    b->setIcon(icons::forButton(nome));
     b->setIconSize(kIconeFerramenta);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
@@ -200,7 +200,7 @@ QWidget* EditingPage::criarBarra() {
         b->setText(texto);
         b->setToolTip(dica);
         b->setAccessibleName(dica);
-        b->setIcon(icones::paraBotao(nome));
+        b->setIcon(icons::forButton(nome));
         b->setIconSize(QSize(20, 20));
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setAutoRaise(true);
@@ -428,7 +428,7 @@ QWidget* EditingPage::criarPaginaDesenho() {
                                 QStringLiteral("Diagonal (B-C)"), QStringLiteral("Quadriculado"),
                                 QStringLiteral("Cruzadas")};
     for (int i = 0; i < 7; ++i)
-        comboBoxEx1->addItem(icones::hachura(hatch::None + i), hachuras[i]);
+        comboBoxEx1->addItem(icons::hatching(hatch::None + i), hachuras[i]);
     comboBoxEx1->setCurrentIndex(-1);
     connect(comboBoxEx1, &QComboBox::currentIndexChanged, m_logica, &EditingController::ComboBoxEx1Change);
     layout->addWidget(comboBoxEx1);

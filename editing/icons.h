@@ -3,14 +3,14 @@
 #include <QIcon>
 #include <QString>
 
-namespace sorvan::editing::icones {
+namespace sorvan::editing::icons {
 
 // Icons of the editing page, drawn by the program at several sizes. `botao` is the objectName of a
 // tool button (SBSeta, SBLapis ... SBApontador8, SBImagem, SBJanela, sbCopiar, sbColar, SBcorLinha,
 // SBcorPreenchimento); an unknown name gives an empty icon.
-QIcon paraBotao(const QString& botao);
+QIcon forButton(const QString& botao);
 
 // A small sample of a hatching pattern (5999 to 6005), for the "Preencher com linhas" list.
-QIcon hachura(int padrao);
+QIcon hatching(int padrao);
 
-} // namespace sorvan::editing::icones
+} // namespace sorvan::editing::icons

@@ -1,4 +1,4 @@
-#include "editing/icones.h"
+#include "editing/icons.h"
 
 #include "editing/seta.h"
 #include "platform/annotation/tools.h"
@@ -10,16 +10,16 @@
 #include <QPixmap>
 #include <functional>
 
-namespace sorvan::editing::icones {
+namespace sorvan::editing::icons {
 
 namespace {
 
-using icons::kAccent;
-using icons::kInk;
-using icons::kWarm;
+using sorvan::icons::kAccent;
+using sorvan::icons::kInk;
+using sorvan::icons::kWarm;
 
 QIcon desenhado(const std::function<void(QPainter&)>& pintar) {
-    return icons::drawn(pintar);
+    return sorvan::icons::drawn(pintar);
 }
 
 QPen caneta(double largura = 2.2) {
@@ -61,7 +61,7 @@ QIcon setaGirada(double angulo) {
 
 } // namespace
 
-QIcon hachura(int padrao) {
+QIcon hatching(int padrao) {
     return desenhado([padrao](QPainter& p) {
         const QRectF caixa(4, 6, 24, 20);
         p.setPen(caneta(1.4));
@@ -86,7 +86,7 @@ QIcon hachura(int padrao) {
     });
 }
 
-QIcon paraBotao(const QString& botao) {
+QIcon forButton(const QString& botao) {
     if (botao == QLatin1String("SBSeta") || botao == QLatin1String("SpeedButton1"))
         return ponteiro();
     if (const std::optional<double> angulo = anguloSeta(botao))
@@ -244,4 +244,4 @@ QIcon paraBotao(const QString& botao) {
     return {};
 }
 
-} // namespace sorvan::editing::icones
+} // namespace sorvan::editing::icons
