@@ -1,6 +1,6 @@
 #include "camera/handback.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -29,7 +29,7 @@ void removeIfPresent(const QString& path) {
 } // namespace
 
 QString fileSystemPath(const QString& path) {
-    return catalogue::caminhoNoDisco(path);
+    return catalogue::diskPath(path);
 }
 
 QString fileNamePart(const QString& path) {

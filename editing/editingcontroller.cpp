@@ -1,6 +1,6 @@
 #include "editing/editingcontroller.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
 #include "editing/colourcorrection.h"
 #include "editing/geometryediting.h"
@@ -153,7 +153,7 @@ void EditingController::AbrirImagemNoEditor(const QString& caminho) {
     m_layer.AttachToView(m_view.WindowHandle());
     m_layer.PrepareLayer();
     if (catalogue::perguntarAbrirAnotacao(m_dialogs, caminho)) {
-        const QString anotacao = catalogue::arquivoAnotacao(caminho);
+        const QString anotacao = catalogue::annotationFileOf(caminho);
         try {
             m_layer.LoadAnnotationFile(anotacao);
         } catch (const Error& e) {

@@ -2,7 +2,7 @@
 
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "editing/filebrowser.h"
 #include "editing/imagesviewer.h"
 #include "platform/dialogs/dialogs.h"
@@ -45,7 +45,7 @@ std::optional<QString> TemplateStore::folder(QString* erro) const {
         return std::nullopt;
     }
     // The image root is a plain prefix, as everywhere the workstation files images.
-    const QString pasta = catalogue::caminhoNoDisco(raiz + QStringLiteral("Modelos\\"));
+    const QString pasta = catalogue::diskPath(raiz + QStringLiteral("Modelos\\"));
     if (!QDir().mkpath(pasta)) {
         if (erro)
             *erro = QStringLiteral("Não foi possível criar a pasta de modelos %1.").arg(pasta);

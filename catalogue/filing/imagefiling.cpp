@@ -1,6 +1,6 @@
 #include "catalogue/filing/imagefiling.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
@@ -74,7 +74,7 @@ int ImageFiling::QtdImagens(const QString& etapa, int peca) const {
 
 QString ImageFiling::NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const {
     if (!boMes)
-        return nomeArquivoImagem(m_dm.numExame(), etapa, peca, ordem);
+        return imageFileName(m_dm.numExame(), etapa, peca, ordem);
     return storedNameThisMonth(DiretorioImagens(), m_dm.numExame(), etapa, peca, ordem, hoje());
 }
 
@@ -116,7 +116,7 @@ bool ImageFiling::findFreeNumber(const EscolhaEtapa& escolha, int& tentativas, F
             r.storedName = NomeImagem(escolha.etapa, escolha.peca, r.order, true);
             if (quantidade(data::sql::nomeRegistrado(r.storedName)) > 0)
                 continue;
-            r.path = caminhoNoDisco(raiz + r.storedName);
+            r.path = diskPath(raiz + r.storedName);
             // A file without row is never replaced: one written in the last minute is another
             // workstation's filing whose row is on its way; an older one was left by a filing that
             // was interrupted, and is kept for the user to look at.
@@ -141,7 +141,7 @@ FilingResult ImageFiling::file(const EscolhaEtapa& escolha, const QByteArray& co
         return r;
     }
     const QString exame = m_dm.numExame();
-    QDir().mkpath(caminhoNoDisco(DiretorioImagens()));
+    QDir().mkpath(diskPath(DiretorioImagens()));
 
     for (int tentativas = 0;; ++tentativas, ++r.order) {
         if (!findFreeNumber(escolha, tentativas, r)) {

@@ -1,6 +1,6 @@
 #include "catalogue/filing/messages.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "platform/dialogs/dialogs.h"
 
 namespace sorvan::catalogue {
@@ -43,7 +43,7 @@ void tellCameraProgram(Dialogs& dialogs, const FilingResult& r, const QString& e
     using Outcome = FilingResult::Outcome;
     switch (r.outcome) {
     case Outcome::Filed:
-        dialogs.notice(nullptr, textoSalvo(nomeDoArquivo(r.storedName)));
+        dialogs.notice(nullptr, textoSalvo(fileNameOf(r.storedName)));
         return;
     case Outcome::NoExam:
         dialogs.error(nullptr,

@@ -1,6 +1,6 @@
 #include "catalogue/model/examcatalogue.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/charset.h"
 #include "data/db/dmvelmoimage.h"
@@ -26,7 +26,7 @@ QString nomeEtapa(const QString& etapa) {
 }
 
 bool perguntarAbrirAnotacao(Dialogs& dialogs, const QString& caminho) {
-    if (!QFileInfo::exists(arquivoAnotacao(caminho)))
+    if (!QFileInfo::exists(annotationFileOf(caminho)))
         return false;
     return dialogs.ask(nullptr, QStringLiteral("Pergunta"),
                        QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
@@ -115,7 +115,7 @@ void ExamCatalogue::selecionar(int indice) {
         return;
     m_selecionada = -1;
     definirSelecao(indice);
-    const QString caminho = caminhoNoDisco(m_itens[size_t(indice)].caminho);
+    const QString caminho = diskPath(m_itens[size_t(indice)].caminho);
     if (!QFileInfo::exists(caminho)) {
         // The view shows no picture rather than the previous image's under this one's name.
         if (m_editor)
@@ -182,14 +182,14 @@ void ExamCatalogue::SalvarLegenda(const QString& legenda) {
     if (!existe)
         m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("A imagem %1 não está mais no exame; a legenda não foi gravada.")
-                              .arg(nomeDoArquivo(alvo.caminho)));
+                              .arg(fileNameOf(alvo.caminho)));
 }
 
 bool ExamCatalogue::arquivoLivre(const ItemCatalogo& item) {
     // Two rows can register one stored name: exams whose numbers differ only in a character a file
     // name cannot hold ("2024/0042", "2024.0042"), or rows left by replacing in earlier versions.
     // The file then stays for the row that still uses it.
-    const QString nome = nomeDoArquivo(item.caminho);
+    const QString nome = fileNameOf(item.caminho);
     try {
         if (m_session.module()
                 .consultaMultiUso(data::sql::nomeRegistrado(item.nomeArmazenado))
@@ -218,16 +218,15 @@ void ExamCatalogue::ExcluirImagem(int indice) {
     const ItemCatalogo item = m_itens[size_t(indice)];
     if (!dm.quDadosGerais())
         return;
-    if (!m_dialogs.ask(
-            m_janela, QStringLiteral("Pergunta"),
-            QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(nomeDoArquivo(item.caminho))))
+    if (!m_dialogs.ask(m_janela, QStringLiteral("Pergunta"),
+                       QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(fileNameOf(item.caminho))))
         return;
     if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
         arquivoLivre(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.
-        const QString imagem = caminhoNoDisco(item.caminho);
-        const QString anotacao = arquivoAnotacao(imagem);
+        const QString imagem = diskPath(item.caminho);
+        const QString anotacao = annotationFileOf(imagem);
         bool removido = QFile::remove(imagem);
         if (QFileInfo::exists(anotacao))
             removido = QFile::remove(anotacao) && removido;

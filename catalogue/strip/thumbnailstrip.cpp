@@ -1,6 +1,6 @@
 #include "catalogue/strip/thumbnailstrip.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/strip/thumbnailtile.h"
 
@@ -79,7 +79,7 @@ void ThumbnailStrip::MontarMiniaturas() {
     novas.reserve(itens.size());
     std::vector<ThumbnailTile*> criadas;
     for (size_t i = 0; i < itens.size(); ++i) {
-        const QString caminho = caminhoNoDisco(itens[i].caminho);
+        const QString caminho = diskPath(itens[i].caminho);
         ThumbnailTile* tile = nullptr;
         if (const auto it = livres.find(caminho); it != livres.end()) {
             tile = *it;

@@ -1,6 +1,6 @@
 #include "catalogue/strip/thumbnailtile.h"
 
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -26,7 +26,7 @@ QString textoEstado(ThumbnailState estado) {
 ThumbnailTile::ThumbnailTile(int indice, const QString& caminho, QWidget* parent)
     : QAbstractButton(parent), m_index(indice), m_path(caminho) {
     setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
-    setText(nomeDoArquivo(caminho));
+    setText(fileNameOf(caminho));
     setAccessibleName(text());
     setToolTip(text());
     setFocusPolicy(Qt::StrongFocus);

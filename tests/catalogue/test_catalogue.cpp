@@ -1,4 +1,4 @@
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/painelimagem.h"
 #include "catalogue/strip/thumbnailstrip.h"
@@ -59,14 +59,14 @@ struct Exame {
     QString raiz() const { return b.lab.imageRoot(); }
     int indiceDe(const QString& nome) const {
         for (size_t i = 0; i < catalogo.itens().size(); ++i)
-            if (nomeDoArquivo(catalogo.itens()[i].caminho) == nome)
+            if (fileNameOf(catalogo.itens()[i].caminho) == nome)
                 return int(i);
         return -1;
     }
     QStringList nomes() const {
         QStringList n;
         for (const ItemCatalogo& i : catalogo.itens())
-            n << nomeDoArquivo(i.caminho);
+            n << fileNameOf(i.caminho);
         return n;
     }
 };

@@ -1,7 +1,7 @@
 #include "catalogue/filing/imagefiling.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
@@ -78,15 +78,15 @@ private slots:
         QFETCH(QString, etapa);
         QFETCH(int, peca);
         QFETCH(int, ordem);
-        QTEST(nomeArquivoImagem(exame, etapa, peca, ordem), "nome");
+        QTEST(imageFileName(exame, etapa, peca, ordem), "nome");
     }
 
     void pathsKeepBackslashesUntilTheDisk() {
-        QCOMPARE(pastaDoMes(QDate(2024, 5, 3)), QStringLiteral("2024\\05\\"));
-        QCOMPARE(caminhoNoDisco("/lab/imagens/2024\\05\\777A21.jpg"),
+        QCOMPARE(monthFolder(QDate(2024, 5, 3)), QStringLiteral("2024\\05\\"));
+        QCOMPARE(diskPath("/lab/imagens/2024\\05\\777A21.jpg"),
                  QStringLiteral("/lab/imagens/2024/05/777A21.jpg"));
-        QCOMPARE(nomeDoArquivo("C:\\img\\2024\\05\\777A21.jpg"), QStringLiteral("777A21.jpg"));
-        QCOMPARE(arquivoAnotacao("2024\\05\\f.jpg"), QStringLiteral("2024\\05\\f.jpg.tif"));
+        QCOMPARE(fileNameOf("C:\\img\\2024\\05\\777A21.jpg"), QStringLiteral("777A21.jpg"));
+        QCOMPARE(annotationFileOf("2024\\05\\f.jpg"), QStringLiteral("2024\\05\\f.jpg.tif"));
     }
 
     // A root without its final separator is used as it stands: the year joins the folder's name.
@@ -144,7 +144,7 @@ private slots:
 
         const QStringList esperado = row.split('|');
         QCOMPARE(linha(b, esperado.first(), {nome}), esperado.mid(1).join('|'));
-        QImageReader jpeg(caminhoNoDisco(b.lab.imageRoot() + nome));
+        QImageReader jpeg(diskPath(b.lab.imageRoot() + nome));
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
         QCOMPARE(jpeg.read().size(), QSize(80, 60));
     }

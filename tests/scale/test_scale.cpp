@@ -1,6 +1,6 @@
 // Eight workstations filing into one exam, stage and piece at once over one Firebird server, each a
 // process of its own (scale_filer) going through the filing core both programs share.
-#include "catalogue/filing/nomes.h"
+#include "catalogue/filing/names.h"
 #include "tests/scale/filers.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
@@ -90,7 +90,7 @@ class TestScale : public QObject {
         QMap<int, QString> orders; // order → path
         for (const auto& row : rs.rows) {
             const int ordem = row.at(0).toInt();
-            const QString path = catalogue::caminhoNoDisco(imageRoot() + row.at(1).toString());
+            const QString path = catalogue::diskPath(imageRoot() + row.at(1).toString());
             if (orders.contains(ordem))
                 return QStringLiteral("order %1 registered twice").arg(ordem);
             orders.insert(ordem, path);
@@ -294,7 +294,7 @@ private slots:
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
         const auto rs = dm.consultaMultiUso(data::Statement{rowsQuery, {}});
         QCOMPARE(rs.rows.size(), size_t(1));
-        const QString path = catalogue::caminhoNoDisco(imageRoot() + rs.rows.front().at(0).toString());
+        const QString path = catalogue::diskPath(imageRoot() + rs.rows.front().at(0).toString());
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));
         QCOMPARE(commentOf(path), QStringLiteral("p1 1"));
     }
