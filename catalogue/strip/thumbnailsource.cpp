@@ -24,9 +24,9 @@ constexpr int kTamanhoCache = 128 * 1024 * 1024;
 // Decodes at reduced scale where the format allows it (JPEG does), so a large photo never exists
 // whole in memory. A file the editor would refuse (damaged, truncated) gives a null picture: the tile
 // is marked unreadable, never shown as a picture that cannot be opened.
-QImage decodificarReduzida(const QString& caminho, QSize tamanho) {
+QImage decodificarReduzida(const QString& path, QSize targetSize) {
     try {
-        return loadPictureReduced(caminho, tamanho);
+        return loadPictureReduced(path, targetSize);
     } catch (const Error&) {
         return {};
     }
@@ -45,105 +45,105 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
 ThumbnailLoader::~ThumbnailLoader() {
     {
         QMutexLocker lock(&m_queue.mutex);
-        m_queue.encerrando = true;
-        m_queue.pedidos.clear();
+        m_queue.closing = true;
+        m_queue.requests.clear();
     }
     // Answers a worker posts meanwhile die with this object.
     m_pool.waitForDone();
 }
 
-void ThumbnailLoader::request(const QString& caminho, QSize tamanho) {
+void ThumbnailLoader::request(const QString& path, QSize targetSize) {
     // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
     // user-interface thread does for a picture it already holds.
-    const QString absoluto = QDir::isAbsolutePath(caminho) ? caminho : QFileInfo(caminho).absoluteFilePath();
+    const QString absoluto = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
     QT_STATBUF estado;
     if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
-        m_latest.insert(caminho, QString());
+        m_latest.insert(path, QString());
         // Told later, like every answer, so the asker is ready for it.
-        responderDepois({caminho, ThumbnailState::Missing, {}});
+        answerLater({path, ThumbnailState::Missing, {}});
         return;
     }
-    const QString chave = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
-                          QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) +
-                          QLatin1Char('.') + QString::number(qint64(estado.st_mtim.tv_nsec)) +
-                          QLatin1Char('|') + QString::number(tamanho.width()) + QLatin1Char('x') +
-                          QString::number(tamanho.height());
-    m_latest.insert(caminho, chave);
-    if (const QImage* pronta = m_cache.object(chave)) {
-        responderDepois({caminho, ThumbnailState::Ready, *pronta});
+    const QString key = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
+                        QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) + QLatin1Char('.') +
+                        QString::number(qint64(estado.st_mtim.tv_nsec)) + QLatin1Char('|') +
+                        QString::number(targetSize.width()) + QLatin1Char('x') +
+                        QString::number(targetSize.height());
+    m_latest.insert(path, key);
+    if (const QImage* pronta = m_cache.object(key)) {
+        answerLater({path, ThumbnailState::Ready, *pronta});
         return;
     }
-    if (m_pending.contains(chave))
+    if (m_pending.contains(key))
         return; // its answer serves this request too
-    m_pending.insert(chave, caminho);
+    m_pending.insert(key, path);
     ++m_decodeCount;
     QMutexLocker lock(&m_queue.mutex);
-    m_queue.pedidos.push_back({chave, caminho, tamanho});
-    if (m_queue.trabalhadores < m_pool.maxThreadCount()) {
-        ++m_queue.trabalhadores;
-        m_pool.start([this] { trabalhar(); });
+    m_queue.requests.push_back({key, path, targetSize});
+    if (m_queue.workers < m_pool.maxThreadCount()) {
+        ++m_queue.workers;
+        m_pool.start([this] { work(); });
     }
 }
 
-void ThumbnailLoader::prioritize(const QStringList& caminhos) {
-    if (caminhos.isEmpty())
+void ThumbnailLoader::prioritize(const QStringList& paths) {
+    if (paths.isEmpty())
         return;
-    const QSet<QString> primeiro(caminhos.begin(), caminhos.end());
+    const QSet<QString> primeiro(paths.begin(), paths.end());
     QMutexLocker lock(&m_queue.mutex);
-    std::stable_partition(m_queue.pedidos.begin(), m_queue.pedidos.end(),
-                          [&](const Pedido& p) { return primeiro.contains(p.caminho); });
+    std::stable_partition(m_queue.requests.begin(), m_queue.requests.end(),
+                          [&](const Request& p) { return primeiro.contains(p.path); });
 }
 
-void ThumbnailLoader::trabalhar() {
+void ThumbnailLoader::work() {
     // Runs on a worker thread: takes requests from the front until none is left.
     for (;;) {
-        Pedido pedido;
+        Request pedido;
         {
             QMutexLocker lock(&m_queue.mutex);
-            if (m_queue.encerrando || m_queue.pedidos.empty()) {
-                --m_queue.trabalhadores;
+            if (m_queue.closing || m_queue.requests.empty()) {
+                --m_queue.workers;
                 return;
             }
-            pedido = std::move(m_queue.pedidos.front());
-            m_queue.pedidos.pop_front();
+            pedido = std::move(m_queue.requests.front());
+            m_queue.requests.pop_front();
         }
-        Resultado r{pedido.chave, pedido.caminho, decodificarReduzida(pedido.caminho, pedido.tamanho)};
+        Decoded r{pedido.key, pedido.path, decodificarReduzida(pedido.path, pedido.targetSize)};
         QMetaObject::invokeMethod(
-            this, [this, r = std::move(r)] { concluir(r); }, Qt::QueuedConnection);
+            this, [this, r = std::move(r)] { finish(r); }, Qt::QueuedConnection);
     }
 }
 
-void ThumbnailLoader::concluir(const Resultado& r) {
-    m_pending.remove(r.chave);
+void ThumbnailLoader::finish(const Decoded& r) {
+    m_pending.remove(r.key);
     if (!r.imagem.isNull())
-        m_cache.insert(r.chave, new QImage(r.imagem),
+        m_cache.insert(r.key, new QImage(r.imagem),
                        int(std::min<qsizetype>(r.imagem.sizeInBytes(), kTamanhoCache)));
     // The file changed or went away while it was decoded: a later request has the answer.
-    if (m_latest.value(r.caminho) != r.chave)
+    if (m_latest.value(r.path) != r.key)
         return;
     if (r.imagem.isNull()) {
-        emit thumbnailReady(r.caminho, ThumbnailState::Unreadable, {});
+        emit thumbnailReady(r.path, ThumbnailState::Unreadable, {});
         return;
     }
-    emit thumbnailReady(r.caminho, ThumbnailState::Ready, r.imagem);
+    emit thumbnailReady(r.path, ThumbnailState::Ready, r.imagem);
 }
 
-void ThumbnailLoader::responderDepois(Resposta resposta) {
+void ThumbnailLoader::answerLater(Answer resposta) {
     // Answers found at once (cache, missing file) go out together in one event, however many a
     // rebuild of the strip asks for.
     if (m_immediate.empty())
-        QMetaObject::invokeMethod(this, &ThumbnailLoader::responderImediatas, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &ThumbnailLoader::answerImmediate, Qt::QueuedConnection);
     m_immediate.push_back(std::move(resposta));
 }
 
-void ThumbnailLoader::responderImediatas() {
-    const std::vector<Resposta> respostas = std::exchange(m_immediate, {});
-    for (const Resposta& r : respostas) {
+void ThumbnailLoader::answerImmediate() {
+    const std::vector<Answer> respostas = std::exchange(m_immediate, {});
+    for (const Answer& r : respostas) {
         // A later request for the same path may have a different answer on its way.
-        const QString& atual = m_latest.value(r.caminho);
+        const QString& atual = m_latest.value(r.path);
         if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
             continue;
-        emit thumbnailReady(r.caminho, r.estado, r.imagem);
+        emit thumbnailReady(r.path, r.estado, r.imagem);
     }
 }
 

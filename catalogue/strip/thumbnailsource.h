@@ -22,16 +22,15 @@ class ThumbnailSource : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // Asks for the picture at `caminho` (a file-system path) reduced to fit `tamanho`. Every request
+    // Asks for the picture at `path` (a file-system path) reduced to fit `targetSize`. Every request
     // is answered, in the order the requests were made unless `prioritize` says otherwise.
-    virtual void request(const QString& caminho, QSize tamanho) = 0;
-    // The pictures of `caminhos` still waiting are wanted first (the user scrolled to them).
-    virtual void prioritize(const QStringList& caminhos) { Q_UNUSED(caminhos); }
+    virtual void request(const QString& path, QSize targetSize) = 0;
+    // The pictures of `paths` still waiting are wanted first (the user scrolled to them).
+    virtual void prioritize(const QStringList& paths) { Q_UNUSED(paths); }
 
 signals:
     // `imagem` is null unless `estado` is Ready.
-    void thumbnailReady(const QString& caminho, sorvan::catalogue::ThumbnailState estado,
-                        const QImage& imagem);
+    void thumbnailReady(const QString& path, sorvan::catalogue::ThumbnailState estado, const QImage& imagem);
 };
 
 // Decodes reduced copies on every core and keeps them by path, file size, modification time and
@@ -44,8 +43,8 @@ public:
     explicit ThumbnailLoader(QObject* parent = nullptr);
     ~ThumbnailLoader() override;
 
-    void request(const QString& caminho, QSize tamanho) override;
-    void prioritize(const QStringList& caminhos) override;
+    void request(const QString& path, QSize targetSize) override;
+    void prioritize(const QStringList& paths) override;
 
     // How many pictures were decoded since creation (to see that the cache does its work).
     int decodeCount() const { return m_decodeCount; }
@@ -53,40 +52,40 @@ public:
     bool busy() const { return !m_pending.isEmpty() || !m_immediate.empty(); }
 
 private:
-    struct Pedido {
-        QString chave;
-        QString caminho;
-        QSize tamanho;
+    struct Request {
+        QString key;
+        QString path;
+        QSize targetSize;
     };
-    struct Resultado {
-        QString chave;
-        QString caminho;
+    struct Decoded {
+        QString key;
+        QString path;
         QImage imagem;
     };
     // Shared with the worker threads, under its mutex.
-    struct Fila {
+    struct Queue {
         QMutex mutex;
-        std::deque<Pedido> pedidos;
-        int trabalhadores = 0;
-        bool encerrando = false;
+        std::deque<Request> requests;
+        int workers = 0;
+        bool closing = false;
     };
-    struct Resposta {
-        QString caminho;
+    struct Answer {
+        QString path;
         ThumbnailState estado;
         QImage imagem;
     };
 
-    void trabalhar();
-    void concluir(const Resultado& r);
-    void responderDepois(Resposta resposta);
-    void responderImediatas();
+    void work();
+    void finish(const Decoded& r);
+    void answerLater(Answer resposta);
+    void answerImmediate();
 
     QThreadPool m_pool;
-    Fila m_queue;
+    Queue m_queue;
     QCache<QString, QImage> m_cache;
     QHash<QString, QString> m_pending; // key -> path, while its decode waits or runs
     QHash<QString, QString> m_latest;  // path -> key of its latest request (empty: missing)
-    std::vector<Resposta> m_immediate; // answers known without decoding, told together
+    std::vector<Answer> m_immediate;   // answers known without decoding, told together
     int m_decodeCount = 0;
 };
 
