@@ -137,12 +137,12 @@ struct Strip {
     }
     bool allShown() const {
         return std::none_of(tira.tiles().begin(), tira.tiles().end(),
-                            [](auto* t) { return t->estado() == ThumbnailState::Loading; });
+                            [](auto* t) { return t->state() == ThumbnailState::Loading; });
     }
     bool shown(int first, int last) const {
         const auto& m = tira.tiles();
         return int(m.size()) >= last && std::none_of(m.begin() + first, m.begin() + last, [](auto* t) {
-                   return t->estado() == ThumbnailState::Loading;
+                   return t->state() == ThumbnailState::Loading;
                });
     }
 };

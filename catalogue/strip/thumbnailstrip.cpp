@@ -41,13 +41,13 @@ constexpr QSize kReduzida(ThumbnailTile::kSide - 6, ThumbnailTile::kSide - 6);
 constexpr int kRequestsPerBatch = 200;
 } // namespace
 
-ThumbnailTile* ThumbnailStrip::createTile(int indice, const QString& caminho) {
-    auto* tile = new ThumbnailTile(indice, caminho, m_content);
+ThumbnailTile* ThumbnailStrip::createTile(int index, const QString& path) {
+    auto* tile = new ThumbnailTile(index, path, m_content);
     tile->installEventFilter(this);
-    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.selecionar(tile->indice()); });
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.selecionar(tile->index()); });
     connect(tile, &QWidget::customContextMenuRequested, this,
-            [this, tile](const QPoint& p) { openMenu(tile->indice(), tile->mapToGlobal(p)); });
-    m_byPath.insert(caminho, tile);
+            [this, tile](const QPoint& p) { openMenu(tile->index(), tile->mapToGlobal(p)); });
+    m_byPath.insert(path, tile);
     return tile;
 }
 
@@ -73,32 +73,32 @@ void ThumbnailStrip::MontarMiniaturas() {
     QMultiHash<QString, ThumbnailTile*> livres;
     livres.reserve(qsizetype(m_tiles.size()));
     for (ThumbnailTile* tile : m_tiles)
-        livres.insert(tile->caminho(), tile);
+        livres.insert(tile->path(), tile);
     const auto& itens = m_catalogue.itens();
     std::vector<ThumbnailTile*> novas;
     novas.reserve(itens.size());
     std::vector<ThumbnailTile*> criadas;
     for (size_t i = 0; i < itens.size(); ++i) {
-        const QString caminho = diskPath(itens[i].caminho);
+        const QString path = diskPath(itens[i].caminho);
         ThumbnailTile* tile = nullptr;
-        if (const auto it = livres.find(caminho); it != livres.end()) {
+        if (const auto it = livres.find(path); it != livres.end()) {
             tile = *it;
             livres.erase(it);
             tile->setIndex(int(i));
         } else {
-            tile = createTile(int(i), caminho);
+            tile = createTile(int(i), path);
             criadas.push_back(tile);
         }
         novas.push_back(tile);
     }
     for (ThumbnailTile* tile : std::as_const(livres)) {
-        m_byPath.remove(tile->caminho(), tile);
+        m_byPath.remove(tile->path(), tile);
         discard(tile);
     }
     m_tiles = std::move(novas);
-    const int selecionada = m_catalogue.IndiceImagemSelecionada();
+    const int selected = m_catalogue.IndiceImagemSelecionada();
     for (ThumbnailTile* tile : m_tiles)
-        tile->setSelected(tile->indice() == selecionada);
+        tile->setSelected(tile->index() == selected);
     layOut();
     for (ThumbnailTile* tile : criadas)
         tile->show();
@@ -111,9 +111,9 @@ void ThumbnailStrip::MontarMiniaturas() {
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         ThumbnailTile* tile = m_tiles[size_t(i)];
         if (i >= primeira && i < ultima)
-            m_source.request(tile->caminho(), kReduzida);
+            m_source.request(tile->path(), kReduzida);
         else
-            m_toRequest.append(tile->caminho());
+            m_toRequest.append(tile->path());
     }
     if (!m_toRequest.isEmpty())
         QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
@@ -150,12 +150,12 @@ void ThumbnailStrip::prioritizeInView() {
             QStringList esperando;
             for (int i = primeira; i < ultima; ++i) {
                 ThumbnailTile* tile = m_tiles[size_t(i)];
-                if (tile->estado() != ThumbnailState::Loading)
+                if (tile->state() != ThumbnailState::Loading)
                     continue;
                 // Not yet asked for: asked now (the later slice's request then finds it waiting).
-                if (m_toRequest.contains(tile->caminho()))
-                    m_source.request(tile->caminho(), kReduzida);
-                esperando.append(tile->caminho());
+                if (m_toRequest.contains(tile->path()))
+                    m_source.request(tile->path(), kReduzida);
+                esperando.append(tile->path());
             }
             m_source.prioritize(esperando);
         },
@@ -192,19 +192,19 @@ void ThumbnailStrip::resizeEvent(QResizeEvent* event) {
     prioritizeInView();
 }
 
-void ThumbnailStrip::showSelection(int indice) {
+void ThumbnailStrip::showSelection(int index) {
     for (ThumbnailTile* tile : m_tiles)
-        tile->setSelected(tile->indice() == indice);
+        tile->setSelected(tile->index() == index);
 }
 
-void ThumbnailStrip::receive(const QString& caminho, ThumbnailState estado, const QImage& imagem) {
-    const auto [primeira, fim] = m_byPath.equal_range(caminho);
+void ThumbnailStrip::receive(const QString& path, ThumbnailState state, const QImage& picture) {
+    const auto [primeira, fim] = m_byPath.equal_range(path);
     for (auto it = primeira; it != fim; ++it)
-        (*it)->setPicture(estado, imagem);
+        (*it)->setPicture(state, picture);
 }
 
-void ThumbnailStrip::openMenu(int indice, const QPoint& posicaoGlobal) {
-    m_menuIndex = indice;
+void ThumbnailStrip::openMenu(int index, const QPoint& posicaoGlobal) {
+    m_menuIndex = index;
     m_menu->popup(posicaoGlobal);
 }
 
@@ -214,7 +214,7 @@ bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
         ensureWidgetVisible(tile, 0, 4);
     if (!tile || event->type() != QEvent::KeyPress)
         return QScrollArea::eventFilter(watched, event);
-    int destino = tile->indice();
+    int destino = tile->index();
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Left:
         --destino;

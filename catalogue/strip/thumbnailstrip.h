@@ -43,18 +43,18 @@ public:
     QMenu* popupMenu() const { return m_menu; }
     QAction* acApagarImagem() const { return m_deleteAction; }
     int menuIndex() const { return m_menuIndex; }
-    void openMenu(int indice, const QPoint& posicaoGlobal);
+    void openMenu(int index, const QPoint& posicaoGlobal);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ThumbnailTile* createTile(int indice, const QString& caminho);
+    ThumbnailTile* createTile(int index, const QString& path);
     void discard(ThumbnailTile* tile);
     void layOut();
-    void showSelection(int indice);
-    void receive(const QString& caminho, ThumbnailState estado, const QImage& imagem);
+    void showSelection(int index);
+    void receive(const QString& path, ThumbnailState state, const QImage& picture);
     int perRow() const;
     // Indices [first, last) of the tiles in sight.
     std::pair<int, int> inView() const;

@@ -9,8 +9,8 @@
 namespace sorvan::catalogue {
 
 namespace {
-QString textoEstado(ThumbnailState estado) {
-    switch (estado) {
+QString textoEstado(ThumbnailState state) {
+    switch (state) {
     case ThumbnailState::Missing:
         return QStringLiteral("Arquivo ausente");
     case ThumbnailState::Unreadable:
@@ -23,10 +23,10 @@ QString textoEstado(ThumbnailState estado) {
 }
 } // namespace
 
-ThumbnailTile::ThumbnailTile(int indice, const QString& caminho, QWidget* parent)
-    : QAbstractButton(parent), m_index(indice), m_path(caminho) {
-    setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
-    setText(fileNameOf(caminho));
+ThumbnailTile::ThumbnailTile(int index, const QString& path, QWidget* parent)
+    : QAbstractButton(parent), m_index(index), m_path(path) {
+    setObjectName(QStringLiteral("JvThumbnailT%1").arg(index));
+    setText(fileNameOf(path));
     setAccessibleName(text());
     setToolTip(text());
     setFocusPolicy(Qt::StrongFocus);
@@ -34,27 +34,27 @@ ThumbnailTile::ThumbnailTile(int indice, const QString& caminho, QWidget* parent
     resize(sizeHint());
 }
 
-void ThumbnailTile::setIndex(int indice) {
-    if (indice == m_index)
+void ThumbnailTile::setIndex(int index) {
+    if (index == m_index)
         return;
-    m_index = indice;
-    setObjectName(QStringLiteral("JvThumbnailT%1").arg(indice));
+    m_index = index;
+    setObjectName(QStringLiteral("JvThumbnailT%1").arg(index));
 }
 
-void ThumbnailTile::setPicture(ThumbnailState estado, const QImage& imagem) {
+void ThumbnailTile::setPicture(ThumbnailState state, const QImage& picture) {
     // A rebuild asks again for every tile; the same picture again costs no repaint.
-    if (estado == m_state && imagem.cacheKey() == m_picture.cacheKey())
+    if (state == m_state && picture.cacheKey() == m_picture.cacheKey())
         return;
-    m_state = estado;
-    m_picture = imagem;
-    setAccessibleDescription(textoEstado(estado));
+    m_state = state;
+    m_picture = picture;
+    setAccessibleDescription(textoEstado(state));
     update();
 }
 
-void ThumbnailTile::setSelected(bool selecionada) {
-    if (m_selected == selecionada)
+void ThumbnailTile::setSelected(bool selected) {
+    if (m_selected == selected)
         return;
-    m_selected = selecionada;
+    m_selected = selected;
     update();
 }
 

@@ -15,18 +15,18 @@ public:
     static constexpr int kSide = 120;     // the picture's square
     static constexpr int kTitleBand = 15; // the title band below it
 
-    ThumbnailTile(int indice, const QString& caminho, QWidget* parent = nullptr);
+    ThumbnailTile(int index, const QString& path, QWidget* parent = nullptr);
 
-    int indice() const { return m_index; } // its catalogue entry (the tag)
-    // The catalogue was rebuilt and the tile's image now stands at `indice`.
-    void setIndex(int indice);
-    const QString& caminho() const { return m_path; }
-    ThumbnailState estado() const { return m_state; }
-    const QImage& imagem() const { return m_picture; }
-    bool selecionada() const { return m_selected; }
+    int index() const { return m_index; } // its catalogue entry (the tag)
+    // The catalogue was rebuilt and the tile's image now stands at `index`.
+    void setIndex(int index);
+    const QString& path() const { return m_path; }
+    ThumbnailState state() const { return m_state; }
+    const QImage& picture() const { return m_picture; }
+    bool isSelected() const { return m_selected; }
 
-    void setPicture(ThumbnailState estado, const QImage& imagem);
-    void setSelected(bool selecionada);
+    void setPicture(ThumbnailState state, const QImage& picture);
+    void setSelected(bool selected);
 
     QSize sizeHint() const override { return {kSide, kSide + kTitleBand}; }
 

@@ -125,7 +125,7 @@ private slots:
             QCOMPARE(tiles[i]->pos(), posicoes[int(i)]);
             QCOMPARE(tiles[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
             QCOMPARE(tiles[i]->accessibleName(), e.nomes()[int(i)]);
-            QCOMPARE(tiles[i]->indice(), int(i));
+            QCOMPARE(tiles[i]->index(), int(i));
         }
         QCOMPARE(tiles[4]->accessibleName(), QStringLiteral("000123R1.jpg"));
         // A wider strip takes more tiles per row.
@@ -143,14 +143,14 @@ private slots:
         const auto estados = [&] {
             QList<ThumbnailState> s;
             for (auto* t : e.tira.tiles())
-                s << t->estado();
+                s << t->state();
             return s;
         };
         using E = ThumbnailState;
         // The strip is there at once; nothing was decoded while it was built.
         QCOMPARE(estados(), QList<E>(4, E::Loading));
         QTRY_COMPARE(estados(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready}));
-        const QImage reduzida = e.tira.tiles()[0]->imagem();
+        const QImage reduzida = e.tira.tiles()[0]->picture();
         QVERIFY(reduzida.width() <= ThumbnailTile::kSide && reduzida.height() <= ThumbnailTile::kSide);
         QCOMPARE(e.tira.tiles()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
         const int antes = e.fonte.decodeCount();
@@ -171,7 +171,7 @@ private slots:
         QTRY_VERIFY(!e.fonte.busy());
         QCoreApplication::processEvents();
         const std::vector<ThumbnailTile*> antes = e.tira.tiles();
-        const QImage imagemA21 = antes[2]->imagem();
+        const QImage imagemA21 = antes[2]->picture();
         const QPointer<ThumbnailTile> removida(antes[1]);
         QVERIFY(!imagemA21.isNull());
 
@@ -188,13 +188,13 @@ private slots:
         QCOMPARE(depois[2], antes[2]);
         QCOMPARE(depois[3], antes[3]);
         for (size_t i = 0; i < depois.size(); ++i) {
-            QCOMPARE(depois[i]->indice(), int(i));
+            QCOMPARE(depois[i]->index(), int(i));
             QCOMPARE(depois[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
         }
         QCOMPARE(depois[2]->pos(), QPoint(267, 4));
-        QCOMPARE(depois[2]->imagem().cacheKey(), imagemA21.cacheKey());
-        QTRY_COMPARE(depois[1]->estado(), ThumbnailState::Ready);
-        QTRY_VERIFY(depois[0]->imagem().height() > depois[0]->imagem().width());
+        QCOMPARE(depois[2]->picture().cacheKey(), imagemA21.cacheKey());
+        QTRY_COMPARE(depois[1]->state(), ThumbnailState::Ready);
+        QTRY_VERIFY(depois[0]->picture().height() > depois[0]->picture().width());
         // The removed image's tile is destroyed once its events are over.
         QTRY_VERIFY(removida.isNull());
         // A click on a moved tile selects its image at the new place.
@@ -275,7 +275,7 @@ private slots:
                                .at(0)
                                .toString();
         QCOMPARE(e.painel.edOrdem()->text(), nome.contains('R') ? id : QStringLiteral("1"));
-        QVERIFY(e.tira.tiles()[size_t(i)]->selecionada());
+        QVERIFY(e.tira.tiles()[size_t(i)]->isSelected());
         QVERIFY(e.b.dialogs.prompts().empty());
     }
 
@@ -334,7 +334,7 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
         QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("ainda digitando"));
-        QVERIFY(e.tira.tiles()[3]->selecionada());
+        QVERIFY(e.tira.tiles()[3]->isSelected());
         e.b.lab.isql("DELETE FROM IMAGENSMACRO WHERE PECA=2;COMMIT;");
         e.catalogo.AtualizarCatalogo();
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
