@@ -19,7 +19,7 @@ namespace {
 
 // Reduced copies kept in memory, in bytes: about 2,400 strip tiles of 114 pixels. The tiles show the
 // same shared pictures, so an exam's strip costs its thumbnails once.
-constexpr int kTamanhoCache = 128 * 1024 * 1024;
+constexpr int kCacheBytes = 128 * 1024 * 1024;
 
 // Decodes at reduced scale where the format allows it (JPEG does), so a large photo never exists
 // whole in memory. A file the editor would refuse (damaged, truncated) gives a null picture: the tile
@@ -36,7 +36,7 @@ QImage decodificarReduzida(const QString& path, QSize targetSize) {
 
 ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
     qRegisterMetaType<ThumbnailState>();
-    m_cache.setMaxCost(kTamanhoCache);
+    m_cache.setMaxCost(kCacheBytes);
     // Every core decodes: the user-interface thread only stats files and takes finished pictures,
     // one short event per picture.
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -115,17 +115,17 @@ void ThumbnailLoader::work() {
 
 void ThumbnailLoader::finish(const Decoded& r) {
     m_pending.remove(r.key);
-    if (!r.imagem.isNull())
-        m_cache.insert(r.key, new QImage(r.imagem),
-                       int(std::min<qsizetype>(r.imagem.sizeInBytes(), kTamanhoCache)));
+    if (!r.picture.isNull())
+        m_cache.insert(r.key, new QImage(r.picture),
+                       int(std::min<qsizetype>(r.picture.sizeInBytes(), kCacheBytes)));
     // The file changed or went away while it was decoded: a later request has the answer.
     if (m_latest.value(r.path) != r.key)
         return;
-    if (r.imagem.isNull()) {
+    if (r.picture.isNull()) {
         emit thumbnailReady(r.path, ThumbnailState::Unreadable, {});
         return;
     }
-    emit thumbnailReady(r.path, ThumbnailState::Ready, r.imagem);
+    emit thumbnailReady(r.path, ThumbnailState::Ready, r.picture);
 }
 
 void ThumbnailLoader::answerLater(Answer resposta) {
@@ -143,7 +143,7 @@ void ThumbnailLoader::answerImmediate() {
         const QString& atual = m_latest.value(r.path);
         if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
             continue;
-        emit thumbnailReady(r.path, r.estado, r.imagem);
+        emit thumbnailReady(r.path, r.estado, r.picture);
     }
 }
 

@@ -60,7 +60,7 @@ private:
     struct Decoded {
         QString key;
         QString path;
-        QImage imagem;
+        QImage picture;
     };
     // Shared with the worker threads, under its mutex.
     struct Queue {
@@ -72,7 +72,7 @@ private:
     struct Answer {
         QString path;
         ThumbnailState estado;
-        QImage imagem;
+        QImage picture;
     };
 
     void work();

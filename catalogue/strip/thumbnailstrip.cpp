@@ -35,7 +35,7 @@ ThumbnailStrip::ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, 
 
 namespace {
 // The picture inside a tile's raised frame.
-constexpr QSize kReduzida(ThumbnailTile::kSide - 6, ThumbnailTile::kSide - 6);
+constexpr QSize kReducedSize(ThumbnailTile::kSide - 6, ThumbnailTile::kSide - 6);
 // Requests made per pass of the event loop for tiles out of sight, so that the pictures in sight are
 // shown and the window answers while a large exam is asked for.
 constexpr int kRequestsPerBatch = 200;
@@ -111,7 +111,7 @@ void ThumbnailStrip::MontarMiniaturas() {
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         ThumbnailTile* tile = m_tiles[size_t(i)];
         if (i >= primeira && i < ultima)
-            m_source.request(tile->path(), kReduzida);
+            m_source.request(tile->path(), kReducedSize);
         else
             m_toRequest.append(tile->path());
     }
@@ -122,7 +122,7 @@ void ThumbnailStrip::MontarMiniaturas() {
 void ThumbnailStrip::requestRemaining() {
     const qsizetype n = std::min<qsizetype>(kRequestsPerBatch, m_toRequest.size());
     for (qsizetype i = 0; i < n; ++i)
-        m_source.request(m_toRequest.at(i), kReduzida);
+        m_source.request(m_toRequest.at(i), kReducedSize);
     m_toRequest.remove(0, n);
     if (!m_toRequest.isEmpty())
         QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
@@ -154,7 +154,7 @@ void ThumbnailStrip::prioritizeInView() {
                     continue;
                 // Not yet asked for: asked now (the later slice's request then finds it waiting).
                 if (m_toRequest.contains(tile->path()))
-                    m_source.request(tile->path(), kReduzida);
+                    m_source.request(tile->path(), kReducedSize);
                 esperando.append(tile->path());
             }
             m_source.prioritize(esperando);

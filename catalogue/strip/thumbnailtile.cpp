@@ -9,7 +9,7 @@
 namespace sorvan::catalogue {
 
 namespace {
-QString textoEstado(ThumbnailState state) {
+QString stateText(ThumbnailState state) {
     switch (state) {
     case ThumbnailState::Missing:
         return QStringLiteral("Arquivo ausente");
@@ -47,7 +47,7 @@ void ThumbnailTile::setPicture(ThumbnailState state, const QImage& picture) {
         return;
     m_state = state;
     m_picture = picture;
-    setAccessibleDescription(textoEstado(state));
+    setAccessibleDescription(stateText(state));
     update();
 }
 
@@ -84,7 +84,7 @@ void ThumbnailTile::paintEvent(QPaintEvent*) {
         p.drawLine(marca.topLeft(), marca.bottomRight());
         p.drawLine(marca.topRight(), marca.bottomLeft());
         p.drawText(area.adjusted(0, area.height() - 34, 0, 0),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, textoEstado(m_state));
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, stateText(m_state));
     }
     const QRect titulo(0, kSide, kSide, kTitleBand);
     p.fillRect(titulo, m_selected ? palette().highlight() : palette().window());
