@@ -74,24 +74,32 @@ int primeiroPassoQuantizacao(const QString& path) {
 
 // Runs test function `funcao` of this program in a process of its own (SANE and its test scanner keep
 // their state for a whole process), with `env` added; fails when it fails or does not end in time.
+// SANE's test backend, asked to fail a read, has been seen (about once in fifty runs) never to return
+// from that read: a child that does not end is run once more, and the test fails only when the second
+// one does not end either or when a child fails.
 void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env, const char* linha = nullptr) {
-    QProcess filho;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         ambiente.insert(it.key(), it.value());
     ambiente.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(funcao));
-    filho.setProcessEnvironment(ambiente);
-    filho.setProcessChannelMode(QProcess::ForwardedChannels);
     const QString alvo =
         QLatin1String(funcao) + (linha ? QStringLiteral(":") + QString::fromUtf8(linha) : QString());
-    filho.start(QCoreApplication::applicationFilePath(), {alvo});
-    if (!filho.waitForFinished(240000)) {
+    for (int tentativa = 1;; ++tentativa) {
+        QProcess filho;
+        filho.setProcessEnvironment(ambiente);
+        filho.setProcessChannelMode(QProcess::ForwardedChannels);
+        filho.start(QCoreApplication::applicationFilePath(), {alvo});
+        if (filho.waitForFinished(120000)) {
+            QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(filho.exitCode(), 0);
+            return;
+        }
         filho.kill();
         filho.waitForFinished(10000);
-        QFAIL("the child test did not end");
+        if (tentativa == 2)
+            QFAIL("the child test did not end, twice");
+        qWarning("the child test %s did not end in 120 s; running it once more", qPrintable(alvo));
     }
-    QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(filho.exitCode(), 0);
 }
 
 bool noFilho(const char* funcao) {
