@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <exception>
 #include <sane/saneopts.h>
+#include <thread>
 
 namespace sorvan::capture {
 
@@ -229,7 +230,9 @@ void ProgressoDigitalizacao::reject() {
     // The window stays until the scanning thread has stopped, or for the time it is given to stop.
     if (m_scanner && !m_terminado && m_cancelar->isEnabled()) {
         m_cancelar->setEnabled(false);
-        m_scanner->cancel();
+        // Asked from a thread of its own: a backend may wait for its reader inside sane_cancel, and
+        // one whose reader never ends must not hold this window (the wait below is bounded).
+        std::thread([scanner = m_scanner] { scanner->cancel(); }).detach();
         QTimer::singleShot(m_limiteParada, this, [this] {
             if (!m_terminado) {
                 m_semParada = true;

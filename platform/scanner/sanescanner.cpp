@@ -182,17 +182,32 @@ void Scanner::setOption(const QString& name, const QVariant& value) {
 
 void Scanner::cancel() {
     m_cancelled = true;
-    sane_cancel(static_cast<SANE_Handle>(m_handle));
+    const std::lock_guard lock(m_activeGuard);
+    if (m_active)
+        sane_cancel(static_cast<SANE_Handle>(m_handle));
 }
 
 Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(int)>& progress) {
     auto handle = static_cast<SANE_Handle>(m_handle);
     m_cancelled = false;
-    // The scan ends here whatever happens: a document feeder stops after its first page.
+    {
+        const std::lock_guard lock(m_activeGuard);
+        m_active = true;
+    }
+    // The scan ends here whatever happens: a document feeder stops after its first page. From
+    // here on a cancel from another thread leaves SANE alone: this is the scan's last call, and
+    // if the backend never comes back from it, only this thread waits.
     struct EndScan {
+        Scanner* scanner;
         SANE_Handle h;
-        ~EndScan() { sane_cancel(h); }
-    } endScan{handle};
+        ~EndScan() {
+            {
+                const std::lock_guard lock(scanner->m_activeGuard);
+                scanner->m_active = false;
+            }
+            sane_cancel(h);
+        }
+    } endScan{this, handle};
 
     SANE_Status status = sane_start(handle);
     if (status == SANE_STATUS_CANCELLED || m_cancelled)

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 namespace sorvan::scanner {
@@ -85,6 +86,11 @@ private:
     int optionIndex(const QString& name) const;
     void* m_handle = nullptr;
     std::atomic<bool> m_cancelled{false};
+    // Whether a scan is between sane_start and its own closing sane_cancel. cancel() reaches SANE
+    // only then: a second sane_cancel beside the scan's own would have the backend wait a second
+    // time for its reader, and a backend whose reader never ends would then hold the caller too.
+    std::mutex m_activeGuard;
+    bool m_active = false;
 };
 
 } // namespace sorvan::scanner
