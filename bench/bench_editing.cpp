@@ -145,9 +145,9 @@ int main(int argc, char** argv) {
     // Slider releases after the first correction: from the release to the result in the view.
     const QImage picture = view.image().copy();
     QImage target(picture.size(), QImage::Format_RGB32);
-    ValoresCor v;
+    ColourSliders v;
     int step = 0;
-    auto soltar = [&](int ValoresCor::*campo, int base) {
+    auto soltar = [&](int ColourSliders::*campo, int base) {
         return [&, campo, base] {
             v.*campo = base + (++step % 2);
             cor.aplicar(v);
@@ -165,17 +165,17 @@ int main(int argc, char** argv) {
                 d[x] = qRgb(lut[qRed(s[x])], lut[qGreen(s[x])], lut[qBlue(s[x])]);
         }
     };
-    compare("editing_release_brightness", "slider release: brightness", soltar(&ValoresCor::brilho, 10),
+    compare("editing_release_brightness", "slider release: brightness", soltar(&ColourSliders::brilho, 10),
             "plain lookup-table pass", lutPass, 2.0);
-    compare("editing_release_contrast", "slider release: contrast", soltar(&ValoresCor::contraste, 5),
+    compare("editing_release_contrast", "slider release: contrast", soltar(&ColourSliders::contraste, 5),
             "plain lookup-table pass", lutPass, 2.0);
-    compare("editing_release_gamma", "slider release: gamma", soltar(&ValoresCor::gamma, 120),
+    compare("editing_release_gamma", "slider release: gamma", soltar(&ColourSliders::gamma, 120),
             "plain lookup-table pass", lutPass, 2.0);
-    v = ValoresCor{};
+    v = ColourSliders{};
     compare(
-        "editing_release_hue", "slider release: hue", soltar(&ValoresCor::hue, 20),
+        "editing_release_hue", "slider release: hue", soltar(&ColourSliders::hue, 20),
         "two-thread float HSL conversion", [&] { twoThreadHsl(picture, target, 0.1f); }, 1.2);
-    v = ValoresCor{};
+    v = ColourSliders{};
     cor.aplicar(v);
     cor.concluir();
 
@@ -232,16 +232,16 @@ int main(int argc, char** argv) {
         1.5);
 
     // Variation grid: a click rebuilds the seven cells from the reduced copy.
-    PaginaVariacoesCor grade(dialogs);
+    VariationsPage grade(dialogs);
     grade.tsCorVisualizarShow(path);
-    grade.cbCorAlterarChange(ColourVariations::Saturacao);
+    grade.cbCorAlterarChange(ColourVariations::Saturation);
     int celula = 0;
     compare(
         "editing_grid_click", "variation grid rebuilt after a click",
         [&] { grade.Xpress2Click(1 + (++celula % 6)); }, "one reduced-scale decode of the file",
         [&] {
             QImageReader r(path);
-            r.setScaledSize(size.scaled(PaginaVariacoesCor::kLadoReduzido, PaginaVariacoesCor::kLadoReduzido,
+            r.setScaledSize(size.scaled(VariationsPage::kLadoReduzido, VariationsPage::kLadoReduzido,
                                         Qt::KeepAspectRatio));
             (void)r.read();
         },

@@ -7,7 +7,7 @@
 
 namespace sorvan::editing {
 
-colourops::ColourValues ValoresCor::paraCorrecao() const {
+colourops::ColourValues ColourSliders::paraCorrecao() const {
     colourops::ColourValues v;
     v.brightness = brilho;
     v.contrast = contraste;
@@ -35,13 +35,13 @@ void ColourCorrection::novaBase() {
     m_base = QImage();
     m_mostrada = m_view.hasImage() ? m_view.image().cacheKey() : 0;
     m_buffers[0] = m_buffers[1] = QImage();
-    if (m_valores != ValoresCor{}) {
-        m_valores = ValoresCor{};
+    if (m_valores != ColourSliders{}) {
+        m_valores = ColourSliders{};
         emit neutralizados();
     }
 }
 
-void ColourCorrection::aplicar(const ValoresCor& valores) {
+void ColourCorrection::aplicar(const ColourSliders& valores) {
     m_valores = valores;
     if (!m_view.hasImage())
         return;
@@ -52,7 +52,7 @@ void ColourCorrection::aplicar(const ValoresCor& valores) {
     iniciar(valores);
 }
 
-void ColourCorrection::iniciar(const ValoresCor& valores) {
+void ColourCorrection::iniciar(const ColourSliders& valores) {
     // A picture changed behind our back (loaded, merged) is the base from now on.
     if (m_base.isNull() || m_view.image().cacheKey() != m_mostrada)
         m_base = m_view.image();
@@ -88,7 +88,7 @@ void ColourCorrection::terminou() {
         m_buffers[m_proximo] = std::move(resultado); // superseded: its buffer serves the next one
     }
     if (m_pendente) {
-        const ValoresCor proximo = *m_pendente;
+        const ColourSliders proximo = *m_pendente;
         m_pendente.reset();
         // A release asked for on a picture that has since gone is not applied to its successor.
         if (atual)

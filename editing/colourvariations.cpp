@@ -25,7 +25,7 @@ void ColourVariations::distribuir() {
 }
 
 void ColourVariations::cbCorAlterarChange(int indice) {
-    m_caracteristica = indice >= Brilho && indice <= Luminosidade ? indice : Nenhuma;
+    m_caracteristica = indice >= Brightness && indice <= Lightness ? indice : None;
     m_escolhido = m_caracteristica == Gamma ? 100 : 0;
     distribuir();
 }
@@ -40,17 +40,17 @@ void ColourVariations::Xpress2Click(int celula) {
 QImage ColourVariations::aplicar(const QImage& picture, int caracteristica, int valor) {
     const int v = std::clamp(valor, -100, 100);
     switch (caracteristica) {
-    case Brilho:
+    case Brightness:
         return colourops::adjustedBrightness(picture, v);
-    case Contraste:
+    case Contrast:
         return colourops::adjustedContrast(picture, v);
     case Gamma:
         return colourops::adjustedGamma(picture, std::max(1, valor) / 100.0);
     case Hue:
         return colourops::adjustedHsl(picture, v, 0, 0);
-    case Saturacao:
+    case Saturation:
         return colourops::adjustedHsl(picture, 0, v, 0);
-    case Luminosidade:
+    case Lightness:
         return colourops::adjustedHsl(picture, 0, 0, v);
     default:
         return picture;

@@ -12,7 +12,7 @@ namespace sorvan::editing {
 // C + s, `Xpress5` C - s, `Xpress6` C - 2s, `Xpress7` C - 3s) for one characteristic. No widgets.
 class ColourVariations {
 public:
-    enum Caracteristica { Nenhuma = -1, Brilho, Contraste, Gamma, Hue, Saturacao, Luminosidade };
+    enum Characteristic { None = -1, Brightness, Contrast, Gamma, Hue, Saturation, Lightness };
     static QStringList caracteristicas(); // the items of `cbCorAlterar`
     // Cell 0 is `XpCentro`, cells 1 to 6 are `Xpress2` to `Xpress7`.
     static constexpr int kCelulas = 7;
@@ -41,7 +41,7 @@ public:
 private:
     void distribuir();
 
-    int m_caracteristica = Nenhuma;
+    int m_caracteristica = None;
     int m_escolhido = 0;
     int m_passo = 5;
     std::array<int, kCelulas> m_valores{};

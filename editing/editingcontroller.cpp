@@ -2,11 +2,11 @@
 
 #include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
+#include "editing/arrow.h"
 #include "editing/colourcorrection.h"
 #include "editing/geometryediting.h"
 #include "editing/imagesaving.h"
-#include "editing/paleta.h"
-#include "editing/seta.h"
+#include "editing/palettechoices.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -42,16 +42,16 @@ EditingController::EditingController(ImageView& view, AnnotationLayer& layer, Di
                                                    {"SBLetra", 3},    {"SBCarimbo", 4},  {"SBCirculo", 5},
                                                    {"SBQuadrado", 6}, {"SBPoligono", 7}, {"SBMultiLinha", 8}};
     for (const auto& [nome, tag] : desenho)
-        m_botoes.adicionar(QString::fromLatin1(nome), tag, G::Desenho);
-    m_botoes.adicionar(QStringLiteral("SpeedButton1"), 0, G::Objetos);
-    m_botoes.adicionar(QStringLiteral("SBRegua"), 10, G::Objetos);
+        m_botoes.adicionar(QString::fromLatin1(nome), tag, G::Drawing);
+    m_botoes.adicionar(QStringLiteral("SpeedButton1"), 0, G::Objects);
+    m_botoes.adicionar(QStringLiteral("SBRegua"), 10, G::Objects);
     for (int i = 1; i <= 8; ++i)
-        m_botoes.adicionar(QStringLiteral("SBApontador%1").arg(i), i == 2 ? 12 : 11, G::Objetos);
-    m_botoes.adicionar(QStringLiteral("SBcrop"), 17, G::Desenho);
-    m_botoes.adicionar(QStringLiteral("SBImagem"), 9, G::Avulso);
-    m_botoes.adicionar(QStringLiteral("SBJanela"), 16, G::Avulso);
-    m_botoes.adicionar(QStringLiteral("SBRodar"), 13, G::Avulso);
-    m_botoes.adicionar(QStringLiteral("SBFlip"), 14, G::Avulso);
+        m_botoes.adicionar(QStringLiteral("SBApontador%1").arg(i), i == 2 ? 12 : 11, G::Objects);
+    m_botoes.adicionar(QStringLiteral("SBcrop"), 17, G::Drawing);
+    m_botoes.adicionar(QStringLiteral("SBImagem"), 9, G::Plain);
+    m_botoes.adicionar(QStringLiteral("SBJanela"), 16, G::Plain);
+    m_botoes.adicionar(QStringLiteral("SBRodar"), 13, G::Plain);
+    m_botoes.adicionar(QStringLiteral("SBFlip"), 14, G::Plain);
     m_botoes.abaixar(QStringLiteral("SBSeta"));
     m_botoes.abaixar(QStringLiteral("SpeedButton1"));
     connect(&m_botoes, &ToolButtonGroups::clicado, this, [this](const QString& nome) { SBSetaClick(nome); });
@@ -197,7 +197,7 @@ void EditingController::SBSetaClick(const QString& botao) {
     if (m_botoes.tag(botao) != 17)
         m_geometria->esquecerMoldura();
     // Any other button disarms the arrows, so no arrow button may stay down.
-    if (!anguloSeta(botao) && anguloSeta(m_botoes.abaixadoNoGrupo(ToolButtonGroups::Objetos)))
+    if (!anguloSeta(botao) && anguloSeta(m_botoes.abaixadoNoGrupo(ToolButtonGroups::Objects)))
         m_botoes.abaixar(QStringLiteral("SpeedButton1"));
     switch (m_botoes.tag(botao)) {
     case 1:
@@ -273,7 +273,7 @@ void EditingController::SBSetaClick(const QString& botao) {
 }
 
 void EditingController::Xpress1MouseDown(Qt::MouseButton, Qt::KeyboardModifiers, const QPointF& imagePos) {
-    const std::optional<double> angulo = anguloSeta(m_botoes.abaixadoNoGrupo(ToolButtonGroups::Objetos));
+    const std::optional<double> angulo = anguloSeta(m_botoes.abaixadoNoGrupo(ToolButtonGroups::Objects));
     if (!angulo || !m_view.hasImage())
         return;
     colocarSeta(imagePos, *angulo);

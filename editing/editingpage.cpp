@@ -78,11 +78,11 @@ EditingPage::EditingPage(Dialogs& dialogs, data::UserStore store, QWidget* paren
     m_logica->setJanela(this);
     m_logica->configurarNaCriacao();
 
-    m_variacoes = new PaginaVariacoesCor(dialogs, this);
+    m_variacoes = new VariationsPage(dialogs, this);
     m_variacoes->hide();
     m_variacoes->setJpeg(m_view->document().jpegSettings());
-    connect(m_variacoes, &PaginaVariacoesCor::arquivoSalvo, m_logica, &EditingController::recarregar);
-    connect(m_variacoes, &PaginaVariacoesCor::voltar, this, &EditingPage::mostrarEstePainel);
+    connect(m_variacoes, &VariationsPage::arquivoSalvo, m_logica, &EditingController::recarregar);
+    connect(m_variacoes, &VariationsPage::voltar, this, &EditingPage::mostrarEstePainel);
 
     auto* areaImagem = new QWidget(this);
     auto* colunaImagem = new QVBoxLayout(areaImagem);
@@ -152,7 +152,7 @@ QToolButton* EditingPage::criarBotao(const QString& nome, const QString& dica, Q
     b->setIconSize(kIconeFerramenta);
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::StrongFocus);
-    b->setCheckable(modelo.grupo(nome) != ToolButtonGroups::Avulso);
+    b->setCheckable(modelo.grupo(nome) != ToolButtonGroups::Plain);
     b->setChecked(modelo.abaixado(nome));
     if (!modelo.contem(nome)) {
         m_botoes.insert(nome, b);
@@ -566,7 +566,7 @@ QWidget* EditingPage::criarPaginaCor() {
 }
 
 void EditingPage::aplicarCor() {
-    ValoresCor v;
+    ColourSliders v;
     v.brilho = m_sliders[0]->value();
     v.contraste = m_sliders[1]->value();
     v.gamma = m_sliders[2]->value();
@@ -577,7 +577,7 @@ void EditingPage::aplicarCor() {
 }
 
 void EditingPage::mostrarValoresCor() {
-    const ValoresCor& v = m_logica->cor().valores();
+    const ColourSliders& v = m_logica->cor().valores();
     const int valores[] = {v.brilho, v.contraste, v.gamma, v.hue, v.saturacao, v.luminosidade};
     for (int i = 0; i < 6; ++i) {
         {

@@ -25,7 +25,7 @@ class ImageView;
 namespace sorvan::editing {
 
 class EditingController;
-class PaginaVariacoesCor;
+class VariationsPage;
 
 // The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
 // the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
@@ -45,7 +45,7 @@ public:
     EditingController& logica() const { return *m_logica; }
     // The colour variation page `tsCorVisualizar`; the main window places it among its operation
     // pages (until then it is a hidden child of this page).
-    PaginaVariacoesCor& paginaVariacoes() const { return *m_variacoes; }
+    VariationsPage& paginaVariacoes() const { return *m_variacoes; }
     // "Corrigir visualizando": shows the variation page with the editor's file.
     void JvXPButton1Click();
     // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
@@ -101,7 +101,7 @@ private:
     QSpinBox* m_edTamanhoNovo = nullptr;
     QLabel* m_lbTamanhoAtual = nullptr;
     QLabel* m_lbTamanhoNovo = nullptr;
-    PaginaVariacoesCor* m_variacoes = nullptr;
+    VariationsPage* m_variacoes = nullptr;
 };
 
 } // namespace sorvan::editing

@@ -41,8 +41,8 @@ QString FileImport::pergunta(int inseridos, int escolhidos) {
                .arg(escolhidos);
 }
 
-FileImport::Resultado FileImport::buVelmoArquivoClick() {
-    Resultado r;
+FileImport::Result FileImport::buVelmoArquivoClick() {
+    Result r;
     // An empty value leaves the dialog where it was.
     const QString inicio = m_settings.localInserirArq();
     r.escolhidos =

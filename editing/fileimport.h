@@ -25,14 +25,14 @@ public:
     FileImport(data::VelmoSettings settings, Dialogs& dialogs, std::function<bool(const QString&)> inserir,
                QWidget* janela = nullptr);
 
-    struct Resultado {
+    struct Result {
         QStringList escolhidos;    // as the dialog gave them; empty when cancelled
         QStringList inseridos;     // filed into the exam
         QStringList apagados;      // originals deleted at the user's word
         QStringList naoApagados;   // originals that could not be deleted
         bool interrompido = false; // the user stopped before every file was filed
     };
-    Resultado buVelmoArquivoClick();
+    Result buVelmoArquivoClick();
 
     // The question asked after the filings. `inseridos` of `escolhidos` files were filed; when some
     // were not, the question says that only those filed are deleted.

@@ -53,7 +53,7 @@ FileBrowser& FilePages::fileBrowser() const {
     return *m_arquivos;
 }
 
-FileImport::Resultado FilePages::buVelmoArquivoClick() {
+FileImport::Result FilePages::buVelmoArquivoClick() {
     FileImport importacao(m_settings, m_dialogs, m_inserir, m_janela);
     return importacao.buVelmoArquivoClick();
 }

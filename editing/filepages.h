@@ -47,7 +47,7 @@ public:
     TemplatesPage* paginaModelos() const { return m_modelos; }
 
     // "Inserir de Arquivo" (the caller clears the strip's selection first).
-    FileImport::Resultado buVelmoArquivoClick();
+    FileImport::Result buVelmoArquivoClick();
     // "Ir para Modelos" (after the caller cleared the strip's selection) and "Modelos": the template
     // folder is listed and tsModelos comes to the front.
     void abrirModelos();

@@ -1,6 +1,6 @@
 #include "editing/geometryediting.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -54,7 +54,7 @@ void GeometryEditing::girar() {
     emit alterando();
     const int h = m_view.ImageHeight();
     {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         m_view.Rotate(270.0);
     }
     // A quarter turn clockwise: (x, y) goes to (H - y, x).
@@ -70,7 +70,7 @@ void GeometryEditing::espelhar() {
     emit alterando();
     const int w = m_view.ImageWidth();
     {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         m_view.Mirror();
     }
     m_layer.followPicture(QTransform(-1, 0, 0, 1, w, 0));
@@ -120,7 +120,7 @@ void GeometryEditing::sbCropFinalClick() {
     }
     emit alterando();
     try {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         m_view.Crop(area.x(), area.y(), area.width(), area.height());
     } catch (const Error& e) {
         m_dialogs.error(m_janela, e.message());
@@ -164,7 +164,7 @@ void GeometryEditing::JvXPButton6Click() {
     if (novo != atual) {
         emit alterando();
         try {
-            CursorOcupado ocupado;
+            BusyCursor ocupado;
             m_view.Resize(novo.width(), novo.height());
         } catch (const Error& e) {
             m_dialogs.error(m_janela, e.message());

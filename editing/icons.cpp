@@ -1,6 +1,6 @@
 #include "editing/icons.h"
 
-#include "editing/seta.h"
+#include "editing/arrow.h"
 #include "platform/annotation/tools.h"
 #include "platform/icons/icons.h"
 #include "platform/imaging/imageops.h"

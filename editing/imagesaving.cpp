@@ -1,6 +1,6 @@
 #include "editing/imagesaving.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -48,7 +48,7 @@ bool ImageSaving::unirEGravar(const QString& arquivo) {
     const QImage antes = m_view.image();
     const std::vector<ItemData> itens = m_layer.items();
     try {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         m_layer.MergeIntoImage(24);
         m_view.setSaveFileName(arquivo);
         m_view.SaveFile();
@@ -100,7 +100,7 @@ bool ImageSaving::JvXPButton4Click() {
         return false;
     emit gravando();
     try {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         m_layer.SaveAnnotationFile(arquivo + QStringLiteral(".tif"));
         m_view.setSaveFileName(arquivo);
         m_view.SaveFile();

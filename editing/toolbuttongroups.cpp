@@ -6,39 +6,39 @@ namespace sorvan::editing {
 
 void ToolButtonGroups::adicionar(const QString& nome, int tag, int grupo) {
     if (!contem(nome))
-        m_botoes.push_back(Botao{nome, tag, grupo, false});
+        m_botoes.push_back(Button{nome, tag, grupo, false});
 }
 
-const ToolButtonGroups::Botao* ToolButtonGroups::encontrar(const QString& nome) const {
-    for (const Botao& b : m_botoes)
+const ToolButtonGroups::Button* ToolButtonGroups::encontrar(const QString& nome) const {
+    for (const Button& b : m_botoes)
         if (b.nome == nome)
             return &b;
     return nullptr;
 }
 
-ToolButtonGroups::Botao* ToolButtonGroups::encontrar(const QString& nome) {
-    return const_cast<Botao*>(std::as_const(*this).encontrar(nome));
+ToolButtonGroups::Button* ToolButtonGroups::encontrar(const QString& nome) {
+    return const_cast<Button*>(std::as_const(*this).encontrar(nome));
 }
 
 int ToolButtonGroups::tag(const QString& nome) const {
-    const Botao* b = encontrar(nome);
+    const Button* b = encontrar(nome);
     return b ? b->tag : -1;
 }
 
 int ToolButtonGroups::grupo(const QString& nome) const {
-    const Botao* b = encontrar(nome);
-    return b ? b->grupo : Avulso;
+    const Button* b = encontrar(nome);
+    return b ? b->grupo : Plain;
 }
 
 bool ToolButtonGroups::abaixado(const QString& nome) const {
-    const Botao* b = encontrar(nome);
+    const Button* b = encontrar(nome);
     return b && b->abaixado;
 }
 
 QString ToolButtonGroups::abaixadoNoGrupo(int grupo) const {
-    if (grupo == Avulso)
+    if (grupo == Plain)
         return {};
-    for (const Botao& b : m_botoes)
+    for (const Button& b : m_botoes)
         if (b.grupo == grupo && b.abaixado)
             return b.nome;
     return {};
@@ -46,12 +46,12 @@ QString ToolButtonGroups::abaixadoNoGrupo(int grupo) const {
 
 QStringList ToolButtonGroups::nomes() const {
     QStringList result;
-    for (const Botao& b : m_botoes)
+    for (const Button& b : m_botoes)
         result << b.nome;
     return result;
 }
 
-void ToolButtonGroups::definir(Botao& botao, bool abaixado) {
+void ToolButtonGroups::definir(Button& botao, bool abaixado) {
     if (botao.abaixado == abaixado)
         return;
     botao.abaixado = abaixado;
@@ -59,10 +59,10 @@ void ToolButtonGroups::definir(Botao& botao, bool abaixado) {
 }
 
 void ToolButtonGroups::pressionar(const QString& nome) {
-    Botao* b = encontrar(nome);
+    Button* b = encontrar(nome);
     if (!b)
         return;
-    if (b->grupo != Avulso) {
+    if (b->grupo != Plain) {
         if (b->abaixado)
             definir(*b, false);
         else
@@ -72,10 +72,10 @@ void ToolButtonGroups::pressionar(const QString& nome) {
 }
 
 void ToolButtonGroups::abaixar(const QString& nome) {
-    Botao* alvo = encontrar(nome);
-    if (!alvo || alvo->grupo == Avulso)
+    Button* alvo = encontrar(nome);
+    if (!alvo || alvo->grupo == Plain)
         return;
-    for (Botao& b : m_botoes)
+    for (Button& b : m_botoes)
         if (b.grupo == alvo->grupo && &b != alvo)
             definir(b, false);
     definir(*alvo, true);

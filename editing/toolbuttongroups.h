@@ -15,7 +15,7 @@ namespace sorvan::editing {
 class ToolButtonGroups : public QObject {
     Q_OBJECT
 public:
-    enum Grupo { Avulso = 0, Desenho = 1, Objetos = 2 };
+    enum Group { Plain = 0, Drawing = 1, Objects = 2 };
 
     explicit ToolButtonGroups(QObject* parent = nullptr) : QObject(parent) {}
 
@@ -38,17 +38,17 @@ signals:
     void clicado(const QString& nome, int tag);
 
 private:
-    struct Botao {
+    struct Button {
         QString nome;
         int tag = 0;
-        int grupo = Avulso;
+        int grupo = Plain;
         bool abaixado = false;
     };
-    const Botao* encontrar(const QString& nome) const;
-    Botao* encontrar(const QString& nome);
-    void definir(Botao& botao, bool abaixado);
+    const Button* encontrar(const QString& nome) const;
+    Button* encontrar(const QString& nome);
+    void definir(Button& botao, bool abaixado);
 
-    std::vector<Botao> m_botoes;
+    std::vector<Button> m_botoes;
 };
 
 } // namespace sorvan::editing

@@ -1,6 +1,6 @@
 #include "editing/variationspage.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"
@@ -24,8 +24,7 @@ const QSize kCelula(200, 150);
 const QSize kCentro(300, 225);
 } // namespace
 
-PaginaVariacoesCor::PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs) {
+VariationsPage::VariationsPage(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("PaginaVariacoesCor"));
     setAccessibleName(QStringLiteral("Corrigir visualizando"));
 
@@ -88,13 +87,13 @@ PaginaVariacoesCor::PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent)
     layout->addLayout(controles);
     layout->addLayout(grade, 1);
 
-    connect(m_cbCorAlterar, &QComboBox::activated, this, &PaginaVariacoesCor::cbCorAlterarChange);
+    connect(m_cbCorAlterar, &QComboBox::activated, this, &VariationsPage::cbCorAlterarChange);
     connect(m_edCorVariar, &QSpinBox::valueChanged, this, [this](int v) { m_logica.setPasso(v); });
-    connect(salvar, &QPushButton::clicked, this, &PaginaVariacoesCor::JvXPButton12Click);
-    connect(voltarBotao, &QPushButton::clicked, this, &PaginaVariacoesCor::voltar);
+    connect(salvar, &QPushButton::clicked, this, &VariationsPage::JvXPButton12Click);
+    connect(voltarBotao, &QPushButton::clicked, this, &VariationsPage::voltar);
 }
 
-void PaginaVariacoesCor::tsCorVisualizarShow(const QString& arquivo) {
+void VariationsPage::tsCorVisualizarShow(const QString& arquivo) {
     m_arquivo = arquivo;
     QImageReader leitor(arquivo);
     leitor.setAutoTransform(true);
@@ -108,21 +107,21 @@ void PaginaVariacoesCor::tsCorVisualizarShow(const QString& arquivo) {
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::cbCorAlterarChange(int indice) {
+void VariationsPage::cbCorAlterarChange(int indice) {
     m_logica.cbCorAlterarChange(indice);
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::Xpress2Click(int celula) {
+void VariationsPage::Xpress2Click(int celula) {
     m_logica.Xpress2Click(celula);
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::mostrarRotulos() {
+void VariationsPage::mostrarRotulos() {
     m_lbCorValor->setText(m_logica.lbCorValor());
     m_lbCorSup->setText(m_logica.lbCorSup());
     m_lbCorInferior->setText(m_logica.lbCorInferior());
-    const QString nome = m_logica.caracteristica() == ColourVariations::Nenhuma
+    const QString nome = m_logica.caracteristica() == ColourVariations::None
                              ? QString()
                              : ColourVariations::caracteristicas().at(m_logica.caracteristica()) + u' ';
     for (int i = 0; i < ColourVariations::kCelulas; ++i)
@@ -131,7 +130,7 @@ void PaginaVariacoesCor::mostrarRotulos() {
             QString::number(m_logica.valor(i)));
 }
 
-void PaginaVariacoesCor::MontarVariacoes() {
+void VariationsPage::MontarVariacoes() {
     for (int i = 0; i < ColourVariations::kCelulas; ++i) {
         m_imagens[size_t(i)] =
             m_reduzida.isNull()
@@ -143,7 +142,7 @@ void PaginaVariacoesCor::MontarVariacoes() {
     mostrarRotulos();
 }
 
-bool PaginaVariacoesCor::JvXPButton12Click() {
+bool VariationsPage::JvXPButton12Click() {
     if (m_arquivo.isEmpty() || m_gravando)
         return false;
     if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"),
@@ -165,7 +164,7 @@ bool PaginaVariacoesCor::JvXPButton12Click() {
         return QString();
     });
     {
-        CursorOcupado ocupado;
+        BusyCursor ocupado;
         QFutureWatcher<QString> vigia;
         QEventLoop espera;
         connect(&vigia, &QFutureWatcher<QString>::finished, &espera, &QEventLoop::quit);

@@ -22,10 +22,10 @@ namespace sorvan::editing {
 // characteristic at seven values, a click on a variation making it the centre. The file is decoded
 // once per visit, at the reduced size the cells need, and the cells are derived from that copy; only
 // "Salvar" reads and writes the full-size picture.
-class PaginaVariacoesCor : public QWidget {
+class VariationsPage : public QWidget {
     Q_OBJECT
 public:
-    PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent = nullptr);
+    VariationsPage(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The file the grid works on (the editor's `FileName`), decoded anew.
     void tsCorVisualizarShow(const QString& arquivo);

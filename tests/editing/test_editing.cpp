@@ -1,6 +1,6 @@
+#include "editing/arrow.h"
 #include "editing/editingcontroller.h"
 #include "editing/editingpage.h"
-#include "editing/seta.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
@@ -223,7 +223,7 @@ private slots:
             b.press(qPrintable(then));
         QVERIFY(!b.down("SBApontador3"));
         QVERIFY(b.down("SpeedButton1"));
-        QVERIFY(b.logica().botoes().abaixadoNoGrupo(ToolButtonGroups::Objetos) ==
+        QVERIFY(b.logica().botoes().abaixadoNoGrupo(ToolButtonGroups::Objects) ==
                 QLatin1String("SpeedButton1"));
         QCOMPARE(b.view().MousePointer(), 0);
         b.layer().SelectTool(b.layer().CurrentLayer(), tool::Selection);

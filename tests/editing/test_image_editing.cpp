@@ -107,7 +107,7 @@ private slots:
         QFETCH(QList<int>, cliques);
         QFETCH(QList<int>, valores);
         ScriptedDialogs dialogs;
-        PaginaVariacoesCor pagina(dialogs);
+        VariationsPage pagina(dialogs);
         pagina.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(passo);
         pagina.cbCorAlterarChange(caracteristica);
         for (int celula : cliques)
@@ -124,12 +124,12 @@ private slots:
     // below acts as the smallest gamma, values beyond +-100 as the range's end.
     void gridCellsAndBounds() {
         Bench b(1200, 900);
-        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
+        VariationsPage& grade = b.page.paginaVariacoes();
         grade.tsCorVisualizarShow(b.arquivo);
         QVERIFY(std::max(grade.reduzida().width(), grade.reduzida().height()) <=
-                PaginaVariacoesCor::kLadoReduzido);
+                VariationsPage::kLadoReduzido);
         grade.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(10);
-        grade.cbCorAlterarChange(ColourVariations::Brilho);
+        grade.cbCorAlterarChange(ColourVariations::Brightness);
         for (int i = 0; i < ColourVariations::kCelulas; ++i)
             QCOMPARE(grade.celula(i),
                      colourops::adjustedBrightness(grade.reduzida(), grade.logica().valor(i)));
@@ -139,9 +139,9 @@ private slots:
                  colourops::adjustedGamma(img, 0.01));
         QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Gamma, 0),
                  colourops::adjustedGamma(img, 0.01));
-        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Saturacao, 250),
+        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Saturation, 250),
                  colourops::adjustedHsl(img, 0, 100, 0));
-        QCOMPARE(semAlfa(ColourVariations::aplicar(img, ColourVariations::Nenhuma, 30)), semAlfa(img));
+        QCOMPARE(semAlfa(ColourVariations::aplicar(img, ColourVariations::None, 30)), semAlfa(img));
     }
 
     // Each release applies the six values to the picture as it was before any correction.
@@ -436,9 +436,9 @@ private slots:
     void gridSaveThenEditorSave() {
         Bench b;
         const QRgb antes = b.view().image().pixel(300, 300);
-        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
+        VariationsPage& grade = b.page.paginaVariacoes();
         b.page.JvXPButton1Click();
-        grade.cbCorAlterarChange(ColourVariations::Brilho);
+        grade.cbCorAlterarChange(ColourVariations::Brightness);
         grade.Xpress2Click(1); // C = 15
         b.dialogs.answer(QMessageBox::Yes);
         QVERIFY(grade.JvXPButton12Click());

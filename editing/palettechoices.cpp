@@ -1,4 +1,4 @@
-#include "editing/paleta.h"
+#include "editing/palettechoices.h"
 
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"

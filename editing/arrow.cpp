@@ -1,4 +1,4 @@
-#include "editing/seta.h"
+#include "editing/arrow.h"
 
 #include <QPainter>
 #include <QPolygon>
