@@ -7,44 +7,44 @@
 
 namespace sorvan::editing {
 
-QImage desenharSeta() {
-    constexpr int largura = 169, altura = 86;
-    QImage desenho(largura, altura, QImage::Format_RGB32);
-    desenho.fill(Qt::white);
+QImage drawArrow() {
+    constexpr int width = 169, height = 86;
+    QImage drawing(width, height, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
     {
-        QPainter p(&desenho);
+        QPainter p(&drawing);
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::black);
         // A wide head on the left and a thinner shaft to the right edge: the head carries more ink,
         // which tells the direction at a glance even on a busy picture.
-        const int meio = altura / 2, base = 70, haste = 12;
-        p.drawPolygon(QPolygon({{0, meio},
+        const int middle = height / 2, base = 70, shaft = 12;
+        p.drawPolygon(QPolygon({{0, middle},
                                 {base, 0},
-                                {base, meio - haste},
-                                {largura, meio - haste},
-                                {largura, meio + haste},
-                                {base, meio + haste},
-                                {base, altura}}));
+                                {base, middle - shaft},
+                                {width, middle - shaft},
+                                {width, middle + shaft},
+                                {base, middle + shaft},
+                                {base, height}}));
     }
-    return desenho.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+    return drawing.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
 }
 
-std::optional<double> anguloSeta(const QString& botao) {
-    static const std::array<std::pair<const char*, double>, 8> angulos{{{"SBApontador1", 0},
-                                                                        {"SBApontador2", 270},
-                                                                        {"SBApontador3", 180},
-                                                                        {"SBApontador4", 90},
-                                                                        {"SBApontador5", 315},
-                                                                        {"SBApontador6", 225},
-                                                                        {"SBApontador7", 135},
-                                                                        {"SBApontador8", 45}}};
-    for (const auto& [nome, angulo] : angulos)
-        if (botao == QLatin1String(nome))
-            return angulo;
+std::optional<double> arrowAngle(const QString& button) {
+    static const std::array<std::pair<const char*, double>, 8> angles{{{"SBApontador1", 0},
+                                                                       {"SBApontador2", 270},
+                                                                       {"SBApontador3", 180},
+                                                                       {"SBApontador4", 90},
+                                                                       {"SBApontador5", 315},
+                                                                       {"SBApontador6", 225},
+                                                                       {"SBApontador7", 135},
+                                                                       {"SBApontador8", 45}}};
+    for (const auto& [name, angle] : angles)
+        if (button == QLatin1String(name))
+            return angle;
     return std::nullopt;
 }
 
-QSize tamanhoSeta(const QSize& bitmap, int sdTamanho) {
+QSize arrowSize(const QSize& bitmap, int sdTamanho) {
     switch (sdTamanho) {
     case 1:
         return {bitmap.width() / 4, bitmap.height() / 4};

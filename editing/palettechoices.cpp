@@ -13,72 +13,72 @@ namespace {
 constexpr int kMenu = 2;
 
 // The palette's colours, as colour values 0x00BBGGRR.
-constexpr std::array<std::pair<const char*, qint64>, 7> kCores{{{"Red", 0x0000FF},
-                                                                {"Green", 0x008000},
-                                                                {"Blue", 0xFF0000},
-                                                                {"Yellow", 0x00FFFF},
-                                                                {"Magenta", 0xFF00FF},
-                                                                {"Black", 0x000000},
-                                                                {"White", 0xFFFFFF}}};
+constexpr std::array<std::pair<const char*, qint64>, 7> kColours{{{"Red", 0x0000FF},
+                                                                  {"Green", 0x008000},
+                                                                  {"Blue", 0xFF0000},
+                                                                  {"Yellow", 0x00FFFF},
+                                                                  {"Magenta", 0xFF00FF},
+                                                                  {"Black", 0x000000},
+                                                                  {"White", 0xFFFFFF}}};
 
-constexpr std::array<std::pair<const char*, qint64>, 3> kEstilosFundo{
+constexpr std::array<std::pair<const char*, qint64>, 3> kBackStyles{
     {{"Transparent", backstyle::Transparent},
      {"Opaque", backstyle::Opaque},
      {"Translucent", backstyle::Translucent}}};
 
 } // namespace
 
-void montarMenusPaleta(AnnotationLayer& layer) {
+void buildPaletteMenus(AnnotationLayer& layer) {
     int n = 1000;
     for (int t = tool::Text; t <= tool::Ruler; ++t) {
-        auto titulo = [&](int grupo, const char* texto) {
-            layer.AddPaletteEntry(kMenu, t, grupo, 0, QString::fromLatin1(texto), 0, 0);
+        auto title = [&](int group, const char* text) {
+            layer.AddPaletteEntry(kMenu, t, group, 0, QString::fromLatin1(text), 0, 0);
         };
-        auto entrada = [&](int grupo, const QString& texto, qint64 valor) {
-            layer.AddPaletteEntry(kMenu, t, grupo, n++, texto, grupo, valor);
+        auto entry = [&](int group, const QString& text, qint64 value) {
+            layer.AddPaletteEntry(kMenu, t, group, n++, text, group, value);
         };
-        auto comando = [&](int grupo, const char* texto) {
-            layer.AddPaletteEntry(kMenu, t, grupo, 0, QString::fromLatin1(texto), grupo, 0);
+        auto command = [&](int group, const char* text) {
+            layer.AddPaletteEntry(kMenu, t, group, 0, QString::fromLatin1(text), group, 0);
         };
-        auto cores = [&](int grupo, const char* texto) {
-            titulo(grupo, texto);
-            for (const auto& [nome, valor] : kCores)
-                entrada(grupo, QString::fromLatin1(nome), valor);
+        auto colours = [&](int group, const char* text) {
+            title(group, text);
+            for (const auto& [name, value] : kColours)
+                entry(group, QString::fromLatin1(name), value);
         };
 
         if (AnnotationLayer::ToolHasAttribute(t, attribute::PenWidth)) {
-            titulo(attribute::PenWidth, "Set pen width");
-            for (int largura = 1; largura <= 5; ++largura)
-                entrada(attribute::PenWidth, QString::number(largura), largura);
+            title(attribute::PenWidth, "Set pen width");
+            for (int width = 1; width <= 5; ++width)
+                entry(attribute::PenWidth, QString::number(width), width);
         }
         if (AnnotationLayer::ToolHasAttribute(t, attribute::PenColor))
-            cores(attribute::PenColor, "Set pen color");
+            colours(attribute::PenColor, "Set pen color");
         if (AnnotationLayer::ToolHasAttribute(t, attribute::FillColor))
-            cores(attribute::FillColor, "Set fill color");
+            colours(attribute::FillColor, "Set fill color");
         if (AnnotationLayer::ToolHasAttribute(t, attribute::BackColor))
-            cores(attribute::BackColor, "Set back color");
+            colours(attribute::BackColor, "Set back color");
         if (AnnotationLayer::ToolHasAttribute(t, attribute::BackStyle)) {
-            titulo(attribute::BackStyle, "Set BackStyle");
-            for (const auto& [nome, valor] : kEstilosFundo)
-                entrada(attribute::BackStyle, QString::fromLatin1(nome), valor);
+            title(attribute::BackStyle, "Set BackStyle");
+            for (const auto& [name, value] : kBackStyles)
+                entry(attribute::BackStyle, QString::fromLatin1(name), value);
         }
         if (t == tool::Stamp) {
-            comando(attribute::StampText, "Set stamp text...");
-            comando(attribute::Font, "Set stamp font...");
+            command(attribute::StampText, "Set stamp text...");
+            command(attribute::Font, "Set stamp font...");
         }
         if (t == tool::Text) {
-            comando(attribute::TextColor, "Set text color...");
-            comando(attribute::Font, "Set text font...");
+            command(attribute::TextColor, "Set text color...");
+            command(attribute::Font, "Set text font...");
         }
         if (t == tool::Button) {
-            comando(attribute::Font, "Set button font...");
-            comando(attribute::ButtonCaption, "Set button caption...");
+            command(attribute::Font, "Set button font...");
+            command(attribute::ButtonCaption, "Set button caption...");
         }
         layer.EnablePaletteMenu(kMenu, t, true);
     }
 }
 
-void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget* janela, int tool, int user1,
+void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget* window, int tool, int user1,
                               qint64 user2) {
     switch (user1) {
     case attribute::TextColor:
@@ -86,21 +86,21 @@ void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget*
         return;
     case attribute::StampText: {
         // An empty answer keeps the text the stamp had.
-        const QString texto = dialogs.inputBox(janela, QStringLiteral("Stamp Text"),
-                                               QStringLiteral("New Stamp text:"), layer.DefaultStampText());
-        if (!texto.isEmpty())
-            layer.setDefaultStampText(texto);
+        const QString text = dialogs.inputBox(window, QStringLiteral("Stamp Text"),
+                                              QStringLiteral("New Stamp text:"), layer.DefaultStampText());
+        if (!text.isEmpty())
+            layer.setDefaultStampText(text);
         return;
     }
     case attribute::Font:
         layer.ShowFontChooser(layer.CurrentLayer(), tool, 0);
         return;
     case attribute::ButtonCaption: {
-        const QString texto =
-            dialogs.inputBox(janela, QStringLiteral("Button Caption"), QStringLiteral("New Button caption:"),
+        const QString text =
+            dialogs.inputBox(window, QStringLiteral("Button Caption"), QStringLiteral("New Button caption:"),
                              layer.DefaultButtonText());
-        if (!texto.isEmpty())
-            layer.setDefaultButtonText(texto);
+        if (!text.isEmpty())
+            layer.setDefaultButtonText(text);
         return;
     }
     default:
