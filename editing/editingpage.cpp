@@ -132,8 +132,8 @@ bool EditingPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_view && event->type() == QEvent::ContextMenu &&
         static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard &&
         m_layer->currentTool() != tool::Selection && m_view->hasImage()) {
-        const QPoint centro = m_view->viewport()->rect().center();
-        m_layer->showPaletteMenu(m_layer->currentTool(), m_view->viewport()->mapToGlobal(centro));
+        const QPoint centre = m_view->viewport()->rect().center();
+        m_layer->showPaletteMenu(m_layer->currentTool(), m_view->viewport()->mapToGlobal(centre));
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -311,9 +311,9 @@ private slots:
         QCOMPARE(b.caption("lbTamanhoAtual"), tamanho);
         QCOMPARE(b.caption("lbTamanhoNovo"), tamanho);
         // The annotation still frames the red mark.
-        const QPoint centro = b.layer().item(mark)->frame().center().toPoint();
-        QVERIFY2(qRed(b.view().image().pixel(centro)) > 200 && qGreen(b.view().image().pixel(centro)) < 60,
-                 qPrintable(QStringLiteral("(%1, %2)").arg(centro.x()).arg(centro.y())));
+        const QPoint centre = b.layer().item(mark)->frame().center().toPoint();
+        QVERIFY2(qRed(b.view().image().pixel(centre)) > 200 && qGreen(b.view().image().pixel(centre)) < 60,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y())));
         const bool lyingDown = operacao == QLatin1String("turn");
         QCOMPARE(b.layer().item(figure)->data().picture.size(), lyingDown ? QSize(10, 20) : QSize(20, 10));
     }
