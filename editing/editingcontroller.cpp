@@ -14,7 +14,9 @@
 #include "platform/imaging/imageview.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace sorvan::editing {
 
@@ -28,6 +30,9 @@ constexpr int kLineTools[] = {tool::Line,    tool::Freehand, tool::Rectangle,
                               tool::Ellipse, tool::Polygon,  tool::Polyline};
 // The tools with an area: fill colour, back style and hatching.
 constexpr int kAreaTools[] = {tool::Rectangle, tool::Ellipse, tool::Polygon};
+
+// The Tag of SBcrop, the button that lays the crop frame.
+constexpr int kCropFrameTag = 17;
 
 } // namespace
 
@@ -194,81 +199,80 @@ void EditingController::SBSetaClick(const QString& button) {
     if (!m_buttons.contains(button))
         return;
     m_view.setMousePointer(ImageView::NormalPointer);
+    const int tag = m_buttons.tag(button);
     // Every button but the crop frame's own leaves a crop frame as an ordinary rectangle.
-    if (m_buttons.tag(button) != 17)
+    if (tag != kCropFrameTag)
         m_geometryEditing->forgetCropFrame();
     // Any other button disarms the arrows, so no arrow button may stay down.
     if (!arrowAngle(button) && arrowAngle(m_buttons.downInGroup(ToolButtonGroups::Objects)))
         m_buttons.setDown(QStringLiteral("SpeedButton1"));
-    switch (m_buttons.tag(button)) {
-    case 1:
-        selectTool(tool::Freehand);
-        break;
-    case 2:
-        selectTool(tool::Line);
-        break;
-    case 3:
-        selectTool(tool::Text);
-        break;
-    case 4:
-        // Any answer becomes the stamp text; Cancel gives back the text it had.
-        m_layer.setDefaultStampText(m_dialogs.inputBox(m_window, QStringLiteral("Digite o texto do carimbo:"),
-                                                       QStringLiteral("Digite o texto"),
-                                                       m_layer.DefaultStampText()));
-        selectTool(tool::Stamp);
-        break;
-    case 5:
-        selectTool(tool::Ellipse);
-        break;
-    case 6:
-        selectTool(tool::Rectangle);
-        break;
-    case 7:
-        selectTool(tool::Polygon);
-        break;
-    case 8:
-        selectTool(tool::Polyline);
-        break;
-    case 9: {
-        const QStringList files = m_dialogs.openPictures(m_window, QStringLiteral("Inserir imagem"),
-                                                         QString(), kPictureFilter, true);
-        if (!files.isEmpty())
-            insertPicture(files.first());
-        break;
-    }
-    case 10:
-        selectTool(tool::Ruler);
-        break;
-    case 11:
-    case 12:
-        // The view keeps the press for the arrow while the button is down; a released arrow button
-        // gives the mouse back to the layer.
-        if (m_buttons.isDown(button))
-            m_view.setMousePointer(ImageView::PlaceArrowPointer);
-        break;
-    case 13:
-        m_geometryEditing->turn();
-        break;
-    case 14:
-        m_geometryEditing->mirror();
-        break;
-    case 17:
+
+    // What each Tag does: most choose a drawing tool of the layer, the others take a step of their
+    // own. A Tag found in neither (0: SBSeta, SpeedButton1) goes back to selection.
+    using Step = void (*)(EditingController&, const QString& button);
+    // The view keeps the press for the arrow while the button is down; a released arrow button
+    // gives the mouse back to the layer.
+    static constexpr Step armArrow = [](EditingController& c, const QString& b) {
+        if (c.m_buttons.isDown(b))
+            c.m_view.setMousePointer(ImageView::PlaceArrowPointer);
+    };
+    static constexpr struct {
+        int tag;
+        int tool; // the drawing tool the Tag chooses, or 0 when it takes a step of its own
+        Step step;
+    } kTags[] = {
+        {1, tool::Freehand, nullptr},
+        {2, tool::Line, nullptr},
+        {3, tool::Text, nullptr},
+        {4, 0,
+         [](EditingController& c, const QString&) {
+             // Any answer becomes the stamp text; Cancel gives back the text it had.
+             c.m_layer.setDefaultStampText(
+                 c.m_dialogs.inputBox(c.m_window, QStringLiteral("Digite o texto do carimbo:"),
+                                      QStringLiteral("Digite o texto"), c.m_layer.DefaultStampText()));
+             c.selectTool(tool::Stamp);
+         }},
+        {5, tool::Ellipse, nullptr},
+        {6, tool::Rectangle, nullptr},
+        {7, tool::Polygon, nullptr},
+        {8, tool::Polyline, nullptr},
+        {9, 0,
+         [](EditingController& c, const QString&) {
+             const QStringList files = c.m_dialogs.openPictures(c.m_window, QStringLiteral("Inserir imagem"),
+                                                                QString(), kPictureFilter, true);
+             if (!files.isEmpty())
+                 c.insertPicture(files.first());
+         }},
+        {10, tool::Ruler, nullptr},
+        {11, 0, armArrow},
+        {12, 0, armArrow},
+        {13, 0, [](EditingController& c, const QString&) { c.m_geometryEditing->turn(); }},
+        {14, 0, [](EditingController& c, const QString&) { c.m_geometryEditing->mirror(); }},
+        {16, 0,
+         [](EditingController& c, const QString&) {
+             c.m_dialogs.message(
+                 c.m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
+                 QStringLiteral("Antes de fechar a janela que irá aparecer, deixe marcada a ferramenta "
+                                "\"Seta\", sem isso as demais ferramentas não poderão ser usadas!"));
+             c.m_view.ShowToolWindow();
+         }},
         // The frame is moved and resized with the selection tool.
-        selectTool(tool::Selection);
-        m_geometryEditing->layCropFrame();
-        break;
-    case 16:
-        m_dialogs.message(
-            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
-            QStringLiteral("Antes de fechar a janela que irá aparecer, deixe marcada a ferramenta "
-                           "\"Seta\", sem isso as demais ferramentas não poderão ser usadas!"));
-        m_view.ShowToolWindow();
-        break;
-    default:
+        {kCropFrameTag, 0,
+         [](EditingController& c, const QString&) {
+             c.selectTool(tool::Selection);
+             c.m_geometryEditing->layCropFrame();
+         }},
+    };
+    const auto* entry =
+        std::find_if(std::begin(kTags), std::end(kTags), [tag](const auto& t) { return t.tag == tag; });
+    if (entry == std::end(kTags)) {
         m_buttons.setDown(QStringLiteral("SpeedButton1"));
         m_buttons.setDown(QStringLiteral("SBSeta"));
         selectTool(tool::Selection);
-        break;
+    } else if (entry->step) {
+        entry->step(*this, button);
+    } else {
+        selectTool(entry->tool);
     }
     m_view.Refresh();
 }
