@@ -134,24 +134,25 @@ int main(int argc, char** argv) {
     AnnotationLayer layer(dialogs);
     layer.AttachToView(&view);
     // Wired as in the editor: a turn or a save makes the picture the base of later corrections.
-    ColourCorrection cor(view);
-    GeometryEditing geometria(view, layer, dialogs);
-    ImageSaving salvar(view, layer, dialogs);
-    QObject::connect(&geometria, &GeometryEditing::alterando, &cor, &ColourCorrection::concluir);
-    QObject::connect(&geometria, &GeometryEditing::geometriaAlterada, &cor, &ColourCorrection::novaBase);
-    QObject::connect(&salvar, &ImageSaving::gravando, &cor, &ColourCorrection::concluir);
-    QObject::connect(&salvar, &ImageSaving::salvo, &cor, &ColourCorrection::novaBase);
+    ColourCorrection colour(view);
+    GeometryEditing geometryEditing(view, layer, dialogs);
+    ImageSaving saving(view, layer, dialogs);
+    QObject::connect(&geometryEditing, &GeometryEditing::changing, &colour, &ColourCorrection::finish);
+    QObject::connect(&geometryEditing, &GeometryEditing::geometryChanged, &colour,
+                     &ColourCorrection::newBase);
+    QObject::connect(&saving, &ImageSaving::writing, &colour, &ColourCorrection::finish);
+    QObject::connect(&saving, &ImageSaving::saved, &colour, &ColourCorrection::newBase);
 
     // Slider releases after the first correction: from the release to the result in the view.
     const QImage picture = view.image().copy();
     QImage target(picture.size(), QImage::Format_RGB32);
-    ValoresCor v;
+    ColourSliders v;
     int step = 0;
-    auto soltar = [&](int ValoresCor::*campo, int base) {
-        return [&, campo, base] {
-            v.*campo = base + (++step % 2);
-            cor.aplicar(v);
-            cor.concluir();
+    auto release = [&](int ColourSliders::*field, int base) {
+        return [&, field, base] {
+            v.*field = base + (++step % 2);
+            colour.apply(v);
+            colour.finish();
         };
     };
     std::array<uchar, 256> lut{};
@@ -165,24 +166,24 @@ int main(int argc, char** argv) {
                 d[x] = qRgb(lut[qRed(s[x])], lut[qGreen(s[x])], lut[qBlue(s[x])]);
         }
     };
-    compare("editing_release_brightness", "slider release: brightness", soltar(&ValoresCor::brilho, 10),
+    compare("editing_release_brightness", "slider release: brightness",
+            release(&ColourSliders::brightness, 10), "plain lookup-table pass", lutPass, 2.0);
+    compare("editing_release_contrast", "slider release: contrast", release(&ColourSliders::contrast, 5),
             "plain lookup-table pass", lutPass, 2.0);
-    compare("editing_release_contrast", "slider release: contrast", soltar(&ValoresCor::contraste, 5),
+    compare("editing_release_gamma", "slider release: gamma", release(&ColourSliders::gamma, 120),
             "plain lookup-table pass", lutPass, 2.0);
-    compare("editing_release_gamma", "slider release: gamma", soltar(&ValoresCor::gamma, 120),
-            "plain lookup-table pass", lutPass, 2.0);
-    v = ValoresCor{};
+    v = ColourSliders{};
     compare(
-        "editing_release_hue", "slider release: hue", soltar(&ValoresCor::hue, 20),
+        "editing_release_hue", "slider release: hue", release(&ColourSliders::hue, 20),
         "two-thread float HSL conversion", [&] { twoThreadHsl(picture, target, 0.1f); }, 1.2);
-    v = ValoresCor{};
-    cor.aplicar(v);
-    cor.concluir();
+    v = ColourSliders{};
+    colour.apply(v);
+    colour.finish();
 
     // Geometry against plain loops doing the same transform into a buffer already in place.
     QImage turned(picture.height(), picture.width(), QImage::Format_RGB32);
     compare(
-        "editing_quarter_turn", "quarter turn", [&] { geometria.girar(); }, "plain loop",
+        "editing_quarter_turn", "quarter turn", [&] { geometryEditing.turn(); }, "plain loop",
         [&] {
             const QImage& from = view.image(); // the same picture the turn starts from
             const int h = from.height();
@@ -196,7 +197,7 @@ int main(int argc, char** argv) {
         1.5);
     QImage mirrored(view.image().size(), QImage::Format_RGB32);
     compare(
-        "editing_mirror", "mirror", [&] { geometria.espelhar(); }, "plain loop",
+        "editing_mirror", "mirror", [&] { geometryEditing.mirror(); }, "plain loop",
         [&] {
             const QImage& from = view.image();
             for (int y = 0; y < from.height(); ++y) {
@@ -232,17 +233,17 @@ int main(int argc, char** argv) {
         1.5);
 
     // Variation grid: a click rebuilds the seven cells from the reduced copy.
-    PaginaVariacoesCor grade(dialogs);
-    grade.tsCorVisualizarShow(path);
-    grade.cbCorAlterarChange(ColourVariations::Saturacao);
-    int celula = 0;
+    VariationsPage grid(dialogs);
+    grid.tsCorVisualizarShow(path);
+    grid.cbCorAlterarChange(ColourVariations::Saturation);
+    int cell = 0;
     compare(
         "editing_grid_click", "variation grid rebuilt after a click",
-        [&] { grade.Xpress2Click(1 + (++celula % 6)); }, "one reduced-scale decode of the file",
+        [&] { grid.Xpress2Click(1 + (++cell % 6)); }, "one reduced-scale decode of the file",
         [&] {
             QImageReader r(path);
-            r.setScaledSize(size.scaled(PaginaVariacoesCor::kLadoReduzido, PaginaVariacoesCor::kLadoReduzido,
-                                        Qt::KeepAspectRatio));
+            r.setScaledSize(
+                size.scaled(VariationsPage::kReducedSide, VariationsPage::kReducedSide, Qt::KeepAspectRatio));
             (void)r.read();
         },
         1.5);
@@ -250,23 +251,23 @@ int main(int argc, char** argv) {
     // "Salvar" (no annotations to merge): encode, write, flush to disk and rename, against
     // libjpeg-turbo's own encode of the same pixels with the same settings into memory.
     const JpegSettings jpeg = view.document().jpegSettings();
-    std::vector<unsigned char> memoria(64 << 20);
+    std::vector<unsigned char> memory(64 << 20);
     compare(
         "editing_save", "\"Salvar\" of the picture",
         [&] {
             dialogs.answer(QMessageBox::Yes);
-            salvar.JvXPButton2Click();
+            saving.JvXPButton2Click();
         },
-        "libjpeg-turbo encode, same pixels", [&] { bench::plainEncode(view.image(), jpeg, memoria); }, 1.2);
+        "libjpeg-turbo encode, same pixels", [&] { bench::plainEncode(view.image(), jpeg, memory); }, 1.2);
 
     // The colour functions on a 24-megapixel picture, each giving a new picture as the baseline does.
-    const QImage grande = bench::photo(QSize(6000, 4000), 2);
+    const QImage large = bench::photo(QSize(6000, 4000), 2);
     compare(
         "editing_hsl_24mp", "hue/saturation/lightness, 24 MP",
-        [&] { (void)colourops::adjustedHsl(grande, 10, 10, 10); }, "two-thread float HSL pass, 24 MP",
+        [&] { (void)colourops::adjustedHsl(large, 10, 10, 10); }, "two-thread float HSL pass, 24 MP",
         [&] {
-            QImage to(grande.size(), QImage::Format_RGB32);
-            twoThreadHsl(grande, to, 0.05f);
+            QImage to(large.size(), QImage::Format_RGB32);
+            twoThreadHsl(large, to, 0.05f);
         },
         1.2);
 

@@ -29,59 +29,59 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    constexpr int kFotos = 500;
-    const QImage foto = test::patternImage(1600, 1200);
-    for (int i = 0; i < kFotos; ++i)
-        saveJpeg(foto, dir.filePath(QStringLiteral("FOTO%1.JPG").arg(i)), JpegSettings::withQuality(85));
-    std::printf("%d photos of 1600 x 1200 in one folder\n\n", kFotos);
+    constexpr int kPhotos = 500;
+    const QImage photo = test::patternImage(1600, 1200);
+    for (int i = 0; i < kPhotos; ++i)
+        saveJpeg(photo, dir.filePath(QStringLiteral("FOTO%1.JPG").arg(i)), JpegSettings::withQuality(85));
+    std::printf("%d photos of 1600 x 1200 in one folder\n\n", kPhotos);
 
     QElapsedTimer t;
     t.start();
-    const QStringList simples = QDir(dir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-    const double listagem = t.nsecsElapsed() / 1e6;
+    const QStringList plain = QDir(dir.path()).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    const double listing = t.nsecsElapsed() / 1e6;
 
-    catalogue::ThumbnailLoader carregador;
-    editing::ImagesViewer viewer(carregador);
+    catalogue::ThumbnailLoader loader;
+    editing::ImagesViewer viewer(loader);
     viewer.resize(1200, 142);
     viewer.show();
-    QSignalSpy listado(&viewer, &editing::ImagesViewer::listed);
+    QSignalSpy listed(&viewer, &editing::ImagesViewer::listed);
     // The window's longest wait: the longest gap between ticks of a 10 ms timer while the viewer fills.
-    qint64 ultimo = 0, maiorEspera = 0;
-    QElapsedTimer relogio;
-    QTimer tique;
-    QObject::connect(&tique, &QTimer::timeout, [&] {
-        const qint64 agora = relogio.elapsed();
-        maiorEspera = std::max(maiorEspera, agora - ultimo);
-        ultimo = agora;
+    qint64 last = 0, longestWait = 0;
+    QElapsedTimer clock;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestWait = std::max(longestWait, now - last);
+        last = now;
     });
-    relogio.start();
-    tique.start(10);
+    clock.start();
+    tick.start(10);
     t.restart();
     viewer.setFolder(dir.path());
-    listado.wait(60000);
-    const double nomes = t.nsecsElapsed() / 1e6;
+    listed.wait(60000);
+    const double names = t.nsecsElapsed() / 1e6;
     // Sleeps between events (processEvents with a time returns when none is waiting: a loop around
     // it would spin and take a core from the decoders).
-    while (carregador.busy()) {
-        QEventLoop pausa;
-        QTimer::singleShot(5, &pausa, &QEventLoop::quit);
-        pausa.exec();
+    while (loader.busy()) {
+        QEventLoop pause;
+        QTimer::singleShot(5, &pause, &QEventLoop::quit);
+        pause.exec();
     }
-    const double todas = t.nsecsElapsed() / 1e6;
-    tique.stop();
+    const double all = t.nsecsElapsed() / 1e6;
+    tick.stop();
 
     t.restart();
-    for (const QString& nome : simples) {
-        QImageReader leitor(dir.filePath(nome));
-        leitor.setScaledSize(QSize(1600, 1200).scaled(110, 110, Qt::KeepAspectRatio));
-        leitor.read();
+    for (const QString& name : plain) {
+        QImageReader reader(dir.filePath(name));
+        reader.setScaledSize(QSize(1600, 1200).scaled(110, 110, Qt::KeepAspectRatio));
+        reader.read();
     }
-    const double sequencial = t.nsecsElapsed() / 1e6;
+    const double sequential = t.nsecsElapsed() / 1e6;
 
-    row("names shown (worker listing)", nomes, "QDir::entryList of the folder", listagem);
-    row("every thumbnail arrived (loader)", todas, "same decodes in turn on one thread", sequencial);
-    row("longest wait of the window while filling", double(maiorEspera), "a 10 ms timer's period", 10.0);
+    row("names shown (worker listing)", names, "QDir::entryList of the folder", listing);
+    row("every thumbnail arrived (loader)", all, "same decodes in turn on one thread", sequential);
+    row("longest wait of the window while filling", double(longestWait), "a 10 ms timer's period", 10.0);
     // Two cores decode: every thumbnail should arrive in well under the one-thread time.
-    std::printf("\nratio files_thumbnails %.2f goal 0.6\n", todas / sequencial);
-    return viewer.count() == kFotos ? 0 : 1;
+    std::printf("\nratio files_thumbnails %.2f goal 0.6\n", all / sequential);
+    return viewer.count() == kPhotos ? 0 : 1;
 }

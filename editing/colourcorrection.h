@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/imaging/colourops.h"
 
 #include <QFutureWatcher>
@@ -18,11 +18,11 @@ namespace sorvan::editing {
 
 // The six colour sliders of `JvPanelPageCor` as one value: brightness, contrast, hue, saturation and
 // lightness -100..100 (neutral 0), gamma in hundredths 1..500 (neutral 100).
-struct ValoresCor {
-    int brilho = 0, contraste = 0, gamma = 100, hue = 0, saturacao = 0, luminosidade = 0;
-    bool operator==(const ValoresCor&) const = default;
+struct ColourSliders {
+    int brightness = 0, contrast = 0, gamma = 100, hue = 0, saturation = 0, lightness = 0;
+    bool operator==(const ColourSliders&) const = default;
     // As the colour functions take them; gamma held at 0.01 at least.
-    colourops::ColourValues paraCorrecao() const;
+    colourops::ColourValues toColourValues() const;
 };
 
 // Direct colour correction of the picture in the editing view. Corrections do not pile up: each
@@ -41,42 +41,42 @@ public:
     explicit ColourCorrection(ImageView& view, QObject* parent = nullptr);
     ~ColourCorrection() override;
 
-    // Applies `valores` to the base and shows the result in the view when it is ready.
-    void aplicar(const ValoresCor& valores);
+    // Applies `values` to the base and shows the result in the view when it is ready.
+    void apply(const ColourSliders& values);
     // Waits for the corrections asked for so far and shows the last one (before the picture is turned,
     // cut or saved, so that these work on what the user last saw asked for).
-    void concluir();
+    void finish();
     // True while a correction is being worked on or waits to be.
-    bool emAndamento() const { return m_emCurso || m_pendente.has_value(); }
+    bool inProgress() const { return m_inWork || m_pending.has_value(); }
     // The picture now shown becomes the base; the values are neutral again. Drops what is in flight.
-    void novaBase();
-    const ValoresCor& valores() const { return m_valores; }
+    void newBase();
+    const ColourSliders& values() const { return m_values; }
 
 signals:
     // The values went back to neutral (the page shows it on its sliders and labels).
-    void neutralizados();
+    void neutralised();
     // A correction was shown in the view.
-    void aplicada();
+    void applied();
 
 private:
-    void iniciar(const ValoresCor& valores);
-    void terminou();
+    void start(const ColourSliders& values);
+    void onFinished();
 
     ImageView& m_view;
     QImage m_base;
-    qint64 m_mostrada = 0; // the picture this object last showed, or the one in work was made from
-    QImage m_buffers[2];   // alternate: the view holds one while the next release fills the other
-    int m_proximo = 0;
-    ValoresCor m_valores;
-    quint64 m_geracao = 0; // bumped by novaBase(): results of an older generation are dropped
-    quint64 m_geracaoEmCurso = 0;
-    qint64 m_origemEmCurso = 0; // the picture shown when the correction in work began
-    bool m_emCurso = false;
-    std::optional<ValoresCor> m_pendente; // a release that came while one was in work
+    qint64 m_shown = 0;  // the picture this object last showed, or the one in work was made from
+    QImage m_buffers[2]; // alternate: the view holds one while the next release fills the other
+    int m_nextBuffer = 0;
+    ColourSliders m_values;
+    quint64 m_generation = 0; // bumped by newBase(): results of an older generation are dropped
+    quint64 m_generationInWork = 0;
+    qint64 m_sourceInWork = 0; // the picture shown when the correction in work began
+    bool m_inWork = false;
+    std::optional<ColourSliders> m_pending; // a release that came while one was in work
     // One thread that waits on the correction, which itself runs in bands on every core.
-    QThreadPool m_fila;
-    QFutureWatcher<QImage> m_trabalho;
-    std::optional<CursorOcupado> m_cursor;
+    QThreadPool m_queue;
+    QFutureWatcher<QImage> m_work;
+    std::optional<BusyCursor> m_cursor;
 };
 
 } // namespace sorvan::editing

@@ -6,51 +6,51 @@
 
 namespace sorvan::editing {
 
-QStringList ColourVariations::caracteristicas() {
+QStringList ColourVariations::characteristics() {
     return {QStringLiteral("Brilho"), QStringLiteral("Contraste"), QStringLiteral("Gamma"),
             QStringLiteral("Hue"),    QStringLiteral("Saturação"), QStringLiteral("Luminosidade")};
 }
 
-QString ColourVariations::nomeCelula(int celula) {
-    return celula == 0 ? QStringLiteral("XpCentro") : QStringLiteral("Xpress%1").arg(celula + 1);
+QString ColourVariations::cellName(int cell) {
+    return cell == 0 ? QStringLiteral("XpCentro") : QStringLiteral("Xpress%1").arg(cell + 1);
 }
 
-void ColourVariations::setPasso(int passo) {
-    m_passo = std::clamp(passo, 1, 10);
+void ColourVariations::setStep(int step) {
+    m_step = std::clamp(step, 1, 10);
 }
 
-void ColourVariations::distribuir() {
-    const int c = m_escolhido, s = m_passo;
-    m_valores = {c, c + 3 * s, c + 2 * s, c + s, c - s, c - 2 * s, c - 3 * s};
+void ColourVariations::spread() {
+    const int c = m_chosen, s = m_step;
+    m_values = {c, c + 3 * s, c + 2 * s, c + s, c - s, c - 2 * s, c - 3 * s};
 }
 
-void ColourVariations::cbCorAlterarChange(int indice) {
-    m_caracteristica = indice >= Brilho && indice <= Luminosidade ? indice : Nenhuma;
-    m_escolhido = m_caracteristica == Gamma ? 100 : 0;
-    distribuir();
+void ColourVariations::cbCorAlterarChange(int index) {
+    m_characteristic = index >= Brightness && index <= Lightness ? index : None;
+    m_chosen = m_characteristic == Gamma ? 100 : 0;
+    spread();
 }
 
-void ColourVariations::Xpress2Click(int celula) {
-    if (celula < 1 || celula >= kCelulas)
+void ColourVariations::Xpress2Click(int cell) {
+    if (cell < 1 || cell >= kCells)
         return;
-    m_escolhido = m_valores[size_t(celula)];
-    distribuir();
+    m_chosen = m_values[size_t(cell)];
+    spread();
 }
 
-QImage ColourVariations::aplicar(const QImage& picture, int caracteristica, int valor) {
-    const int v = std::clamp(valor, -100, 100);
-    switch (caracteristica) {
-    case Brilho:
+QImage ColourVariations::apply(const QImage& picture, int characteristic, int value) {
+    const int v = std::clamp(value, -100, 100);
+    switch (characteristic) {
+    case Brightness:
         return colourops::adjustedBrightness(picture, v);
-    case Contraste:
+    case Contrast:
         return colourops::adjustedContrast(picture, v);
     case Gamma:
-        return colourops::adjustedGamma(picture, std::max(1, valor) / 100.0);
+        return colourops::adjustedGamma(picture, std::max(1, value) / 100.0);
     case Hue:
         return colourops::adjustedHsl(picture, v, 0, 0);
-    case Saturacao:
+    case Saturation:
         return colourops::adjustedHsl(picture, 0, v, 0);
-    case Luminosidade:
+    case Lightness:
         return colourops::adjustedHsl(picture, 0, 0, v);
     default:
         return picture;

@@ -12,39 +12,39 @@ namespace sorvan::editing {
 // C + s, `Xpress5` C - s, `Xpress6` C - 2s, `Xpress7` C - 3s) for one characteristic. No widgets.
 class ColourVariations {
 public:
-    enum Caracteristica { Nenhuma = -1, Brilho, Contraste, Gamma, Hue, Saturacao, Luminosidade };
-    static QStringList caracteristicas(); // the items of `cbCorAlterar`
+    enum Characteristic { None = -1, Brightness, Contrast, Gamma, Hue, Saturation, Lightness };
+    static QStringList characteristics(); // the items of `cbCorAlterar`
     // Cell 0 is `XpCentro`, cells 1 to 6 are `Xpress2` to `Xpress7`.
-    static constexpr int kCelulas = 7;
-    static QString nomeCelula(int celula);
+    static constexpr int kCells = 7;
+    static QString cellName(int cell);
 
-    int caracteristica() const { return m_caracteristica; }
-    int valorEscolhido() const { return m_escolhido; }
-    int passo() const { return m_passo; }
+    int characteristic() const { return m_characteristic; }
+    int chosenValue() const { return m_chosen; }
+    int step() const { return m_step; }
     // `edCorVariar`, 1 to 10; used at the next choice or click.
-    void setPasso(int passo);
-    int valor(int celula) const { return m_valores[size_t(celula)]; }
+    void setStep(int step);
+    int value(int cell) const { return m_values[size_t(cell)]; }
 
     // `cbCorAlterarChange`: C starts at 0, or 100 for gamma (in hundredths).
-    void cbCorAlterarChange(int indice);
+    void cbCorAlterarChange(int index);
     // `Xpress2Click`: a variation cell becomes the centre. The centre cell does nothing.
-    void Xpress2Click(int celula);
+    void Xpress2Click(int cell);
 
-    QString lbCorValor() const { return QString::number(m_escolhido); }
-    QString lbCorSup() const { return QStringLiteral("Extremo superior: %1").arg(m_valores[1]); }
-    QString lbCorInferior() const { return QStringLiteral("Extremo inferior: %1").arg(m_valores[6]); }
+    QString lbCorValor() const { return QString::number(m_chosen); }
+    QString lbCorSup() const { return QStringLiteral("Extremo superior: %1").arg(m_values[1]); }
+    QString lbCorInferior() const { return QStringLiteral("Extremo inferior: %1").arg(m_values[6]); }
 
-    // `picture` with `caracteristica` at `valor`, held to what the colour functions accept (-100..100,
+    // `picture` with `characteristic` at `value`, held to what the colour functions accept (-100..100,
     // gamma at least 0.01); no characteristic leaves it unchanged.
-    static QImage aplicar(const QImage& picture, int caracteristica, int valor);
+    static QImage apply(const QImage& picture, int characteristic, int value);
 
 private:
-    void distribuir();
+    void spread();
 
-    int m_caracteristica = Nenhuma;
-    int m_escolhido = 0;
-    int m_passo = 5;
-    std::array<int, kCelulas> m_valores{};
+    int m_characteristic = None;
+    int m_chosen = 0;
+    int m_step = 5;
+    std::array<int, kCells> m_values{};
 };
 
 } // namespace sorvan::editing

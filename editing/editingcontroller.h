@@ -37,63 +37,63 @@ public:
     ~EditingController() override;
 
     // Owner of the boxes and choices shown (the page's window); may be null.
-    void setJanela(QWidget* janela);
+    void setWindow(QWidget* window);
 
     // Zoom and geometry, colour correction and saving of the picture in the view.
-    GeometryEditing& geometria() { return *m_geometria; }
-    ColourCorrection& cor() { return *m_cor; }
-    ImageSaving& salvar() { return *m_salvar; }
+    GeometryEditing& geometryEditing() { return *m_geometryEditing; }
+    ColourCorrection& colourCorrection() { return *m_colourCorrection; }
+    ImageSaving& saving() { return *m_saving; }
     // The stored file was rewritten (the colour grid's "Salvar"): the view shows it again, with the
     // annotations kept.
-    void recarregar(const QString& caminho);
+    void reload(const QString& path);
     // `sbCropFinal`.
     void sbCropFinalClick();
 
-    ToolButtonGroups& botoes() { return m_botoes; }
-    const ToolButtonGroups& botoes() const { return m_botoes; }
+    ToolButtonGroups& buttons() { return m_buttons; }
+    const ToolButtonGroups& buttons() const { return m_buttons; }
     // The hidden loader through which arrows and pictures reach the layer.
     ImageDocument& IXDibLoader() { return m_loader; }
     // The arrow bitmap (imSeta).
-    const QImage& imSeta() const { return m_seta; }
+    const QImage& imSeta() const { return m_arrow; }
 
     // Tool defaults as the main window is created, and the palette switched on.
-    void configurarNaCriacao();
+    void setUpAtCreation();
     // Once per run, at the main window's first activation: the layer is bound to the view with an
     // empty layer, both switches on, and the palette menus are built. Later calls do nothing.
-    void primeiraAtivacao();
-    bool primeiraAtivacaoFeita() const { return m_primeiraAtivacaoFeita; }
+    void firstActivation();
+    bool firstActivationDone() const { return m_firstActivationDone; }
     // The main window closes: the layer lets go of the view.
-    void desligar();
+    void shutDown();
 
     // Opens an image in the view (the page is shown by the caller): loads it, binds the layer with an
     // empty layer, offers the annotation file and resets the tools. An image that cannot be read is
     // reported and the view keeps what it showed; an annotation file that cannot be read is reported
     // and the image stays open without annotations.
-    void AbrirImagemNoEditor(const QString& caminho);
+    void AbrirImagemNoEditor(const QString& path);
     // No image and no annotations (the exam was closed).
     void LimparEditor();
 
     // Every tool button (SBSetaClick): the pressed button's Tag decides.
-    void SBSetaClick(const QString& botao);
+    void SBSetaClick(const QString& button);
     // A press on the view (`imagePos` in image pixels): places an arrow while an arrow button is down.
     void Xpress1MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPointF& imagePos);
 
     // Line and fill settings of the drawing tools (items already drawn keep theirs).
     void SBcorLinhaClick();
     void SBcorPreenchimentoClick();
-    QColor corLinha() const { return m_corLinha; }
-    QColor corPreenchimento() const { return m_corPreenchimento; }
+    QColor lineColour() const { return m_lineColour; }
+    QColor fillColour() const { return m_fillColour; }
     // The width box's text: a text that is not a whole number is width 0 (a one-pixel line).
-    void edLarguraChange(const QString& texto);
-    void ComboBox3Change(int indice);
-    void ComboBoxEx1Change(int indice);
+    void edLarguraChange(const QString& text);
+    void ComboBox3Change(int index);
+    void ComboBoxEx1Change(int index);
 
     // Arrow size, `sdTamanho` 1 to 3.
-    int sdTamanho() const { return m_tamanho; }
-    void setSdTamanho(int valor) { m_tamanho = valor; }
+    int sdTamanho() const { return m_arrowSize; }
+    void setSdTamanho(int value) { m_arrowSize = value; }
 
     // The favourite picture (imConfig) and its per-user value "imConfigurada".
-    const QString& imConfig() const { return m_favorita; }
+    const QString& imConfig() const { return m_favourite; }
     void JvPanelPageObjetosShow();
     void imConfigClick();
     void Apontarparaoutraimagem1Click();
@@ -102,44 +102,44 @@ public:
     void Notate1AnnotateEvent(int lType, int lData);
     void sbCopiarClick();
     void sbColarClick();
-    bool copiarHabilitado() const { return m_copiar; }
-    bool colarHabilitado() const { return m_colar; }
-    void excluirSelecionados();
-    void teclaEscape();
+    bool copyEnabled() const { return m_copyEnabled; }
+    bool pasteEnabled() const { return m_pasteEnabled; }
+    void deleteSelected();
+    void escapePressed();
 
 signals:
-    void corLinhaAlterada(const QColor& cor);
-    void corPreenchimentoAlterada(const QColor& cor);
-    void copiarHabilitadoAlterado(bool habilitado);
-    void colarHabilitadoAlterado(bool habilitado);
-    void imConfigAlterado(const QString& caminho);
+    void lineColourChanged(const QColor& colour);
+    void fillColourChanged(const QColor& colour);
+    void copyEnabledChanged(bool enabled);
+    void pasteEnabledChanged(bool enabled);
+    void imConfigChanged(const QString& path);
 
 private:
-    void redefinirFerramentas();
-    void selecionarFerramenta(int tool);
-    void inserirImagem(const QString& arquivo);
-    void colocarSeta(const QPointF& imagePos, double angulo);
-    void mostrarFavorita(const QString& caminho);
-    void setCopiar(bool habilitado);
+    void resetTools();
+    void selectTool(int tool);
+    void insertPicture(const QString& file);
+    void placeArrow(const QPointF& imagePos, double angle);
+    void showFavourite(const QString& path);
+    void setCopyEnabled(bool enabled);
 
     ImageView& m_view;
     AnnotationLayer& m_layer;
     Dialogs& m_dialogs;
     data::UserStore m_store;
-    QWidget* m_janela = nullptr;
-    ToolButtonGroups m_botoes;
+    QWidget* m_window = nullptr;
+    ToolButtonGroups m_buttons;
     ImageDocument m_loader;
-    QImage m_seta;
-    bool m_primeiraAtivacaoFeita = false;
-    QColor m_corLinha = Qt::blue;
-    QColor m_corPreenchimento = QColor(0xC0, 0xC0, 0xC0);
-    int m_tamanho = 3;
-    QString m_favorita;
-    bool m_copiar = false;
-    bool m_colar = false;
-    GeometryEditing* m_geometria = nullptr;
-    ColourCorrection* m_cor = nullptr;
-    ImageSaving* m_salvar = nullptr;
+    QImage m_arrow;
+    bool m_firstActivationDone = false;
+    QColor m_lineColour = Qt::blue;
+    QColor m_fillColour = QColor(0xC0, 0xC0, 0xC0);
+    int m_arrowSize = 3;
+    QString m_favourite;
+    bool m_copyEnabled = false;
+    bool m_pasteEnabled = false;
+    GeometryEditing* m_geometryEditing = nullptr;
+    ColourCorrection* m_colourCorrection = nullptr;
+    ImageSaving* m_saving = nullptr;
 };
 
 } // namespace sorvan::editing

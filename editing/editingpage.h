@@ -25,7 +25,7 @@ class ImageView;
 namespace sorvan::editing {
 
 class EditingController;
-class PaginaVariacoesCor;
+class VariationsPage;
 
 // The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
 // the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
@@ -42,53 +42,53 @@ public:
 
     ImageView& Xpress1() const { return *m_view; }
     AnnotationLayer& Notate1() const { return *m_layer; }
-    EditingController& logica() const { return *m_logica; }
+    EditingController& controller() const { return *m_controller; }
     // The colour variation page `tsCorVisualizar`; the main window places it among its operation
     // pages (until then it is a hidden child of this page).
-    PaginaVariacoesCor& paginaVariacoes() const { return *m_variacoes; }
+    VariationsPage& variationsPage() const { return *m_variationsPage; }
     // "Corrigir visualizando": shows the variation page with the editor's file.
     void JvXPButton1Click();
     // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
-    QSlider* sliderCor(int indice) const { return m_sliders[indice]; }
+    QSlider* colourSlider(int index) const { return m_sliders[index]; }
     // A tool button by its objectName.
-    QToolButton* botao(const QString& nome) const { return m_botoes.value(nome); }
+    QToolButton* button(const QString& name) const { return m_buttons.value(name); }
 
     // Shows this page in the page control that holds it, then opens the image.
-    void AbrirImagemNoEditor(const QString& caminho) override;
+    void AbrirImagemNoEditor(const QString& path) override;
     void LimparEditor() override;
 
     // The main window's moments and keys.
-    void primeiraAtivacao();
-    void teclaEscape();
-    void excluirAnotacoes();
-    void fechando();
+    void firstActivation();
+    void escapePressed();
+    void deleteAnnotations();
+    void closing();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* criarBarra();
-    QWidget* criarPainelNavegacao();
-    QWidget* criarPaginaDesenho();
-    QWidget* criarPaginaObjetos();
-    QWidget* criarPaginaCor();
-    QWidget* criarPaginaResolucao();
-    void aplicarCor();
-    void mostrarValoresCor();
-    QToolButton* criarBotao(const QString& nome, const QString& dica, QWidget* parent);
-    QFrame* criarAmostra(const QString& nome, const QString& acessivel, const QColor& cor, QWidget* parent);
-    void mostrarPaginaNavegacao(int indice);
-    void mostrarFavorita(const QString& caminho);
-    void mostrarEstePainel();
+    QWidget* makeBar();
+    QWidget* makeNavigationPane();
+    QWidget* makeDrawingPage();
+    QWidget* makeObjectsPage();
+    QWidget* makeColourPage();
+    QWidget* makeResolutionPage();
+    void applyColour();
+    void showColourValues();
+    QToolButton* makeToolButton(const QString& name, const QString& tip, QWidget* parent);
+    QFrame* makeSwatch(const QString& name, const QString& spokenName, const QColor& colour, QWidget* parent);
+    void showNavigationPage(int index);
+    void showFavourite(const QString& path);
+    void showThisPage();
 
     Dialogs& m_dialogs;
     ImageView* m_view = nullptr;
     std::unique_ptr<AnnotationLayer> m_layer;
-    EditingController* m_logica = nullptr;
-    QHash<QString, QToolButton*> m_botoes;
-    QStackedWidget* m_paginas = nullptr;
-    QLabel* m_tituloPagina = nullptr;
-    QButtonGroup* m_botoesPaginas = nullptr;
+    EditingController* m_controller = nullptr;
+    QHash<QString, QToolButton*> m_buttons;
+    QStackedWidget* m_pages = nullptr;
+    QLabel* m_pageTitle = nullptr;
+    QButtonGroup* m_pageButtons = nullptr;
     QFrame* m_pnCorLinha = nullptr;
     QFrame* m_pnCorPreenchimento = nullptr;
     QToolButton* m_imConfig = nullptr;
@@ -97,11 +97,11 @@ private:
     QToolButton* m_sbCropFinal = nullptr;
     QComboBox* m_zoom = nullptr;
     QSlider* m_sliders[6] = {};
-    QLabel* m_rotulosCor[6] = {};
+    QLabel* m_colourLabels[6] = {};
     QSpinBox* m_edTamanhoNovo = nullptr;
     QLabel* m_lbTamanhoAtual = nullptr;
     QLabel* m_lbTamanhoNovo = nullptr;
-    PaginaVariacoesCor* m_variacoes = nullptr;
+    VariationsPage* m_variationsPage = nullptr;
 };
 
 } // namespace sorvan::editing

@@ -20,7 +20,7 @@ namespace sorvan::editing {
 
 namespace {
 // The preview keeps a copy no larger than this: it is small, under the tree.
-constexpr int kLadoPreview = 480;
+constexpr int kPreviewSide = 480;
 } // namespace
 
 PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
@@ -36,8 +36,8 @@ bool PicturePreview::show(const QString& path, QString* error) {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     const QSize original = reader.size();
-    if (original.isValid() && (original.width() > kLadoPreview || original.height() > kLadoPreview))
-        reader.setScaledSize(original.scaled(kLadoPreview, kLadoPreview, Qt::KeepAspectRatio));
+    if (original.isValid() && (original.width() > kPreviewSide || original.height() > kPreviewSide))
+        reader.setScaledSize(original.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));
     const QImage image = reader.read();
     if (image.isNull()) {
         if (error)
@@ -107,21 +107,22 @@ FileBrowserPage::FileBrowserPage(ImagesViewer& viewer, Dialogs& dialogs, QWidget
         layout->addWidget(b);
         return b;
     };
-    m_modelos = button(QStringLiteral("JvXPButton5"), QStringLiteral("Modelos"), icons::templates());
-    connect(m_modelos, &QPushButton::clicked, this, &FileBrowserPage::modelosPedidos);
+    m_templatesButton = button(QStringLiteral("JvXPButton5"), QStringLiteral("Modelos"), icons::templates());
+    connect(m_templatesButton, &QPushButton::clicked, this, &FileBrowserPage::templatesWanted);
 
     // Capture into the browsed folder: the list starts without a selection and its choice is not
     // remembered.
-    m_cbMetodo = new QComboBox(this);
-    m_cbMetodo->setObjectName(QStringLiteral("cbMetodoCapturaArq"));
-    m_cbMetodo->setAccessibleName(QStringLiteral("Método de captura para a pasta"));
+    m_cbMetodoCapturaArq = new QComboBox(this);
+    m_cbMetodoCapturaArq->setObjectName(QStringLiteral("cbMetodoCapturaArq"));
+    m_cbMetodoCapturaArq->setAccessibleName(QStringLiteral("Método de captura para a pasta"));
     for (int i = 1; i <= 3; ++i)
-        m_cbMetodo->addItem(QStringLiteral("Método %1").arg(i));
-    m_cbMetodo->setCurrentIndex(-1);
-    m_cbMetodo->setPlaceholderText(QStringLiteral("Método de captura"));
-    layout->addWidget(m_cbMetodo);
-    m_capturar = button(QStringLiteral("JvXPButton7"), QStringLiteral("Ir para capturar"), icons::camera());
-    connect(m_capturar, &QPushButton::clicked, this, &FileBrowserPage::capturaPedida);
+        m_cbMetodoCapturaArq->addItem(QStringLiteral("Método %1").arg(i));
+    m_cbMetodoCapturaArq->setCurrentIndex(-1);
+    m_cbMetodoCapturaArq->setPlaceholderText(QStringLiteral("Método de captura"));
+    layout->addWidget(m_cbMetodoCapturaArq);
+    m_captureButton =
+        button(QStringLiteral("JvXPButton7"), QStringLiteral("Ir para capturar"), icons::camera());
+    connect(m_captureButton, &QPushButton::clicked, this, &FileBrowserPage::captureWanted);
 
     connect(&m_viewer, &ImagesViewer::itemChanged, this, &FileBrowserPage::JvImagesViewer1ItemChanged);
     setCurrentFolder(QDir::homePath());

@@ -69,16 +69,16 @@ public:
 
     QTreeView* ShellTreeView1() const { return m_tree; }
     PicturePreview* imVisualizaArq() const { return m_preview; }
-    QPushButton* JvXPButton5() const { return m_modelos; }
-    QComboBox* cbMetodoCapturaArq() const { return m_cbMetodo; }
-    QPushButton* JvXPButton7() const { return m_capturar; }
+    QPushButton* JvXPButton5() const { return m_templatesButton; }
+    QComboBox* cbMetodoCapturaArq() const { return m_cbMetodoCapturaArq; }
+    QPushButton* JvXPButton7() const { return m_captureButton; }
     ImagesViewer& JvImagesViewer1() const { return m_viewer; }
 
 signals:
     // "Modelos": the templates page is wanted.
-    void modelosPedidos();
+    void templatesWanted();
     // "Ir para capturar": capture into the browsed folder with the method of cbMetodoCapturaArq.
-    void capturaPedida();
+    void captureWanted();
     // Another folder is browsed.
     void folderChanged(const QString& folder);
 
@@ -93,9 +93,9 @@ private:
     QFileSystemModel* m_model;
     QTreeView* m_tree;
     PicturePreview* m_preview;
-    QPushButton* m_modelos;
-    QComboBox* m_cbMetodo;
-    QPushButton* m_capturar;
+    QPushButton* m_templatesButton;
+    QComboBox* m_cbMetodoCapturaArq;
+    QPushButton* m_captureButton;
 };
 
 } // namespace sorvan::editing

@@ -11,104 +11,105 @@ namespace sorvan::editing {
 
 namespace {
 
-const QString kFiltroImagens =
+const QString kPictureFilter =
     QStringLiteral("Imagens (*.jpg *.jpeg *.bmp *.png *.gif *.tif *.tiff);;Todos os arquivos (*)");
-const QString kPergunta =
+const QString kQuestion =
     QStringLiteral("Deseja apagar as imagens originais que já foram inseridas no exame?");
 
 // The folder of a chosen file as Velmo.ini keeps it: native separators and a final separator.
-QString pastaComSeparador(const QString& arquivo) {
-    QString pasta = QDir::toNativeSeparators(QFileInfo(arquivo).absolutePath());
-    if (!pasta.endsWith(QDir::separator()))
-        pasta += QDir::separator();
-    return pasta;
+QString folderWithSeparator(const QString& file) {
+    QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    if (!folder.endsWith(QDir::separator()))
+        folder += QDir::separator();
+    return folder;
 }
 
 } // namespace
 
 FileImport::FileImport(data::VelmoSettings settings, Dialogs& dialogs,
-                       std::function<bool(const QString&)> inserir, QWidget* janela)
-    : m_settings(std::move(settings)), m_dialogs(dialogs), m_inserir(std::move(inserir)), m_janela(janela) {}
+                       std::function<bool(const QString&)> fileIntoExam, QWidget* window)
+    : m_settings(std::move(settings)), m_dialogs(dialogs), m_fileIntoExam(std::move(fileIntoExam)),
+      m_window(window) {}
 
-QString FileImport::pergunta(int inseridos, int escolhidos) {
-    if (inseridos == escolhidos)
-        return kPergunta;
-    return kPergunta +
+QString FileImport::question(int filed, int chosen) {
+    if (filed == chosen)
+        return kQuestion;
+    return kQuestion +
            QStringLiteral(
                "\rForam inseridas %1 das %2 imagens escolhidas: só essas serão apagadas, as outras "
                "ficam onde estão.")
-               .arg(inseridos)
-               .arg(escolhidos);
+               .arg(filed)
+               .arg(chosen);
 }
 
-FileImport::Resultado FileImport::buVelmoArquivoClick() {
-    Resultado r;
+FileImport::Result FileImport::buVelmoArquivoClick() {
+    Result r;
     // An empty value leaves the dialog where it was.
-    const QString inicio = m_settings.localInserirArq();
-    r.escolhidos =
-        m_dialogs.openPictures(m_janela, QStringLiteral("Inserir de Arquivo"), inicio, kFiltroImagens, true);
-    if (r.escolhidos.isEmpty())
+    const QString startFolder = m_settings.localInserirArq();
+    r.chosen = m_dialogs.openPictures(m_window, QStringLiteral("Inserir de Arquivo"), startFolder,
+                                      kPictureFilter, true);
+    if (r.chosen.isEmpty())
         return r;
-    m_settings.setLocalInserirArq(pastaComSeparador(r.escolhidos.first()));
+    m_settings.setLocalInserirArq(folderWithSeparator(r.chosen.first()));
 
     // Many files take a while (each is converted, and in the first variant each asks for its stage
     // and piece): a progress window keeps the main window painted and lets the user stop between
     // files.
-    const int total = int(r.escolhidos.size());
-    std::unique_ptr<QProgressDialog> progresso;
+    const int total = int(r.chosen.size());
+    std::unique_ptr<QProgressDialog> progress;
     if (total > 1) {
-        progresso = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Parar"), 0, total, m_janela);
-        progresso->setObjectName(QStringLiteral("progressoImportacao"));
-        progresso->setWindowTitle(QStringLiteral("Inserir de Arquivo"));
-        progresso->setAccessibleName(QStringLiteral("Inserção de imagens no exame"));
-        progresso->setWindowModality(Qt::WindowModal);
-        progresso->setAutoClose(false);
-        progresso->setAutoReset(false);
-        progresso->setMinimumDuration(0);
-        progresso->show();
+        progress = std::make_unique<QProgressDialog>(QString(), QStringLiteral("Parar"), 0, total, m_window);
+        progress->setObjectName(QStringLiteral("progressoImportacao"));
+        progress->setWindowTitle(QStringLiteral("Inserir de Arquivo"));
+        progress->setAccessibleName(QStringLiteral("Inserção de imagens no exame"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        progress->setMinimumDuration(0);
+        progress->show();
     }
     for (int i = 0; i < total; ++i) {
-        const QString& arquivo = r.escolhidos.at(i);
-        if (progresso) {
-            if (progresso->wasCanceled()) {
-                r.interrompido = true;
+        const QString& file = r.chosen.at(i);
+        if (progress) {
+            if (progress->wasCanceled()) {
+                r.stopped = true;
                 break;
             }
-            progresso->setLabelText(QStringLiteral("Inserindo a imagem %1 de %2:\n%3")
-                                        .arg(i + 1)
-                                        .arg(total)
-                                        .arg(QFileInfo(arquivo).fileName()));
-            progresso->setValue(i);
+            progress->setLabelText(QStringLiteral("Inserindo a imagem %1 de %2:\n%3")
+                                       .arg(i + 1)
+                                       .arg(total)
+                                       .arg(QFileInfo(file).fileName()));
+            progress->setValue(i);
         }
         // A file declined or not filed is passed over; the next one is filed.
-        if (m_inserir(arquivo))
-            r.inseridos.append(arquivo);
+        if (m_fileIntoExam(file))
+            r.filed.append(file);
     }
-    if (progresso) {
-        progresso->setValue(total);
-        progresso->close();
+    if (progress) {
+        progress->setValue(total);
+        progress->close();
     }
 
     // Only what was filed can be deleted: a declined or failed file would otherwise be lost.
-    if (r.inseridos.isEmpty())
+    if (r.filed.isEmpty())
         return r;
-    if (!m_dialogs.ask(m_janela, QStringLiteral("Pergunta"), pergunta(int(r.inseridos.size()), total)))
+    if (!m_dialogs.ask(m_window, QStringLiteral("Pergunta"), question(int(r.filed.size()), total)))
         return r;
-    for (const QString& arquivo : std::as_const(r.inseridos)) {
-        if (QFile::remove(arquivo))
-            r.apagados.append(arquivo);
+    for (const QString& file : std::as_const(r.filed)) {
+        if (QFile::remove(file))
+            r.deleted.append(file);
         else
-            r.naoApagados.append(arquivo);
+            r.notDeleted.append(file);
     }
-    if (!r.naoApagados.isEmpty()) {
-        QStringList nomes;
-        for (const QString& arquivo : std::as_const(r.naoApagados))
-            nomes.append(QDir::toNativeSeparators(arquivo));
+    if (!r.notDeleted.isEmpty()) {
+        QStringList names;
+        for (const QString& file : std::as_const(r.notDeleted))
+            names.append(QDir::toNativeSeparators(file));
         m_dialogs.message(
-            m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
             QStringLiteral("As imagens foram inseridas no exame, mas estes originais não puderam ser "
                            "apagados:\r%1")
-                .arg(nomes.join(QLatin1Char('\r'))));
+                .arg(names.join(QLatin1Char('\r'))));
     }
     return r;
 }

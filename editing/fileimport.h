@@ -20,29 +20,29 @@ namespace sorvan::editing {
 // declined, or that could not be filed, stays where it is.
 class FileImport {
 public:
-    // `inserir` is InserirImagemEmExame: files one picture, tells the user itself why it did not, and
-    // returns whether it filed it. `janela` owns the dialogs (the main window).
-    FileImport(data::VelmoSettings settings, Dialogs& dialogs, std::function<bool(const QString&)> inserir,
-               QWidget* janela = nullptr);
+    // `fileIntoExam` is InserirImagemEmExame: files one picture, tells the user itself why it did not, and
+    // returns whether it filed it. `window` owns the dialogs (the main window).
+    FileImport(data::VelmoSettings settings, Dialogs& dialogs,
+               std::function<bool(const QString&)> fileIntoExam, QWidget* window = nullptr);
 
-    struct Resultado {
-        QStringList escolhidos;    // as the dialog gave them; empty when cancelled
-        QStringList inseridos;     // filed into the exam
-        QStringList apagados;      // originals deleted at the user's word
-        QStringList naoApagados;   // originals that could not be deleted
-        bool interrompido = false; // the user stopped before every file was filed
+    struct Result {
+        QStringList chosen;     // as the dialog gave them; empty when cancelled
+        QStringList filed;      // filed into the exam
+        QStringList deleted;    // originals deleted at the user's word
+        QStringList notDeleted; // originals that could not be deleted
+        bool stopped = false;   // the user stopped before every file was filed
     };
-    Resultado buVelmoArquivoClick();
+    Result buVelmoArquivoClick();
 
-    // The question asked after the filings. `inseridos` of `escolhidos` files were filed; when some
+    // The question asked after the filings. `filed` of `chosen` files were filed; when some
     // were not, the question says that only those filed are deleted.
-    static QString pergunta(int inseridos, int escolhidos);
+    static QString question(int filed, int chosen);
 
 private:
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
-    std::function<bool(const QString&)> m_inserir;
-    QWidget* m_janela;
+    std::function<bool(const QString&)> m_fileIntoExam;
+    QWidget* m_window;
 };
 
 } // namespace sorvan::editing

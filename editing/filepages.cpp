@@ -10,59 +10,59 @@
 namespace sorvan::editing {
 
 namespace {
-void preencher(QWidget* lugar, QWidget* conteudo) {
-    auto* layout = new QVBoxLayout(lugar);
+void fill(QWidget* place, QWidget* content) {
+    auto* layout = new QVBoxLayout(place);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(conteudo);
+    layout->addWidget(content);
 }
 } // namespace
 
-FilePages::FilePages(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings, Dialogs& dialogs,
-                     QWidget* janela, QWidget* tsArquivos, QWidget* tsVisualizaArquivos, QWidget* tsModelos)
-    : QObject(janela), m_settings(std::move(settings)), m_dialogs(dialogs), m_janela(janela),
+FilePages::FilePages(catalogue::ThumbnailSource& source, data::VelmoSettings settings, Dialogs& dialogs,
+                     QWidget* window, QWidget* tsArquivos, QWidget* tsVisualizaArquivos, QWidget* tsModelos)
+    : QObject(window), m_settings(std::move(settings)), m_dialogs(dialogs), m_window(window),
       m_tsModelos(tsModelos) {
-    m_viewer = new ImagesViewer(fonte, tsVisualizaArquivos);
+    m_viewer = new ImagesViewer(source, tsVisualizaArquivos);
     m_viewer->setObjectName(QStringLiteral("JvImagesViewer1"));
     m_viewer->setAccessibleName(QStringLiteral("Imagens da pasta"));
-    preencher(tsVisualizaArquivos, m_viewer);
+    fill(tsVisualizaArquivos, m_viewer);
 
-    m_arquivos = new FileBrowserPage(*m_viewer, m_dialogs, tsArquivos);
-    preencher(tsArquivos, m_arquivos);
+    m_browserPage = new FileBrowserPage(*m_viewer, m_dialogs, tsArquivos);
+    fill(tsArquivos, m_browserPage);
 
-    m_modelos = new TemplatesPage(fonte, m_settings, m_dialogs, tsModelos);
-    m_modelos->setFileBrowser(m_arquivos);
-    preencher(tsModelos, m_modelos);
+    m_templatesPage = new TemplatesPage(source, m_settings, m_dialogs, tsModelos);
+    m_templatesPage->setFileBrowser(m_browserPage);
+    fill(tsModelos, m_templatesPage);
 
-    connect(m_arquivos, &FileBrowserPage::modelosPedidos, this, &FilePages::abrirModelos);
+    connect(m_browserPage, &FileBrowserPage::templatesWanted, this, &FilePages::openTemplates);
 }
 
 void FilePages::setEditor(catalogue::ImageEditorService* editor) {
-    m_arquivos->setEditor(editor);
+    m_browserPage->setEditor(editor);
 }
 
-void FilePages::setInserir(std::function<bool(const QString&)> inserir) {
-    m_inserir = inserir;
-    m_modelos->setInserir(std::move(inserir));
+void FilePages::setFileIntoExam(std::function<bool(const QString&)> fileIntoExam) {
+    m_fileIntoExam = fileIntoExam;
+    m_templatesPage->setFileIntoExam(std::move(fileIntoExam));
 }
 
-void FilePages::setModoArquivos(std::function<bool()> modoArquivos) {
-    m_modelos->setModoArquivos(std::move(modoArquivos));
+void FilePages::setFileTabShown(std::function<bool()> fileTabShown) {
+    m_templatesPage->setFileTabShown(std::move(fileTabShown));
 }
 
 FileBrowser& FilePages::fileBrowser() const {
-    return *m_arquivos;
+    return *m_browserPage;
 }
 
-FileImport::Resultado FilePages::buVelmoArquivoClick() {
-    FileImport importacao(m_settings, m_dialogs, m_inserir, m_janela);
-    return importacao.buVelmoArquivoClick();
+FileImport::Result FilePages::buVelmoArquivoClick() {
+    FileImport fileImport(m_settings, m_dialogs, m_fileIntoExam, m_window);
+    return fileImport.buVelmoArquivoClick();
 }
 
-void FilePages::abrirModelos() {
-    if (!m_modelos->abrir())
+void FilePages::openTemplates() {
+    if (!m_templatesPage->open())
         return;
-    if (auto* paginas = qobject_cast<QStackedWidget*>(m_tsModelos->parentWidget()))
-        paginas->setCurrentWidget(m_tsModelos);
+    if (auto* pages = qobject_cast<QStackedWidget*>(m_tsModelos->parentWidget()))
+        pages->setCurrentWidget(m_tsModelos);
 }
 
 } // namespace sorvan::editing

@@ -1,6 +1,6 @@
 #include "editing/geometryediting.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -12,7 +12,7 @@
 namespace sorvan::editing {
 
 namespace {
-QString texto(const QSize& s) {
+QString text(const QSize& s) {
     return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
 }
 } // namespace
@@ -20,7 +20,7 @@ QString texto(const QSize& s) {
 GeometryEditing::GeometryEditing(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_view(view), m_layer(layer), m_dialogs(dialogs) {}
 
-QStringList GeometryEditing::itensZoom() {
+QStringList GeometryEditing::zoomItems() {
     return {QStringLiteral("25"),
             QStringLiteral("50"),
             QStringLiteral("100"),
@@ -31,81 +31,81 @@ QStringList GeometryEditing::itensZoom() {
             QStringLiteral("Caber na altura")};
 }
 
-void GeometryEditing::ComboBox2Change(const QString& textoZoom) {
-    const int indice = int(itensZoom().indexOf(textoZoom.trimmed()));
-    if (indice == 5)
+void GeometryEditing::ComboBox2Change(const QString& zoomText) {
+    const int index = int(zoomItems().indexOf(zoomText.trimmed()));
+    if (index == 5)
         m_view.setAutoSize(ImageView::FitWindow);
-    else if (indice == 6)
+    else if (index == 6)
         m_view.setAutoSize(ImageView::FitWidth);
-    else if (indice == 7)
+    else if (index == 7)
         m_view.setAutoSize(ImageView::FitHeight);
     else {
         m_view.setAutoSize(ImageView::ZoomFactor);
         bool ok = false;
-        const int percentual = textoZoom.trimmed().toInt(&ok);
-        if (ok && percentual > 0)
-            m_view.ZoomTo(percentual / 100.0);
+        const int percent = zoomText.trimmed().toInt(&ok);
+        if (ok && percent > 0)
+            m_view.ZoomTo(percent / 100.0);
     }
 }
 
-void GeometryEditing::girar() {
+void GeometryEditing::turn() {
     if (!m_view.hasImage())
         return;
-    emit alterando();
+    emit changing();
     const int h = m_view.ImageHeight();
     {
-        CursorOcupado ocupado;
+        BusyCursor busy;
         m_view.Rotate(270.0);
     }
     // A quarter turn clockwise: (x, y) goes to (H - y, x).
     m_layer.followPicture(QTransform(0, 1, -1, 0, h, 0));
-    mostrarTamanhos();
+    showSizes();
     m_view.Refresh();
-    emit geometriaAlterada();
+    emit geometryChanged();
 }
 
-void GeometryEditing::espelhar() {
+void GeometryEditing::mirror() {
     if (!m_view.hasImage())
         return;
-    emit alterando();
+    emit changing();
     const int w = m_view.ImageWidth();
     {
-        CursorOcupado ocupado;
+        BusyCursor busy;
         m_view.Mirror();
     }
     m_layer.followPicture(QTransform(-1, 0, 0, 1, w, 0));
     m_view.Refresh();
-    emit geometriaAlterada();
+    emit geometryChanged();
 }
 
-void GeometryEditing::molduraCorte() {
+void GeometryEditing::layCropFrame() {
     if (!m_view.hasImage())
         return;
     const int w = m_view.ImageWidth(), h = m_view.ImageHeight();
     const int id = m_layer.AppendItem(tool::Rectangle, QRect(1, 1, w - 2, h - 2), {}, 1, 1);
     m_layer.SelectItem(m_layer.CurrentLayer(), id);
-    setMoldura(id);
+    setCropFrame(id);
     m_view.Refresh();
 }
 
-void GeometryEditing::setMoldura(int id) {
-    const bool antes = corteHabilitado();
-    m_moldura = id;
-    if (antes != corteHabilitado())
-        emit corteHabilitadoAlterado(corteHabilitado());
+void GeometryEditing::setCropFrame(int id) {
+    const bool before = cropEnabled();
+    m_cropFrame = id;
+    if (before != cropEnabled())
+        emit cropEnabledChanged(cropEnabled());
 }
 
-void GeometryEditing::esquecerMoldura() {
-    setMoldura(0);
+void GeometryEditing::forgetCropFrame() {
+    setCropFrame(0);
 }
 
 void GeometryEditing::sbCropFinalClick() {
     const std::optional<ItemRect> r =
-        m_moldura ? m_layer.GetItemRect(m_layer.CurrentLayer(), m_moldura) : std::nullopt;
+        m_cropFrame ? m_layer.GetItemRect(m_layer.CurrentLayer(), m_cropFrame) : std::nullopt;
     if (!r || !m_view.hasImage()) {
-        setMoldura(0);
+        setCropFrame(0);
         m_dialogs.message(
-            m_janela, QMessageBox::Information, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Information, QStringLiteral("Atenção"),
             QStringLiteral("Não há moldura de corte na imagem. Use o botão \"Redimensionar\" para "
                            "colocar a moldura e ajuste-a antes de cortar."));
         return;
@@ -114,77 +114,77 @@ void GeometryEditing::sbCropFinalClick() {
     const QRect area =
         QRect(r->left, r->top, r->right - r->left, r->bottom - r->top).intersected(m_view.image().rect());
     if (area.isEmpty()) {
-        m_dialogs.message(m_janela, QMessageBox::Information, QStringLiteral("Atenção"),
+        m_dialogs.message(m_window, QMessageBox::Information, QStringLiteral("Atenção"),
                           QStringLiteral("A moldura de corte está fora da imagem: nada foi cortado."));
         return;
     }
-    emit alterando();
+    emit changing();
     try {
-        CursorOcupado ocupado;
+        BusyCursor busy;
         m_view.Crop(area.x(), area.y(), area.width(), area.height());
     } catch (const Error& e) {
-        m_dialogs.error(m_janela, e.message());
+        m_dialogs.error(m_window, e.message());
         return;
     }
     // Only the frame goes; other items selected with it stay.
-    m_layer.RemoveItem(m_layer.CurrentLayer(), m_moldura);
+    m_layer.RemoveItem(m_layer.CurrentLayer(), m_cropFrame);
     m_layer.followPicture(QTransform::fromTranslate(-area.x(), -area.y()));
-    setMoldura(0);
-    mostrarTamanhos();
+    setCropFrame(0);
+    showSizes();
     m_view.Refresh();
-    emit geometriaAlterada();
+    emit geometryChanged();
 }
 
-QSize GeometryEditing::novoTamanho(const QSize& atual, int percentual) {
-    return {std::max(1, int(qint64(atual.width()) * percentual / 100)),
-            std::max(1, int(qint64(atual.height()) * percentual / 100))};
+QSize GeometryEditing::newSize(const QSize& current, int percent) {
+    return {std::max(1, int(qint64(current.width()) * percent / 100)),
+            std::max(1, int(qint64(current.height()) * percent / 100))};
 }
 
-void GeometryEditing::mostrarTamanhos() {
-    const QSize atual(m_view.ImageWidth(), m_view.ImageHeight());
-    m_atual = texto(atual);
-    m_novo = texto(novoTamanho(atual, m_percentual));
-    emit tamanhosAlterados(m_atual, m_novo);
+void GeometryEditing::showSizes() {
+    const QSize current(m_view.ImageWidth(), m_view.ImageHeight());
+    m_current = text(current);
+    m_resized = text(newSize(current, m_percent));
+    emit sizesChanged(m_current, m_resized);
 }
 
 void GeometryEditing::JvPanelPageResolucaoShow() {
-    mostrarTamanhos();
+    showSizes();
 }
 
-void GeometryEditing::edTamanhoNovoChange(int percentual) {
-    m_percentual = std::clamp(percentual, 1, 200);
-    mostrarTamanhos();
+void GeometryEditing::edTamanhoNovoChange(int percent) {
+    m_percent = std::clamp(percent, 1, 200);
+    showSizes();
 }
 
 void GeometryEditing::JvXPButton6Click() {
     if (!m_view.hasImage())
         return;
-    const QSize atual(m_view.ImageWidth(), m_view.ImageHeight());
-    const QSize novo = novoTamanho(atual, m_percentual);
-    if (novo != atual) {
-        emit alterando();
+    const QSize current(m_view.ImageWidth(), m_view.ImageHeight());
+    const QSize resized = newSize(current, m_percent);
+    if (resized != current) {
+        emit changing();
         try {
-            CursorOcupado ocupado;
-            m_view.Resize(novo.width(), novo.height());
+            BusyCursor busy;
+            m_view.Resize(resized.width(), resized.height());
         } catch (const Error& e) {
-            m_dialogs.error(m_janela, e.message());
+            m_dialogs.error(m_window, e.message());
             return;
         }
-        m_layer.followPicture(QTransform::fromScale(double(novo.width()) / atual.width(),
-                                                    double(novo.height()) / atual.height()));
-        emit geometriaAlterada();
+        m_layer.followPicture(QTransform::fromScale(double(resized.width()) / current.width(),
+                                                    double(resized.height()) / current.height()));
+        emit geometryChanged();
     }
     m_view.Refresh();
-    m_percentual = 100;
-    emit edTamanhoNovoAlterado(100);
-    mostrarTamanhos();
+    m_percent = 100;
+    emit edTamanhoNovoChanged(100);
+    showSizes();
 }
 
-void GeometryEditing::imagemAberta() {
-    setMoldura(0);
-    m_percentual = 100;
-    emit edTamanhoNovoAlterado(100);
-    mostrarTamanhos();
+void GeometryEditing::imageOpened() {
+    setCropFrame(0);
+    m_percent = 100;
+    emit edTamanhoNovoChanged(100);
+    showSizes();
 }
 
 } // namespace sorvan::editing

@@ -24,57 +24,57 @@ class GeometryEditing : public QObject {
     Q_OBJECT
 public:
     GeometryEditing(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent = nullptr);
-    void setJanela(QWidget* janela) { m_janela = janela; }
+    void setWindow(QWidget* window) { m_window = window; }
 
     // The zoom box's text: an item of the list or a typed percentage (anything else only sets the
     // display to the zoom factor).
-    void ComboBox2Change(const QString& texto);
-    static QStringList itensZoom();
+    void ComboBox2Change(const QString& text);
+    static QStringList zoomItems();
 
-    void girar();        // SBRodar
-    void espelhar();     // SBFlip
-    void molduraCorte(); // SBcrop: the frame over the picture less one pixel at each edge, selected
+    void turn();         // SBRodar
+    void mirror();       // SBFlip
+    void layCropFrame(); // SBcrop: the frame over the picture less one pixel at each edge, selected
     // sbCropFinal: cuts the picture to the frame (clipped to the picture) and removes the frame. Without
     // a frame it says so and changes nothing.
     void sbCropFinalClick();
     // Another tool was chosen or an image opened: the frame stays as an ordinary rectangle.
-    void esquecerMoldura();
-    bool corteHabilitado() const { return m_moldura != 0; }
-    int moldura() const { return m_moldura; }
+    void forgetCropFrame();
+    bool cropEnabled() const { return m_cropFrame != 0; }
+    int cropFrame() const { return m_cropFrame; }
 
     // Resize page.
     void JvPanelPageResolucaoShow();
-    void edTamanhoNovoChange(int percentual);
+    void edTamanhoNovoChange(int percent);
     void JvXPButton6Click();
-    int edTamanhoNovo() const { return m_percentual; }
-    QString lbTamanhoAtual() const { return m_atual; }
-    QString lbTamanhoNovo() const { return m_novo; }
+    int edTamanhoNovo() const { return m_percent; }
+    QString lbTamanhoAtual() const { return m_current; }
+    QString lbTamanhoNovo() const { return m_resized; }
     // Opening an image: sizes of the new picture, percentage 100, no crop frame.
-    void imagemAberta();
-    // The new size for `percentual`, never below 1 x 1.
-    static QSize novoTamanho(const QSize& atual, int percentual);
+    void imageOpened();
+    // The new size for `percent`, never below 1 x 1.
+    static QSize newSize(const QSize& current, int percent);
 
 signals:
-    void corteHabilitadoAlterado(bool habilitado);
-    void tamanhosAlterados(const QString& atual, const QString& novo);
-    void edTamanhoNovoAlterado(int percentual);
+    void cropEnabledChanged(bool enabled);
+    void sizesChanged(const QString& current, const QString& resized);
+    void edTamanhoNovoChanged(int percent);
     // The picture's geometry changed (the colour correction takes it as its new base).
-    void geometriaAlterada();
+    void geometryChanged();
     // The pixels are about to be turned, mirrored, cut or resized (a colour correction still in work
     // lands first).
-    void alterando();
+    void changing();
 
 private:
-    void mostrarTamanhos();
-    void setMoldura(int id);
+    void showSizes();
+    void setCropFrame(int id);
 
     ImageView& m_view;
     AnnotationLayer& m_layer;
     Dialogs& m_dialogs;
-    QWidget* m_janela = nullptr;
-    int m_moldura = 0;
-    int m_percentual = 100;
-    QString m_atual, m_novo;
+    QWidget* m_window = nullptr;
+    int m_cropFrame = 0;
+    int m_percent = 100;
+    QString m_current, m_resized;
 };
 
 } // namespace sorvan::editing

@@ -1,6 +1,6 @@
 #include "editing/imagesaving.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -11,104 +11,104 @@
 namespace sorvan::editing {
 
 namespace {
-const QString kPerguntaUnir =
+const QString kMergeQuestion =
     QStringLiteral("Essa operação irá unir permanentemente suas anotações a imagem.\r"
                    "Deseja continuar e salvar a imagem juntamente com suas alterações?");
-const QString kPerguntaItens =
+const QString kItemsQuestion =
     QStringLiteral("Essa operação irá salvar separadamente suas anotações da imagem.\r"
                    "Deseja continuar e salvar a imagem separadamente de suas alterações?\r\r"
                    "Após salvar mantenha os dois arquivos na mesma pasta.");
 } // namespace
 
-const QString ImageSaving::kFiltro =
+const QString ImageSaving::kFilter =
     QStringLiteral("Imagem JPEG (*.jpg *.jpeg);;Bitmap (*.bmp);;GIF (*.gif);;Todos os arquivos (*)");
 
 ImageSaving::ImageSaving(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_view(view), m_layer(layer), m_dialogs(dialogs) {}
 
-bool ImageSaving::temImagem() {
+bool ImageSaving::hasPicture() {
     if (m_view.hasImage())
         return true;
-    m_dialogs.message(m_janela, QMessageBox::Information, QStringLiteral("Atenção"),
+    m_dialogs.message(m_window, QMessageBox::Information, QStringLiteral("Atenção"),
                       QStringLiteral("Não há imagem aberta para salvar."));
     return false;
 }
 
-QString ImageSaving::escolherArquivo() {
-    QString arquivo =
-        m_dialogs.savePicture(m_janela, QStringLiteral("Salvar imagem"), m_view.FileName(), kFiltro);
+QString ImageSaving::chooseFile() {
+    QString file =
+        m_dialogs.savePicture(m_window, QStringLiteral("Salvar imagem"), m_view.FileName(), kFilter);
     // The dialog's default extension: a name without one is a JPEG file.
-    if (!arquivo.isEmpty() && QFileInfo(arquivo).suffix().isEmpty())
-        arquivo += QStringLiteral(".jpg");
-    return arquivo;
+    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".jpg");
+    return file;
 }
 
-bool ImageSaving::unirEGravar(const QString& arquivo) {
-    emit gravando();
-    const QImage antes = m_view.image();
-    const std::vector<ItemData> itens = m_layer.items();
+bool ImageSaving::mergeAndWrite(const QString& file) {
+    emit writing();
+    const QImage before = m_view.image();
+    const std::vector<ItemData> items = m_layer.items();
     try {
-        CursorOcupado ocupado;
+        BusyCursor busy;
         m_layer.MergeIntoImage(24);
-        m_view.setSaveFileName(arquivo);
+        m_view.setSaveFileName(file);
         m_view.SaveFile();
     } catch (const Error& e) {
         // Nothing was written: the picture and its annotations stay as they were, to try again.
-        if (!itens.empty()) {
-            m_view.setImage(antes);
+        if (!items.empty()) {
+            m_view.setImage(before);
             m_layer.ClearItems();
-            m_layer.AddItems(itens);
+            m_layer.AddItems(items);
         }
-        m_dialogs.error(m_janela, e.message());
+        m_dialogs.error(m_window, e.message());
         return false;
     }
     m_view.Refresh();
-    emit salvo();
+    emit saved();
     return true;
 }
 
 bool ImageSaving::JvXPButton2Click() {
-    if (!temImagem())
+    if (!hasPicture())
         return false;
-    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kPerguntaUnir))
+    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kMergeQuestion))
         return false;
     if (m_view.FileName().isEmpty()) {
-        m_dialogs.error(m_janela, QStringLiteral("A imagem não veio de um arquivo: use \"Salvar como...\"."));
+        m_dialogs.error(m_window, QStringLiteral("A imagem não veio de um arquivo: use \"Salvar como...\"."));
         return false;
     }
-    return unirEGravar(m_view.FileName());
+    return mergeAndWrite(m_view.FileName());
 }
 
 bool ImageSaving::JvXPButton3Click() {
-    if (!temImagem())
+    if (!hasPicture())
         return false;
-    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kPerguntaUnir))
+    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kMergeQuestion))
         return false;
-    const QString arquivo = escolherArquivo();
-    if (arquivo.isEmpty())
+    const QString file = chooseFile();
+    if (file.isEmpty())
         return false;
-    return unirEGravar(arquivo);
+    return mergeAndWrite(file);
 }
 
 bool ImageSaving::JvXPButton4Click() {
-    if (!temImagem())
+    if (!hasPicture())
         return false;
-    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kPerguntaItens))
+    if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"), kItemsQuestion))
         return false;
-    const QString arquivo = escolherArquivo();
-    if (arquivo.isEmpty())
+    const QString file = chooseFile();
+    if (file.isEmpty())
         return false;
-    emit gravando();
+    emit writing();
     try {
-        CursorOcupado ocupado;
-        m_layer.SaveAnnotationFile(arquivo + QStringLiteral(".tif"));
-        m_view.setSaveFileName(arquivo);
+        BusyCursor busy;
+        m_layer.SaveAnnotationFile(file + QStringLiteral(".tif"));
+        m_view.setSaveFileName(file);
         m_view.SaveFile();
     } catch (const Error& e) {
-        m_dialogs.error(m_janela, e.message());
+        m_dialogs.error(m_window, e.message());
         return false;
     }
-    emit salvo();
+    emit saved();
     return true;
 }
 

@@ -23,30 +23,30 @@ class ImageSaving : public QObject {
     Q_OBJECT
 public:
     ImageSaving(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent = nullptr);
-    void setJanela(QWidget* janela) { m_janela = janela; }
+    void setWindow(QWidget* window) { m_window = window; }
 
     // Each returns whether something was written.
     bool JvXPButton2Click(); // "Salvar"
     bool JvXPButton3Click(); // "Salvar como..."
     bool JvXPButton4Click(); // "Salvar itens..."
 
-    static const QString kFiltro;
+    static const QString kFilter;
 
 signals:
     // The picture shown was written: it is the base of later colour corrections.
-    void salvo();
+    void saved();
     // The picture is about to be merged and written (a colour correction still in work lands first).
-    void gravando();
+    void writing();
 
 private:
-    bool temImagem();
-    QString escolherArquivo();
-    bool unirEGravar(const QString& arquivo);
+    bool hasPicture();
+    QString chooseFile();
+    bool mergeAndWrite(const QString& file);
 
     ImageView& m_view;
     AnnotationLayer& m_layer;
     Dialogs& m_dialogs;
-    QWidget* m_janela = nullptr;
+    QWidget* m_window = nullptr;
 };
 
 } // namespace sorvan::editing

@@ -12,8 +12,8 @@ namespace sorvan::editing {
 
 namespace {
 
-QString stateText(catalogue::ThumbnailState estado) {
-    switch (estado) {
+QString stateText(catalogue::ThumbnailState state) {
+    switch (state) {
     case catalogue::ThumbnailState::Missing:
         return QStringLiteral("Arquivo ausente");
     case catalogue::ThumbnailState::Unreadable:
@@ -28,8 +28,8 @@ QString stateText(catalogue::ThumbnailState estado) {
 
 } // namespace
 
-FolderPicturesModel::FolderPicturesModel(QSize tamanho, QObject* parent)
-    : QAbstractListModel(parent), m_tamanho(tamanho) {
+FolderPicturesModel::FolderPicturesModel(QSize size, QObject* parent)
+    : QAbstractListModel(parent), m_size(size) {
     m_loading = compose(catalogue::ThumbnailState::Loading, {});
 }
 
@@ -48,7 +48,7 @@ QVariant FolderPicturesModel::data(const QModelIndex& index, int role) const {
     case Qt::ToolTipRole:
         return p.path;
     case Qt::AccessibleDescriptionRole:
-        return stateText(p.estado);
+        return stateText(p.state);
     case Qt::DecorationRole:
         return p.tile.isNull() ? m_loading : p.tile;
     default:
@@ -68,47 +68,46 @@ void FolderPicturesModel::setPaths(const QStringList& paths) {
     endResetModel();
 }
 
-void FolderPicturesModel::receive(const QString& path, catalogue::ThumbnailState estado,
-                                  const QImage& image) {
+void FolderPicturesModel::receive(const QString& path, catalogue::ThumbnailState state, const QImage& image) {
     const auto it = m_rowOf.constFind(path);
     if (it == m_rowOf.constEnd())
         return;
     Picture& p = m_pictures[size_t(*it)];
-    p.estado = estado;
-    p.tile = compose(estado, image);
+    p.state = state;
+    p.tile = compose(state, image);
     const QModelIndex i = index(*it);
     emit dataChanged(i, i, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
 }
 
-QPixmap FolderPicturesModel::compose(catalogue::ThumbnailState estado, const QImage& image) const {
+QPixmap FolderPicturesModel::compose(catalogue::ThumbnailState state, const QImage& image) const {
     // Every tile has the same size, the picture centred in it, so the grid stays even while the
     // thumbnails arrive.
-    QPixmap tile(m_tamanho);
+    QPixmap tile(m_size);
     tile.fill(Qt::transparent);
     QPainter p(&tile);
-    const QRect area(QPoint(), m_tamanho);
-    if (estado == catalogue::ThumbnailState::Ready && !image.isNull()) {
-        QRect alvo(QPoint(), image.size().scaled(m_tamanho, Qt::KeepAspectRatio));
-        alvo.moveCenter(area.center());
-        p.drawImage(alvo, image);
-    } else if (estado == catalogue::ThumbnailState::Loading) {
+    const QRect area(QPoint(), m_size);
+    if (state == catalogue::ThumbnailState::Ready && !image.isNull()) {
+        QRect target(QPoint(), image.size().scaled(m_size, Qt::KeepAspectRatio));
+        target.moveCenter(area.center());
+        p.drawImage(target, image);
+    } else if (state == catalogue::ThumbnailState::Loading) {
         p.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
         p.drawRect(area.adjusted(8, 8, -9, -9));
     } else {
         // As the strip marks a file it cannot show: a crossed-out frame and the reason.
         p.setPen(QPen(QColor(170, 30, 30), 2));
-        const QRect marca = area.adjusted(24, 10, -24, -40);
-        p.drawRect(marca);
-        p.drawLine(marca.topLeft(), marca.bottomRight());
-        p.drawLine(marca.topRight(), marca.bottomLeft());
+        const QRect mark = area.adjusted(24, 10, -24, -40);
+        p.drawRect(mark);
+        p.drawLine(mark.topLeft(), mark.bottomRight());
+        p.drawLine(mark.topRight(), mark.bottomLeft());
         p.drawText(area.adjusted(2, area.height() - 34, -2, 0),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, stateText(estado));
+                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, stateText(state));
     }
     return tile;
 }
 
-ImagesViewer::ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent)
-    : QListView(parent), m_fonte(fonte), m_model(new FolderPicturesModel({kAltura, kAltura}, this)) {
+ImagesViewer::ImagesViewer(catalogue::ThumbnailSource& source, QWidget* parent)
+    : QListView(parent), m_source(source), m_model(new FolderPicturesModel({kHeight, kHeight}, this)) {
     setModel(m_model);
     setViewMode(QListView::IconMode);
     setFlow(QListView::LeftToRight);
@@ -116,14 +115,14 @@ ImagesViewer::ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent)
     setResizeMode(QListView::Adjust);
     setMovement(QListView::Static);
     setUniformItemSizes(true);
-    setIconSize({kAltura, kAltura});
-    setSpacing(kEspaco);
+    setIconSize({kHeight, kHeight});
+    setSpacing(kSpacing);
     setTextElideMode(Qt::ElideMiddle);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::StrongFocus);
 
-    connect(&m_fonte, &catalogue::ThumbnailSource::thumbnailReady, m_model, &FolderPicturesModel::receive);
+    connect(&m_source, &catalogue::ThumbnailSource::thumbnailReady, m_model, &FolderPicturesModel::receive);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit itemChanged(selectedIndex()); });
     connect(&m_watcher, &QFutureWatcher<Listing>::finished, this, &ImagesViewer::showListing);
@@ -194,7 +193,7 @@ void ImagesViewer::showListing() {
         return;
     m_model->setPaths(listing.paths);
     for (const QString& path : listing.paths)
-        m_fonte.request(path, {kAltura, kAltura});
+        m_source.request(path, {kHeight, kHeight});
     emit listed();
 }
 
@@ -204,7 +203,7 @@ QString ImagesViewer::file(int index) const {
 }
 
 catalogue::ThumbnailState ImagesViewer::state(int index) const {
-    return m_model->pictures().at(size_t(index)).estado;
+    return m_model->pictures().at(size_t(index)).state;
 }
 
 int ImagesViewer::selectedIndex() const {

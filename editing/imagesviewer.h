@@ -18,11 +18,11 @@ public:
     struct Picture {
         QString path; // absolute, of the file system
         QString name; // file name, what the tile shows and a screen reader reads
-        catalogue::ThumbnailState estado = catalogue::ThumbnailState::Loading;
+        catalogue::ThumbnailState state = catalogue::ThumbnailState::Loading;
         QPixmap tile;
     };
 
-    FolderPicturesModel(QSize tamanho, QObject* parent = nullptr);
+    FolderPicturesModel(QSize size, QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
@@ -30,12 +30,12 @@ public:
     void setPaths(const QStringList& paths);
     const std::vector<Picture>& pictures() const { return m_pictures; }
     // A thumbnail arrived from the loader; pictures of other folders are not ours.
-    void receive(const QString& path, catalogue::ThumbnailState estado, const QImage& image);
+    void receive(const QString& path, catalogue::ThumbnailState state, const QImage& image);
 
 private:
-    QPixmap compose(catalogue::ThumbnailState estado, const QImage& image) const;
+    QPixmap compose(catalogue::ThumbnailState state, const QImage& image) const;
 
-    QSize m_tamanho;
+    QSize m_size;
     QPixmap m_loading;
     std::vector<Picture> m_pictures;
     QHash<QString, int> m_rowOf;
@@ -50,10 +50,10 @@ private:
 class ImagesViewer : public QListView {
     Q_OBJECT
 public:
-    static constexpr int kAltura = 110;
-    static constexpr int kEspaco = 3;
+    static constexpr int kHeight = 110;
+    static constexpr int kSpacing = 3;
 
-    ImagesViewer(catalogue::ThumbnailSource& fonte, QWidget* parent = nullptr);
+    ImagesViewer(catalogue::ThumbnailSource& source, QWidget* parent = nullptr);
     ~ImagesViewer() override;
 
     // The viewer's mask "*.gif;*.jpg;*.jpeg;*.bmp;", matched without regard to case, so "FOTO.JPG"
@@ -88,7 +88,7 @@ private:
     void list();
     void showListing();
 
-    catalogue::ThumbnailSource& m_fonte;
+    catalogue::ThumbnailSource& m_source;
     FolderPicturesModel* m_model;
     QString m_folder;
     struct Listing {

@@ -23,46 +23,46 @@ namespace sorvan::editing {
 
 namespace {
 
-const QString kFiltroImagens =
+const QString kPictureFilter =
     QStringLiteral("Imagens (*.jpg *.jpeg *.bmp *.png *.gif *.tif *.tiff);;Todos os arquivos (*)");
 
 } // namespace
 
-QString textoErroModelo(const QString& motivo) {
-    return catalogue::textoNaoInserida(motivo);
+QString templateErrorText(const QString& reason) {
+    return catalogue::textoNaoInserida(reason);
 }
 
 TemplateStore::TemplateStore(data::VelmoSettings settings) : m_settings(std::move(settings)) {}
 
-std::optional<QString> TemplateStore::folder(QString* erro) const {
-    const QString raiz = m_settings.caminhoImagens();
-    if (raiz.trimmed().isEmpty()) {
-        if (erro)
-            *erro = QStringLiteral(
-                        "A pasta de imagens do laboratório não está configurada: falta \"CaminhoImagens\" "
-                        "na seção [Geral] de %1. Os modelos ficam na pasta \"Modelos\" dentro dela.")
-                        .arg(m_settings.file().path());
+std::optional<QString> TemplateStore::folder(QString* error) const {
+    const QString root = m_settings.caminhoImagens();
+    if (root.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral(
+                         "A pasta de imagens do laboratório não está configurada: falta \"CaminhoImagens\" "
+                         "na seção [Geral] de %1. Os modelos ficam na pasta \"Modelos\" dentro dela.")
+                         .arg(m_settings.file().path());
         return std::nullopt;
     }
     // The image root is a plain prefix, as everywhere the workstation files images.
-    const QString pasta = catalogue::diskPath(raiz + QStringLiteral("Modelos\\"));
-    if (!QDir().mkpath(pasta)) {
-        if (erro)
-            *erro = QStringLiteral("Não foi possível criar a pasta de modelos %1.").arg(pasta);
+    const QString folder = catalogue::diskPath(root + QStringLiteral("Modelos\\"));
+    if (!QDir().mkpath(folder)) {
+        if (error)
+            *error = QStringLiteral("Não foi possível criar a pasta de modelos %1.").arg(folder);
         return std::nullopt;
     }
-    return pasta;
+    return folder;
 }
 
-QString TemplateStore::nameProblem(const QString& nome) {
-    const QString limpo = nome.trimmed();
-    if (limpo.isEmpty())
+QString TemplateStore::nameProblem(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
         return QStringLiteral("o nome está vazio");
-    if (limpo.contains(QLatin1Char('/')) || limpo.contains(QLatin1Char('\\')))
+    if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char('\\')))
         return QStringLiteral("o nome não pode ter \"/\" nem \"\\\"");
-    if (limpo.contains(QStringLiteral("..")))
+    if (trimmed.contains(QStringLiteral("..")))
         return QStringLiteral("o nome não pode ter \"..\"");
-    for (const QChar c : limpo)
+    for (const QChar c : trimmed)
         if (c.category() == QChar::Other_Control || c.category() == QChar::Separator_Line ||
             c.category() == QChar::Separator_Paragraph)
             return QStringLiteral("o nome não pode ter caracteres de controle");
@@ -70,94 +70,94 @@ QString TemplateStore::nameProblem(const QString& nome) {
 }
 
 void TemplateStore::writeJpeg(const QString& source, const QString& target) {
-    QImageReader leitor(source);
-    leitor.setDecideFormatFromContent(true);
-    const QImage imagem = leitor.read();
-    if (imagem.isNull())
-        throw Error(QStringLiteral("%1: %2").arg(source, leitor.errorString()));
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));
     // saveJpeg writes beside the target and renames into place.
-    saveJpeg(imagem, target, catalogue::configuracaoJpegArquivamento());
+    saveJpeg(picture, target, catalogue::configuracaoJpegArquivamento());
 }
 
-TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings,
+TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& source, data::VelmoSettings settings,
                              Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_store(std::move(settings)), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("paginaModelos"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    auto* titulo = new QLabel(QStringLiteral("Modelos"), this);
-    QFont f = titulo->font();
+    auto* title = new QLabel(QStringLiteral("Modelos"), this);
+    QFont f = title->font();
     f.setBold(true);
-    titulo->setFont(f);
-    layout->addWidget(titulo);
+    title->setFont(f);
+    layout->addWidget(title);
 
-    m_viewer = new ImagesViewer(fonte, this);
+    m_viewer = new ImagesViewer(source, this);
     m_viewer->setObjectName(QStringLiteral("imvModelos"));
     m_viewer->setAccessibleName(QStringLiteral("Modelos"));
-    titulo->setBuddy(m_viewer);
+    title->setBuddy(m_viewer);
     layout->addWidget(m_viewer, 1);
 
-    auto* botoes = new QHBoxLayout;
-    auto botao = [&](const QString& nome, const QString& texto, const QIcon& icone) {
-        auto* b = new QPushButton(icone, texto, this);
-        b->setObjectName(nome);
-        b->setAccessibleName(texto);
+    auto* buttons = new QHBoxLayout;
+    auto button = [&](const QString& name, const QString& text, const QIcon& icon) {
+        auto* b = new QPushButton(icon, text, this);
+        b->setObjectName(name);
+        b->setAccessibleName(text);
         b->setMinimumHeight(30);
-        botoes->addWidget(b);
+        buttons->addWidget(b);
         return b;
     };
-    m_utilizar = botao(QStringLiteral("JvXPButton10"), QStringLiteral("Utilizar modelo selecionado"),
-                       icons::templates());
-    m_acrescentar = botao(QStringLiteral("JvXPButton11"), QStringLiteral("Acrescentar novo modelo"),
-                          style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    botoes->addStretch(1);
-    layout->addLayout(botoes);
-    connect(m_utilizar, &QPushButton::clicked, this, &TemplatesPage::JvXPButton10Click);
-    connect(m_acrescentar, &QPushButton::clicked, this, &TemplatesPage::JvXPButton11Click);
+    m_useButton = button(QStringLiteral("JvXPButton10"), QStringLiteral("Utilizar modelo selecionado"),
+                         icons::templates());
+    m_addButton = button(QStringLiteral("JvXPButton11"), QStringLiteral("Acrescentar novo modelo"),
+                         style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+    connect(m_useButton, &QPushButton::clicked, this, &TemplatesPage::JvXPButton10Click);
+    connect(m_addButton, &QPushButton::clicked, this, &TemplatesPage::JvXPButton11Click);
 }
 
-bool TemplatesPage::abrir() {
-    QString erro;
-    const auto pasta = m_store.folder(&erro);
-    if (!pasta) {
-        m_dialogs.error(window(), erro);
+bool TemplatesPage::open() {
+    QString error;
+    const auto folder = m_store.folder(&error);
+    if (!folder) {
+        m_dialogs.error(window(), error);
         return false;
     }
-    m_viewer->setFolder(*pasta);
+    m_viewer->setFolder(*folder);
     return true;
 }
 
 void TemplatesPage::JvXPButton11Click() {
-    const QStringList arquivos = m_dialogs.openPictures(window(), QStringLiteral("Acrescentar novo modelo"),
-                                                        QString(), kFiltroImagens, true);
-    if (!arquivos.isEmpty()) {
-        QString erro;
-        const auto pasta = m_store.folder(&erro);
-        if (!pasta) {
-            m_dialogs.error(window(), erro);
+    const QStringList files = m_dialogs.openPictures(window(), QStringLiteral("Acrescentar novo modelo"),
+                                                     QString(), kPictureFilter, true);
+    if (!files.isEmpty()) {
+        QString error;
+        const auto folder = m_store.folder(&error);
+        if (!folder) {
+            m_dialogs.error(window(), error);
             return;
         }
-        const QString nome = m_dialogs.inputBox(window(), QStringLiteral("Digite o nome do modelo"),
+        const QString name = m_dialogs.inputBox(window(), QStringLiteral("Digite o nome do modelo"),
                                                 QStringLiteral("Nome do modelo"), QStringLiteral("Modelo"));
-        if (const QString problema = TemplateStore::nameProblem(nome); !problema.isEmpty()) {
+        if (const QString problem = TemplateStore::nameProblem(name); !problem.isEmpty()) {
             m_dialogs.message(
                 window(), QMessageBox::Warning, QStringLiteral("Atenção"),
                 QStringLiteral("O nome de modelo \"%1\" não pode ser usado: %2. Nenhum modelo foi "
                                "acrescentado; escolha outro nome.")
-                    .arg(nome, problema));
+                    .arg(name, problem));
         } else {
-            const QString alvo = QDir(*pasta).filePath(nome.trimmed() + QStringLiteral(".jpg"));
-            if (!QFileInfo::exists(alvo) || catalogue::confirmReplace(m_dialogs, window())) {
+            const QString target = QDir(*folder).filePath(name.trimmed() + QStringLiteral(".jpg"));
+            if (!QFileInfo::exists(target) || catalogue::confirmReplace(m_dialogs, window())) {
                 try {
-                    TemplateStore::writeJpeg(arquivos.first(), alvo);
+                    TemplateStore::writeJpeg(files.first(), target);
                 } catch (const Error& e) {
-                    m_dialogs.error(window(), textoErroModelo(e.message()));
+                    m_dialogs.error(window(), templateErrorText(e.message()));
                 }
             }
         }
-        if (m_viewer->folder() != *pasta) {
-            m_viewer->setFolder(*pasta);
+        if (m_viewer->folder() != *folder) {
+            m_viewer->setFolder(*folder);
             return;
         }
     }
@@ -165,30 +165,30 @@ void TemplatesPage::JvXPButton11Click() {
 }
 
 void TemplatesPage::JvXPButton10Click() {
-    const QString modelo = m_viewer->selectedFile();
-    if (m_modoArquivos && m_modoArquivos()) {
-        usarNaPasta(modelo);
+    const QString templateFile = m_viewer->selectedFile();
+    if (m_fileTabShown && m_fileTabShown()) {
+        useInBrowsedFolder(templateFile);
         return;
     }
-    if (!modelo.isEmpty() && m_inserir)
-        m_inserir(modelo);
+    if (!templateFile.isEmpty() && m_fileIntoExam)
+        m_fileIntoExam(templateFile);
 }
 
-void TemplatesPage::usarNaPasta(const QString& modelo) {
-    const QString pasta = m_browser ? m_browser->currentFolder() : QString();
-    if (modelo.isEmpty()) {
-        m_dialogs.error(window(), textoErroModelo(QStringLiteral("Nenhum modelo está selecionado.")));
-    } else if (pasta.isEmpty()) {
-        m_dialogs.error(window(),
-                        textoErroModelo(QStringLiteral("Nenhuma pasta está escolhida na árvore de pastas.")));
+void TemplatesPage::useInBrowsedFolder(const QString& templateFile) {
+    const QString folder = m_browser ? m_browser->currentFolder() : QString();
+    if (templateFile.isEmpty()) {
+        m_dialogs.error(window(), templateErrorText(QStringLiteral("Nenhum modelo está selecionado.")));
+    } else if (folder.isEmpty()) {
+        m_dialogs.error(
+            window(), templateErrorText(QStringLiteral("Nenhuma pasta está escolhida na árvore de pastas.")));
     } else {
         // A "modelo.jpg" of the user's is never replaced without asking.
-        const QString alvo = QDir(pasta).filePath(QStringLiteral("modelo.jpg"));
-        if (!QFileInfo::exists(alvo) || catalogue::confirmReplace(m_dialogs, window())) {
+        const QString target = QDir(folder).filePath(QStringLiteral("modelo.jpg"));
+        if (!QFileInfo::exists(target) || catalogue::confirmReplace(m_dialogs, window())) {
             try {
-                TemplateStore::writeJpeg(modelo, alvo);
+                TemplateStore::writeJpeg(templateFile, target);
             } catch (const Error& e) {
-                m_dialogs.error(window(), textoErroModelo(e.message()));
+                m_dialogs.error(window(), templateErrorText(e.message()));
             }
         }
     }

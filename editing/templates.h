@@ -28,14 +28,14 @@ public:
 
     // The template folder, "Modelos/" appended to the image root as a plain prefix, created with its
     // missing parents. Nothing when the image root is not configured (the folder would otherwise land
-    // in whatever folder the program was started from) or the folder cannot be created; `erro` then
+    // in whatever folder the program was started from) or the folder cannot be created; `error` then
     // holds the message for the user.
-    std::optional<QString> folder(QString* erro) const;
+    std::optional<QString> folder(QString* error) const;
 
-    // Why `nome` cannot name a template, or an empty text when it can. A name is refused when it is
+    // Why `name` cannot name a template, or an empty text when it can. A name is refused when it is
     // empty (after trimming), holds a path separator, "..", or a control character: the file must
     // land in the template folder and nowhere else. Accented letters are welcome.
-    static QString nameProblem(const QString& nome);
+    static QString nameProblem(const QString& name);
 
     // Reads any picture (by its content: a bitmap named ".jpg" is read as the bitmap it is) and
     // writes it as JPEG at `target` through a temporary file in the same folder, renamed into place
@@ -54,43 +54,45 @@ private:
 class TemplatesPage : public QWidget {
     Q_OBJECT
 public:
-    TemplatesPage(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings, Dialogs& dialogs,
+    TemplatesPage(catalogue::ThumbnailSource& source, data::VelmoSettings settings, Dialogs& dialogs,
                   QWidget* parent = nullptr);
 
     // The services the page works with: filing into the open exam (InserirImagemEmExame), the file
     // browser, and which of the two "Utilizar modelo selecionado" serves (true: the file tab is shown).
-    void setInserir(std::function<bool(const QString&)> inserir) { m_inserir = std::move(inserir); }
+    void setFileIntoExam(std::function<bool(const QString&)> fileIntoExam) {
+        m_fileIntoExam = std::move(fileIntoExam);
+    }
     void setFileBrowser(FileBrowser* browser) { m_browser = browser; }
-    void setModoArquivos(std::function<bool()> modoArquivos) { m_modoArquivos = std::move(modoArquivos); }
+    void setFileTabShown(std::function<bool()> fileTabShown) { m_fileTabShown = std::move(fileTabShown); }
 
     ImagesViewer& imvModelos() const { return *m_viewer; }
-    QPushButton* JvXPButton10() const { return m_utilizar; }
-    QPushButton* JvXPButton11() const { return m_acrescentar; }
+    QPushButton* JvXPButton10() const { return m_useButton; }
+    QPushButton* JvXPButton11() const { return m_addButton; }
     const TemplateStore& store() const { return m_store; }
 
     // Points the viewer at the template folder (created on first use). False, after telling the
     // user, when there is no template folder: the page is then not shown.
-    bool abrir();
+    bool open();
     // "Acrescentar novo modelo".
     void JvXPButton11Click();
     // "Utilizar modelo selecionado".
     void JvXPButton10Click();
 
 private:
-    void usarNaPasta(const QString& modelo);
+    void useInBrowsedFolder(const QString& templateFile);
 
     TemplateStore m_store;
     Dialogs& m_dialogs;
     ImagesViewer* m_viewer;
-    QPushButton* m_utilizar;
-    QPushButton* m_acrescentar;
-    std::function<bool(const QString&)> m_inserir;
+    QPushButton* m_useButton;
+    QPushButton* m_addButton;
+    std::function<bool(const QString&)> m_fileIntoExam;
     FileBrowser* m_browser = nullptr;
-    std::function<bool()> m_modoArquivos;
+    std::function<bool()> m_fileTabShown;
 };
 
 // Text of a failed template write: "Não foi possível fazer inserir a imagem selecionada." and the
 // reason after a carriage return.
-QString textoErroModelo(const QString& motivo);
+QString templateErrorText(const QString& reason);
 
 } // namespace sorvan::editing

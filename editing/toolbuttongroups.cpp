@@ -4,81 +4,81 @@
 
 namespace sorvan::editing {
 
-void ToolButtonGroups::adicionar(const QString& nome, int tag, int grupo) {
-    if (!contem(nome))
-        m_botoes.push_back(Botao{nome, tag, grupo, false});
+void ToolButtonGroups::add(const QString& name, int tag, int group) {
+    if (!contains(name))
+        m_buttons.push_back(Button{name, tag, group, false});
 }
 
-const ToolButtonGroups::Botao* ToolButtonGroups::encontrar(const QString& nome) const {
-    for (const Botao& b : m_botoes)
-        if (b.nome == nome)
+const ToolButtonGroups::Button* ToolButtonGroups::find(const QString& name) const {
+    for (const Button& b : m_buttons)
+        if (b.name == name)
             return &b;
     return nullptr;
 }
 
-ToolButtonGroups::Botao* ToolButtonGroups::encontrar(const QString& nome) {
-    return const_cast<Botao*>(std::as_const(*this).encontrar(nome));
+ToolButtonGroups::Button* ToolButtonGroups::find(const QString& name) {
+    return const_cast<Button*>(std::as_const(*this).find(name));
 }
 
-int ToolButtonGroups::tag(const QString& nome) const {
-    const Botao* b = encontrar(nome);
+int ToolButtonGroups::tag(const QString& name) const {
+    const Button* b = find(name);
     return b ? b->tag : -1;
 }
 
-int ToolButtonGroups::grupo(const QString& nome) const {
-    const Botao* b = encontrar(nome);
-    return b ? b->grupo : Avulso;
+int ToolButtonGroups::group(const QString& name) const {
+    const Button* b = find(name);
+    return b ? b->group : Plain;
 }
 
-bool ToolButtonGroups::abaixado(const QString& nome) const {
-    const Botao* b = encontrar(nome);
-    return b && b->abaixado;
+bool ToolButtonGroups::isDown(const QString& name) const {
+    const Button* b = find(name);
+    return b && b->down;
 }
 
-QString ToolButtonGroups::abaixadoNoGrupo(int grupo) const {
-    if (grupo == Avulso)
+QString ToolButtonGroups::downInGroup(int group) const {
+    if (group == Plain)
         return {};
-    for (const Botao& b : m_botoes)
-        if (b.grupo == grupo && b.abaixado)
-            return b.nome;
+    for (const Button& b : m_buttons)
+        if (b.group == group && b.down)
+            return b.name;
     return {};
 }
 
-QStringList ToolButtonGroups::nomes() const {
+QStringList ToolButtonGroups::names() const {
     QStringList result;
-    for (const Botao& b : m_botoes)
-        result << b.nome;
+    for (const Button& b : m_buttons)
+        result << b.name;
     return result;
 }
 
-void ToolButtonGroups::definir(Botao& botao, bool abaixado) {
-    if (botao.abaixado == abaixado)
+void ToolButtonGroups::setButtonDown(Button& button, bool down) {
+    if (button.down == down)
         return;
-    botao.abaixado = abaixado;
-    emit estadoAlterado(botao.nome, abaixado);
+    button.down = down;
+    emit stateChanged(button.name, down);
 }
 
-void ToolButtonGroups::pressionar(const QString& nome) {
-    Botao* b = encontrar(nome);
+void ToolButtonGroups::press(const QString& name) {
+    Button* b = find(name);
     if (!b)
         return;
-    if (b->grupo != Avulso) {
-        if (b->abaixado)
-            definir(*b, false);
+    if (b->group != Plain) {
+        if (b->down)
+            setButtonDown(*b, false);
         else
-            abaixar(nome);
+            setDown(name);
     }
-    emit clicado(b->nome, b->tag);
+    emit clicked(b->name, b->tag);
 }
 
-void ToolButtonGroups::abaixar(const QString& nome) {
-    Botao* alvo = encontrar(nome);
-    if (!alvo || alvo->grupo == Avulso)
+void ToolButtonGroups::setDown(const QString& name) {
+    Button* target = find(name);
+    if (!target || target->group == Plain)
         return;
-    for (Botao& b : m_botoes)
-        if (b.grupo == alvo->grupo && &b != alvo)
-            definir(b, false);
-    definir(*alvo, true);
+    for (Button& b : m_buttons)
+        if (b.group == target->group && &b != target)
+            setButtonDown(b, false);
+    setButtonDown(*target, true);
 }
 
 } // namespace sorvan::editing

@@ -15,40 +15,40 @@ namespace sorvan::editing {
 class ToolButtonGroups : public QObject {
     Q_OBJECT
 public:
-    enum Grupo { Avulso = 0, Desenho = 1, Objetos = 2 };
+    enum Group { Plain = 0, Drawing = 1, Objects = 2 };
 
     explicit ToolButtonGroups(QObject* parent = nullptr) : QObject(parent) {}
 
-    void adicionar(const QString& nome, int tag, int grupo);
-    bool contem(const QString& nome) const { return encontrar(nome) != nullptr; }
-    int tag(const QString& nome) const;
-    int grupo(const QString& nome) const;
-    bool abaixado(const QString& nome) const;
-    // The button of `grupo` that is down, or an empty name.
-    QString abaixadoNoGrupo(int grupo) const;
-    QStringList nomes() const;
+    void add(const QString& name, int tag, int group);
+    bool contains(const QString& name) const { return find(name) != nullptr; }
+    int tag(const QString& name) const;
+    int group(const QString& name) const;
+    bool isDown(const QString& name) const;
+    // The button of `group` that is down, or an empty name.
+    QString downInGroup(int group) const;
+    QStringList names() const;
 
-    // The user pressed the button: the group rules apply, then `clicado` reports it.
-    void pressionar(const QString& nome);
-    // The program sets the button down (releasing the others of its group); no `clicado`.
-    void abaixar(const QString& nome);
+    // The user pressed the button: the group rules apply, then `clicked` reports it.
+    void press(const QString& name);
+    // The program sets the button down (releasing the others of its group); no `clicked`.
+    void setDown(const QString& name);
 
 signals:
-    void estadoAlterado(const QString& nome, bool abaixado);
-    void clicado(const QString& nome, int tag);
+    void stateChanged(const QString& name, bool down);
+    void clicked(const QString& name, int tag);
 
 private:
-    struct Botao {
-        QString nome;
+    struct Button {
+        QString name;
         int tag = 0;
-        int grupo = Avulso;
-        bool abaixado = false;
+        int group = Plain;
+        bool down = false;
     };
-    const Botao* encontrar(const QString& nome) const;
-    Botao* encontrar(const QString& nome);
-    void definir(Botao& botao, bool abaixado);
+    const Button* find(const QString& name) const;
+    Button* find(const QString& name);
+    void setButtonDown(Button& button, bool down);
 
-    std::vector<Botao> m_botoes;
+    std::vector<Button> m_buttons;
 };
 
 } // namespace sorvan::editing

@@ -1,6 +1,6 @@
 #include "editing/variationspage.h"
 
-#include "editing/cursorocupado.h"
+#include "editing/busycursor.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"
@@ -20,25 +20,24 @@
 namespace sorvan::editing {
 
 namespace {
-const QSize kCelula(200, 150);
-const QSize kCentro(300, 225);
+const QSize kCell(200, 150);
+const QSize kCentre(300, 225);
 } // namespace
 
-PaginaVariacoesCor::PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_dialogs(dialogs) {
+VariationsPage::VariationsPage(Dialogs& dialogs, QWidget* parent) : QWidget(parent), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("PaginaVariacoesCor"));
     setAccessibleName(QStringLiteral("Corrigir visualizando"));
 
-    auto* controles = new QGridLayout;
-    auto legenda = [this](const QString& texto, QWidget* campo) {
-        auto* l = new QLabel(texto, this);
-        l->setBuddy(campo);
+    auto* controls = new QGridLayout;
+    auto caption = [this](const QString& text, QWidget* field) {
+        auto* l = new QLabel(text, this);
+        l->setBuddy(field);
         return l;
     };
     m_cbCorAlterar = new QComboBox(this);
     m_cbCorAlterar->setObjectName(QStringLiteral("cbCorAlterar"));
     m_cbCorAlterar->setAccessibleName(QStringLiteral("Característica"));
-    m_cbCorAlterar->addItems(ColourVariations::caracteristicas());
+    m_cbCorAlterar->addItems(ColourVariations::characteristics());
     m_cbCorAlterar->setCurrentIndex(-1);
     m_edCorVariar = new QSpinBox(this);
     m_edCorVariar->setObjectName(QStringLiteral("edCorVariar"));
@@ -51,135 +50,135 @@ PaginaVariacoesCor::PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent)
     m_lbCorSup->setObjectName(QStringLiteral("lbCorSup"));
     m_lbCorInferior = new QLabel(QStringLiteral("Extremo inferior: 0"), this);
     m_lbCorInferior->setObjectName(QStringLiteral("lbCorInferior"));
-    controles->addWidget(legenda(QStringLiteral("&Característica:"), m_cbCorAlterar), 0, 0);
-    controles->addWidget(m_cbCorAlterar, 0, 1);
-    controles->addWidget(legenda(QStringLiteral("&Variar em:"), m_edCorVariar), 1, 0);
-    controles->addWidget(m_edCorVariar, 1, 1);
-    controles->addWidget(legenda(QStringLiteral("Valor escolhido:"), m_lbCorValor), 2, 0);
-    controles->addWidget(m_lbCorValor, 2, 1);
-    controles->addWidget(m_lbCorSup, 3, 0, 1, 2);
-    controles->addWidget(m_lbCorInferior, 4, 0, 1, 2);
-    auto* salvar = new QPushButton(QStringLiteral("Salvar"), this);
-    salvar->setObjectName(QStringLiteral("JvXPButton12"));
-    auto* voltarBotao = new QPushButton(QStringLiteral("Voltar"), this);
-    voltarBotao->setObjectName(QStringLiteral("JvXPButton14"));
-    controles->addWidget(salvar, 5, 0);
-    controles->addWidget(voltarBotao, 5, 1);
-    controles->setRowStretch(6, 1);
+    controls->addWidget(caption(QStringLiteral("&Característica:"), m_cbCorAlterar), 0, 0);
+    controls->addWidget(m_cbCorAlterar, 0, 1);
+    controls->addWidget(caption(QStringLiteral("&Variar em:"), m_edCorVariar), 1, 0);
+    controls->addWidget(m_edCorVariar, 1, 1);
+    controls->addWidget(caption(QStringLiteral("Valor escolhido:"), m_lbCorValor), 2, 0);
+    controls->addWidget(m_lbCorValor, 2, 1);
+    controls->addWidget(m_lbCorSup, 3, 0, 1, 2);
+    controls->addWidget(m_lbCorInferior, 4, 0, 1, 2);
+    auto* saving = new QPushButton(QStringLiteral("Salvar"), this);
+    saving->setObjectName(QStringLiteral("JvXPButton12"));
+    auto* backButton = new QPushButton(QStringLiteral("Voltar"), this);
+    backButton->setObjectName(QStringLiteral("JvXPButton14"));
+    controls->addWidget(saving, 5, 0);
+    controls->addWidget(backButton, 5, 1);
+    controls->setRowStretch(6, 1);
 
-    auto* grade = new QGridLayout;
+    auto* grid = new QGridLayout;
     // Top row C + 3s, C + 2s, C + s; the centre; bottom row C - s, C - 2s, C - 3s.
-    const std::array<std::pair<int, int>, ColourVariations::kCelulas> lugares{
+    const std::array<std::pair<int, int>, ColourVariations::kCells> places{
         {{1, 1}, {0, 0}, {0, 1}, {0, 2}, {2, 0}, {2, 1}, {2, 2}}};
-    for (int i = 0; i < ColourVariations::kCelulas; ++i) {
+    for (int i = 0; i < ColourVariations::kCells; ++i) {
         auto* b = new QToolButton(this);
-        b->setObjectName(ColourVariations::nomeCelula(i));
-        b->setIconSize(i == 0 ? kCentro : kCelula);
+        b->setObjectName(ColourVariations::cellName(i));
+        b->setIconSize(i == 0 ? kCentre : kCell);
         b->setAutoRaise(true);
         b->setFocusPolicy(i == 0 ? Qt::NoFocus : Qt::StrongFocus);
-        grade->addWidget(b, lugares[size_t(i)].first, lugares[size_t(i)].second, Qt::AlignCenter);
+        grid->addWidget(b, places[size_t(i)].first, places[size_t(i)].second, Qt::AlignCenter);
         if (i > 0)
             connect(b, &QToolButton::clicked, this, [this, i] { Xpress2Click(i); });
-        m_celulas[size_t(i)] = b;
+        m_cells[size_t(i)] = b;
     }
-    mostrarRotulos();
+    showLabels();
 
     auto* layout = new QHBoxLayout(this);
-    layout->addLayout(controles);
-    layout->addLayout(grade, 1);
+    layout->addLayout(controls);
+    layout->addLayout(grid, 1);
 
-    connect(m_cbCorAlterar, &QComboBox::activated, this, &PaginaVariacoesCor::cbCorAlterarChange);
-    connect(m_edCorVariar, &QSpinBox::valueChanged, this, [this](int v) { m_logica.setPasso(v); });
-    connect(salvar, &QPushButton::clicked, this, &PaginaVariacoesCor::JvXPButton12Click);
-    connect(voltarBotao, &QPushButton::clicked, this, &PaginaVariacoesCor::voltar);
+    connect(m_cbCorAlterar, &QComboBox::activated, this, &VariationsPage::cbCorAlterarChange);
+    connect(m_edCorVariar, &QSpinBox::valueChanged, this, [this](int v) { m_variations.setStep(v); });
+    connect(saving, &QPushButton::clicked, this, &VariationsPage::JvXPButton12Click);
+    connect(backButton, &QPushButton::clicked, this, &VariationsPage::backRequested);
 }
 
-void PaginaVariacoesCor::tsCorVisualizarShow(const QString& arquivo) {
-    m_arquivo = arquivo;
-    QImageReader leitor(arquivo);
-    leitor.setAutoTransform(true);
-    const QSize original = leitor.size();
-    if (original.isValid() && (original.width() > kLadoReduzido || original.height() > kLadoReduzido))
-        leitor.setScaledSize(original.scaled(kLadoReduzido, kLadoReduzido, Qt::KeepAspectRatio));
-    m_reduzida = leitor.read();
-    if (m_reduzida.isNull() && !arquivo.isEmpty())
+void VariationsPage::tsCorVisualizarShow(const QString& file) {
+    m_file = file;
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize original = reader.size();
+    if (original.isValid() && (original.width() > kReducedSide || original.height() > kReducedSide))
+        reader.setScaledSize(original.scaled(kReducedSide, kReducedSide, Qt::KeepAspectRatio));
+    m_reduced = reader.read();
+    if (m_reduced.isNull() && !file.isEmpty())
         m_dialogs.error(
-            this, QStringLiteral("Não foi possível ler a imagem %1: %2").arg(arquivo, leitor.errorString()));
+            this, QStringLiteral("Não foi possível ler a imagem %1: %2").arg(file, reader.errorString()));
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::cbCorAlterarChange(int indice) {
-    m_logica.cbCorAlterarChange(indice);
+void VariationsPage::cbCorAlterarChange(int index) {
+    m_variations.cbCorAlterarChange(index);
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::Xpress2Click(int celula) {
-    m_logica.Xpress2Click(celula);
+void VariationsPage::Xpress2Click(int cell) {
+    m_variations.Xpress2Click(cell);
     MontarVariacoes();
 }
 
-void PaginaVariacoesCor::mostrarRotulos() {
-    m_lbCorValor->setText(m_logica.lbCorValor());
-    m_lbCorSup->setText(m_logica.lbCorSup());
-    m_lbCorInferior->setText(m_logica.lbCorInferior());
-    const QString nome = m_logica.caracteristica() == ColourVariations::Nenhuma
+void VariationsPage::showLabels() {
+    m_lbCorValor->setText(m_variations.lbCorValor());
+    m_lbCorSup->setText(m_variations.lbCorSup());
+    m_lbCorInferior->setText(m_variations.lbCorInferior());
+    const QString name = m_variations.characteristic() == ColourVariations::None
                              ? QString()
-                             : ColourVariations::caracteristicas().at(m_logica.caracteristica()) + u' ';
-    for (int i = 0; i < ColourVariations::kCelulas; ++i)
-        m_celulas[size_t(i)]->setAccessibleName(
-            (i == 0 ? QStringLiteral("Centro: ") : QStringLiteral("Variação: ")) + nome +
-            QString::number(m_logica.valor(i)));
+                             : ColourVariations::characteristics().at(m_variations.characteristic()) + u' ';
+    for (int i = 0; i < ColourVariations::kCells; ++i)
+        m_cells[size_t(i)]->setAccessibleName(
+            (i == 0 ? QStringLiteral("Centro: ") : QStringLiteral("Variação: ")) + name +
+            QString::number(m_variations.value(i)));
 }
 
-void PaginaVariacoesCor::MontarVariacoes() {
-    for (int i = 0; i < ColourVariations::kCelulas; ++i) {
-        m_imagens[size_t(i)] =
-            m_reduzida.isNull()
+void VariationsPage::MontarVariacoes() {
+    for (int i = 0; i < ColourVariations::kCells; ++i) {
+        m_pictures[size_t(i)] =
+            m_reduced.isNull()
                 ? QImage()
-                : ColourVariations::aplicar(m_reduzida, m_logica.caracteristica(), m_logica.valor(i));
-        QToolButton* b = m_celulas[size_t(i)];
-        b->setIcon(m_imagens[size_t(i)].isNull() ? QIcon() : QIcon(QPixmap::fromImage(m_imagens[size_t(i)])));
+                : ColourVariations::apply(m_reduced, m_variations.characteristic(), m_variations.value(i));
+        QToolButton* b = m_cells[size_t(i)];
+        b->setIcon(m_pictures[size_t(i)].isNull() ? QIcon()
+                                                  : QIcon(QPixmap::fromImage(m_pictures[size_t(i)])));
     }
-    mostrarRotulos();
+    showLabels();
 }
 
-bool PaginaVariacoesCor::JvXPButton12Click() {
-    if (m_arquivo.isEmpty() || m_gravando)
+bool VariationsPage::JvXPButton12Click() {
+    if (m_file.isEmpty() || m_writing)
         return false;
     if (!m_dialogs.ask(nullptr, QStringLiteral("Pergunta"),
                        QStringLiteral("Essa operação irá alterar as cores da imagem.\rDeseja continuar?")))
         return false;
     // Reading, correcting and writing the full-size picture take a while: they run on a worker while
     // the window keeps painting, with the busy cursor; what the user types or clicks meanwhile waits.
-    m_gravando = true;
-    const QString arquivo = m_arquivo;
-    QFuture<QString> trabalho = QtConcurrent::run([arquivo, caracteristica = m_logica.caracteristica(),
-                                                   valor = m_logica.valorEscolhido(), jpeg = m_jpeg] {
+    m_writing = true;
+    const QString file = m_file;
+    QFuture<QString> work = QtConcurrent::run([file, characteristic = m_variations.characteristic(),
+                                               value = m_variations.chosenValue(), jpeg = m_jpeg] {
         try {
-            const QImage inteira = loadPicture(arquivo);
-            savePicture(ColourVariations::aplicar(inteira, caracteristica, valor), arquivo, SaveByExtension,
-                        jpeg);
+            const QImage full = loadPicture(file);
+            savePicture(ColourVariations::apply(full, characteristic, value), file, SaveByExtension, jpeg);
         } catch (const Error& e) {
             return e.message();
         }
         return QString();
     });
     {
-        CursorOcupado ocupado;
-        QFutureWatcher<QString> vigia;
-        QEventLoop espera;
-        connect(&vigia, &QFutureWatcher<QString>::finished, &espera, &QEventLoop::quit);
-        vigia.setFuture(trabalho);
-        if (!trabalho.isFinished())
-            espera.exec(QEventLoop::ExcludeUserInputEvents);
+        BusyCursor busy;
+        QFutureWatcher<QString> watcher;
+        QEventLoop loop;
+        connect(&watcher, &QFutureWatcher<QString>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(work);
+        if (!work.isFinished())
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
-    const QString falha = trabalho.result();
-    m_gravando = false;
-    if (!falha.isEmpty()) {
-        m_dialogs.error(this, falha);
+    const QString failure = work.result();
+    m_writing = false;
+    if (!failure.isEmpty()) {
+        m_dialogs.error(this, failure);
         return false;
     }
-    emit arquivoSalvo(arquivo);
+    emit fileSaved(file);
     return true;
 }
 

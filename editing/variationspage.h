@@ -22,47 +22,47 @@ namespace sorvan::editing {
 // characteristic at seven values, a click on a variation making it the centre. The file is decoded
 // once per visit, at the reduced size the cells need, and the cells are derived from that copy; only
 // "Salvar" reads and writes the full-size picture.
-class PaginaVariacoesCor : public QWidget {
+class VariationsPage : public QWidget {
     Q_OBJECT
 public:
-    PaginaVariacoesCor(Dialogs& dialogs, QWidget* parent = nullptr);
+    VariationsPage(Dialogs& dialogs, QWidget* parent = nullptr);
 
     // The file the grid works on (the editor's `FileName`), decoded anew.
-    void tsCorVisualizarShow(const QString& arquivo);
-    ColourVariations& logica() { return m_logica; }
+    void tsCorVisualizarShow(const QString& file);
+    ColourVariations& variations() { return m_variations; }
     // The reduced copy the cells come from.
-    const QImage& reduzida() const { return m_reduzida; }
+    const QImage& reduced() const { return m_reduced; }
     // What a cell shows.
-    QImage celula(int indice) const { return m_imagens[size_t(indice)]; }
+    QImage cell(int index) const { return m_pictures[size_t(index)]; }
     void setJpeg(const JpegSettings& jpeg) { m_jpeg = jpeg; }
 
-    void cbCorAlterarChange(int indice);
-    void Xpress2Click(int celula);
+    void cbCorAlterarChange(int index);
+    void Xpress2Click(int cell);
     // "Salvar": the centre's version over the file, after the question. True when written. The
     // window keeps painting meanwhile; user input waits until the file is written.
     bool JvXPButton12Click();
 
     // Longest side of the reduced copy, in pixels.
-    static constexpr int kLadoReduzido = 320;
+    static constexpr int kReducedSide = 320;
 
 signals:
     // The file was rewritten: the editor shows it again.
-    void arquivoSalvo(const QString& arquivo);
+    void fileSaved(const QString& file);
     // "Voltar".
-    void voltar();
+    void backRequested();
 
 private:
     void MontarVariacoes();
-    void mostrarRotulos();
+    void showLabels();
 
     Dialogs& m_dialogs;
-    ColourVariations m_logica;
-    QString m_arquivo;
-    QImage m_reduzida;
+    ColourVariations m_variations;
+    QString m_file;
+    QImage m_reduced;
     JpegSettings m_jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
-    bool m_gravando = false; // "Salvar" is at work
-    std::array<QImage, ColourVariations::kCelulas> m_imagens;
-    std::array<QToolButton*, ColourVariations::kCelulas> m_celulas{};
+    bool m_writing = false; // "Salvar" is at work
+    std::array<QImage, ColourVariations::kCells> m_pictures;
+    std::array<QToolButton*, ColourVariations::kCells> m_cells{};
     QComboBox* m_cbCorAlterar = nullptr;
     QSpinBox* m_edCorVariar = nullptr;
     QLabel* m_lbCorValor = nullptr;

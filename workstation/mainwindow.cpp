@@ -142,15 +142,16 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     edicaoLayout->addWidget(m_paginaEdicao);
     m_editorExame = std::make_unique<ExamImageEditor>(*m_paginaEdicao);
     setEditor(m_editorExame.get());
-    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::EditingPage::teclaEscape);
-    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao, &editing::EditingPage::excluirAnotacoes);
-    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::EditingPage::fechando);
+    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::EditingPage::escapePressed);
+    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
+            &editing::EditingPage::deleteAnnotations);
+    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::EditingPage::closing);
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
     if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
         auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
         variacoesLayout->setContentsMargins(0, 0, 0, 0);
-        variacoesLayout->addWidget(&m_paginaEdicao->paginaVariacoes());
-        m_paginaEdicao->paginaVariacoes().show();
+        variacoesLayout->addWidget(&m_paginaEdicao->variationsPage());
+        m_paginaEdicao->variationsPage().show();
     }
 
     // The pages the first screen does not show (the file tab, the templates, the capture pages) are
@@ -162,7 +163,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     });
     connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
-        paginasArquivos()->abrirModelos();
+        paginasArquivos()->openTemplates();
     });
     connect(m_buVelmoCaptura, &QPushButton::clicked, this,
             [this] { captura()->controle().buVelmoCapturaClick(); });
@@ -185,9 +186,9 @@ void TfmVelmoSorvan::construirPaginasOcultas() {
                                                findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
                                                findChild<QWidget*>(QStringLiteral("tsModelos")));
     m_paginasArquivos->setEditor(m_paginaEdicao);
-    m_paginasArquivos->setInserir(
+    m_paginasArquivos->setFileIntoExam(
         [insercao = m_insercao](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
-    m_paginasArquivos->setModoArquivos([this] { return m_pcPrincipal->currentIndex() == 1; });
+    m_paginasArquivos->setFileTabShown([this] { return m_pcPrincipal->currentIndex() == 1; });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
@@ -199,12 +200,12 @@ void TfmVelmoSorvan::construirPaginasOcultas() {
         *m_hospedeCaptura, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
         m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
-    editing::FileBrowserPage* arquivos = m_paginasArquivos->paginaArquivos();
+    editing::FileBrowserPage* arquivos = m_paginasArquivos->fileBrowserPage();
     m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
     m_captura->controle().setBrowsedFolder(m_pastaNavegada.get());
     connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controle(),
             &capture::CaptureController::buVelmoCapturaClick);
-    connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
+    connect(arquivos, &editing::FileBrowserPage::captureWanted, &m_captura->controle(), [this, arquivos] {
         m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
     });
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
@@ -443,7 +444,7 @@ void TfmVelmoSorvan::ativacao() {
     if (m_linha.temExame)
         carregarExameDaLinhaDeComando();
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
-    m_paginaEdicao->primeiraAtivacao();
+    m_paginaEdicao->firstActivation();
     // What the first screen does not show is made once the exam is on the screen: now when the
     // window is already there (painted first), after its first paint when it is still to appear.
     if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {

@@ -25,14 +25,14 @@ struct EditingBench {
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
             qFatal("page not exposed");
-        page.primeiraAtivacao();
+        page.firstActivation();
     }
     AnnotationLayer& layer() { return page.Notate1(); }
     ImageView& view() { return page.Xpress1(); }
-    editing::EditingController& logica() { return page.logica(); }
+    editing::EditingController& controller() { return page.controller(); }
     // Clicks tool button `name` of the page.
     void press(const char* name) {
-        QToolButton* b = page.botao(QString::fromLatin1(name));
+        QToolButton* b = page.button(QString::fromLatin1(name));
         if (!b)
             qFatal("no button %s", name);
         QTest::mouseClick(b, Qt::LeftButton);

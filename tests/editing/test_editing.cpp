@@ -1,6 +1,6 @@
+#include "editing/arrow.h"
 #include "editing/editingcontroller.h"
 #include "editing/editingpage.h"
-#include "editing/seta.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
@@ -33,7 +33,7 @@ namespace {
 // The editing page (the shared bench) with the tool buttons' state and a picture to open.
 struct Bench : test::EditingBench {
     int tool() { return layer().currentTool(); }
-    bool down(const char* name) { return page.botao(QString::fromLatin1(name))->isChecked(); }
+    bool down(const char* name) { return page.button(QString::fromLatin1(name))->isChecked(); }
     QString jpeg(const QString& name, int w = 400, int h = 300) {
         const QString path = dir.filePath(name);
         if (!test::patternImage(w, h).save(path, "JPG"))
@@ -68,14 +68,14 @@ class TestEditing : public QObject {
     Q_OBJECT
 private slots:
     void arrowBitmap() {
-        const QImage seta = desenharSeta();
-        QCOMPARE(seta.size(), QSize(169, 86));
-        QCOMPARE(seta.depth(), 1);
-        QCOMPARE(QColor(seta.pixel(1, 43)), QColor(Qt::black));   // the tip, on the left
-        QCOMPARE(QColor(seta.pixel(168, 43)), QColor(Qt::black)); // the shaft reaches the right edge
-        QCOMPARE(QColor(seta.pixel(168, 0)), QColor(Qt::white));  // white around it
-        QCOMPARE(QColor(seta.pixel(0, 0)), QColor(Qt::white));
-        QVERIFY(inkTowards(imageops::withTransparentColour(seta, Qt::white), {-1, 0}) > 1.2);
+        const QImage arrow = drawArrow();
+        QCOMPARE(arrow.size(), QSize(169, 86));
+        QCOMPARE(arrow.depth(), 1);
+        QCOMPARE(QColor(arrow.pixel(1, 43)), QColor(Qt::black));   // the tip, on the left
+        QCOMPARE(QColor(arrow.pixel(168, 43)), QColor(Qt::black)); // the shaft reaches the right edge
+        QCOMPARE(QColor(arrow.pixel(168, 0)), QColor(Qt::white));  // white around it
+        QCOMPARE(QColor(arrow.pixel(0, 0)), QColor(Qt::white));
+        QVERIFY(inkTowards(imageops::withTransparentColour(arrow, Qt::white), {-1, 0}) > 1.2);
     }
 
     void toolButtons_data() {
@@ -103,14 +103,14 @@ private slots:
         b.open();
         b.press("SBApontador4"); // arms the arrow pointer, which every tool button puts back
         b.press(button == QLatin1String("SBLinha") ? "SBLapis" : "SBLinha");
-        QToolButton* botao = b.page.botao(button);
-        QTEST(botao->property("Tag").toInt(), "tag");
-        QTEST(botao->toolTip(), "hint");
-        QVERIFY(!botao->accessibleName().isEmpty());
-        QVERIFY(!botao->icon().isNull());
-        QTest::mouseClick(botao, Qt::LeftButton);
+        QToolButton* toolButton = b.page.button(button);
+        QTEST(toolButton->property("Tag").toInt(), "tag");
+        QTEST(toolButton->toolTip(), "hint");
+        QVERIFY(!toolButton->accessibleName().isEmpty());
+        QVERIFY(!toolButton->icon().isNull());
+        QTest::mouseClick(toolButton, Qt::LeftButton);
         QCOMPARE(b.tool(), toolNumber);
-        QVERIFY(botao->isChecked());
+        QVERIFY(toolButton->isChecked());
         QCOMPARE(b.view().MousePointer(), 0);
         if (toolNumber == tool::Selection) {
             QVERIFY(b.down("SBSeta"));
@@ -183,17 +183,17 @@ private slots:
         b.dialogs.answerText(QStringLiteral("Lâmina 3"));
         if (button == QLatin1String("SBSeta"))
             b.press("SBLinha");
-        QToolButton* botao = b.page.botao(button);
-        QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(botao);
-        QVERIFY(acessivel && acessivel->actionInterface());
-        const QStringList acoes = acessivel->actionInterface()->actionNames();
-        const QString acao = staysDown ? QAccessibleActionInterface::toggleAction()
-                                       : QAccessibleActionInterface::pressAction();
-        QVERIFY2(acoes.contains(acao), qPrintable(acoes.join(u',')));
-        acessivel->actionInterface()->doAction(acao);
+        QToolButton* toolButton = b.page.button(button);
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(toolButton);
+        QVERIFY(accessible && accessible->actionInterface());
+        const QStringList actions = accessible->actionInterface()->actionNames();
+        const QString action = staysDown ? QAccessibleActionInterface::toggleAction()
+                                         : QAccessibleActionInterface::pressAction();
+        QVERIFY2(actions.contains(action), qPrintable(actions.join(u',')));
+        accessible->actionInterface()->doAction(action);
         QTRY_COMPARE(b.tool(), toolNumber);
-        QCOMPARE(botao->isChecked(), staysDown);
-        QCOMPARE(b.logica().botoes().abaixado(button), staysDown);
+        QCOMPARE(toolButton->isChecked(), staysDown);
+        QCOMPARE(b.controller().buttons().isDown(button), staysDown);
         if (button == QLatin1String("SBCarimbo"))
             QCOMPARE(b.layer().DefaultStampText(), QStringLiteral("Lâmina 3"));
         if (button.startsWith(QLatin1String("SBApontador")))
@@ -223,7 +223,7 @@ private slots:
             b.press(qPrintable(then));
         QVERIFY(!b.down("SBApontador3"));
         QVERIFY(b.down("SpeedButton1"));
-        QVERIFY(b.logica().botoes().abaixadoNoGrupo(ToolButtonGroups::Objetos) ==
+        QVERIFY(b.controller().buttons().downInGroup(ToolButtonGroups::Objects) ==
                 QLatin1String("SpeedButton1"));
         QCOMPARE(b.view().MousePointer(), 0);
         b.layer().SelectTool(b.layer().CurrentLayer(), tool::Selection);
@@ -323,9 +323,9 @@ private slots:
         QCOMPARE(l.toolStyle(tool::Ruler).penWidth, 1);
         // A box left without a number is width 0: a one-pixel line.
         auto* edLargura = b.child<QSpinBox>("edLargura");
-        auto* texto = edLargura->findChild<QLineEdit*>();
-        texto->selectAll();
-        QTest::keyClick(texto, Qt::Key_Backspace);
+        auto* text = edLargura->findChild<QLineEdit*>();
+        text->selectAll();
+        QTest::keyClick(text, Qt::Key_Backspace);
         QCOMPARE(edLargura->text(), QString());
         for (int t : {4102, 4103, 4098, 4099, 4100, 4101})
             QCOMPARE(l.toolStyle(t).penWidth, 0);
@@ -380,7 +380,7 @@ private slots:
         b.view().verticalScrollBar()->setValue(25);
         const QStringList programFolder = QDir(QCoreApplication::applicationDirPath()).entryList();
         b.child<QSlider>("sdTamanho")->setValue(size);
-        QTest::mouseClick(b.page.botao(button), Qt::LeftButton);
+        QTest::mouseClick(b.page.button(button), Qt::LeftButton);
         QCOMPARE(b.view().MousePointer(), 19);
 
         const QPoint press(130, 90);
@@ -390,7 +390,7 @@ private slots:
         const ItemData arrow = b.layer().items().front();
         QCOMPARE(arrow.kind, tool::Picture);
         if (!box.isValid()) { // a diagonal: the turned bitmap's box, at its size
-            const QSize turned = imageops::rotated(desenharSeta(), *anguloSeta(button), Qt::white).size();
+            const QSize turned = imageops::rotated(drawArrow(), *arrowAngle(button), Qt::white).size();
             box = size == 1 ? QSize(turned.width() / 4, turned.height() / 4) : turned;
             QVERIFY(turned.width() > 169);
         }
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(b.tool(), tool::Selection);
         QVERIFY(b.down(qPrintable(button)));
         // Released, it places no more arrows and gives the mouse back to the layer.
-        QTest::mouseClick(b.page.botao(button), Qt::LeftButton);
+        QTest::mouseClick(b.page.button(button), Qt::LeftButton);
         QCOMPARE(b.view().MousePointer(), 0);
         QTest::mouseClick(b.view().viewport(), Qt::LeftButton, {}, press + QPoint(200, 100));
         QCOMPARE(b.layer().items().size(), size_t(2));
@@ -456,7 +456,7 @@ private slots:
         QTest::mouseClick(b.page.findChild<QWidget*>("btPaginaJvPanelPageObjetos"), Qt::LeftButton);
         QVERIFY(b.page.findChild<QWidget*>("JvPanelPageObjetos")->isVisible());
         auto* imConfig = b.child<QToolButton>("imConfig");
-        QCOMPARE(b.logica().imConfig(), stored == "file" ? favourite : QString());
+        QCOMPARE(b.controller().imConfig(), stored == "file" ? favourite : QString());
         QCOMPARE(!imConfig->icon().isNull(), stored == "file");
         QTest::mouseClick(imConfig, Qt::LeftButton);
         QCOMPARE(b.layer().items().size(), size_t(stored == "file" ? 1 : 0));
@@ -465,22 +465,22 @@ private slots:
         QCOMPARE(store.imConfigurada().value_or(QString()), stored.isEmpty() ? QString() : value);
 
         // "Apontar para outra imagem": cancelled changes nothing, a choice is stored and shown.
-        QAction* apontar = b.page.findChild<QAction*>("Apontarparaoutraimagem1");
-        QCOMPARE(apontar->text(), QStringLiteral("Apontar para outra imagem"));
-        apontar->trigger();
+        QAction* pointElsewhere = b.page.findChild<QAction*>("Apontarparaoutraimagem1");
+        QCOMPARE(pointElsewhere->text(), QStringLiteral("Apontar para outra imagem"));
+        pointElsewhere->trigger();
         QCOMPARE(store.imConfigurada().value_or(QString()), stored.isEmpty() ? QString() : value);
         const QString other = b.jpeg(QStringLiteral("outra favorita.jpg"), 20, 20);
         b.dialogs.answerFiles({other});
-        apontar->trigger();
+        pointElsewhere->trigger();
         QCOMPARE(store.imConfigurada().value_or(QString()), other);
-        QCOMPARE(b.logica().imConfig(), other);
+        QCOMPARE(b.controller().imConfig(), other);
         QVERIFY(!imConfig->icon().isNull());
 
         // Gone since: no longer shown the next time the page is shown, nor placed; the value stays.
         QVERIFY(QFile::remove(other));
         QTest::mouseClick(b.page.findChild<QWidget*>("btPaginaJvPanelPageDesenho"), Qt::LeftButton);
         QTest::mouseClick(b.page.findChild<QWidget*>("btPaginaJvPanelPageObjetos"), Qt::LeftButton);
-        QVERIFY(b.logica().imConfig().isEmpty());
+        QVERIFY(b.controller().imConfig().isEmpty());
         QVERIFY(imConfig->icon().isNull());
         const size_t before = b.layer().items().size();
         QTest::mouseClick(imConfig, Qt::LeftButton);
@@ -578,7 +578,7 @@ private slots:
         Bench b;
         const auto& entries = b.layer().paletteEntries();
         const size_t built = entries.size();
-        b.page.primeiraAtivacao();
+        b.page.firstActivation();
         QCOMPARE(entries.size(), built);
 
         // The text tool comes first: pen width 1 to 5, then the pen colours.
@@ -698,30 +698,30 @@ private slots:
     void copyPasteDeleteEscape() {
         Bench b;
         b.open();
-        auto* copiar = b.page.findChild<QToolButton*>("sbCopiar");
-        auto* colar = b.page.findChild<QToolButton*>("sbColar");
+        auto* copy = b.page.findChild<QToolButton*>("sbCopiar");
+        auto* paste = b.page.findChild<QToolButton*>("sbColar");
         const int e = b.layer().NewElement();
         b.layer().SetElementType(e, tool::Rectangle);
         b.layer().SetElementRect(e, 20, 20, 120, 80);
         const int id = b.layer().AppendElement(e);
         b.layer().FreeElement(e);
-        QVERIFY(!copiar->isEnabled());
+        QVERIFY(!copy->isEnabled());
         b.layer().SelectItem(b.layer().CurrentLayer(), id);
-        QVERIFY(copiar->isEnabled());
-        QVERIFY(!colar->isEnabled());
-        QTest::mouseClick(copiar, Qt::LeftButton);
-        QVERIFY(colar->isEnabled());
-        QTest::mouseClick(colar, Qt::LeftButton);
+        QVERIFY(copy->isEnabled());
+        QVERIFY(!paste->isEnabled());
+        QTest::mouseClick(copy, Qt::LeftButton);
+        QVERIFY(paste->isEnabled());
+        QTest::mouseClick(paste, Qt::LeftButton);
         QCOMPARE(b.layer().items().size(), size_t(2));
 
-        b.page.excluirAnotacoes(); // the pasted copy is the selection now
+        b.page.deleteAnnotations(); // the pasted copy is the selection now
         QCOMPARE(b.layer().items().size(), size_t(1));
         QCOMPARE(b.layer().items().front().id, id);
-        QVERIFY(!copiar->isEnabled());
-        QVERIFY(colar->isEnabled()); // for the rest of the run
+        QVERIFY(!copy->isEnabled());
+        QVERIFY(paste->isEnabled()); // for the rest of the run
 
         b.press("SBPoligono");
-        b.page.teclaEscape();
+        b.page.escapePressed();
         QCOMPARE(b.tool(), tool::Selection);
         QVERIFY(b.down("SBSeta"));
         b.press("SBCirculo");

@@ -46,10 +46,10 @@ private slots:
         QCOMPARE(layer.paletteEntries().size(), entries);
 
         QTemporaryDir dir;
-        const QString foto = dir.filePath(QStringLiteral("foto.jpg"));
-        QVERIFY(test::patternImage(300, 200).save(foto, "JPG"));
+        const QString photo = dir.filePath(QStringLiteral("foto.jpg"));
+        QVERIFY(test::patternImage(300, 200).save(photo, "JPG"));
         w.pgOperacoes()->setCurrentIndex(1);
-        page->AbrirImagemNoEditor(foto);
+        page->AbrirImagemNoEditor(photo);
         QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
         const int e = layer.NewElement();
         layer.SetElementType(e, tool::Ellipse);
@@ -64,11 +64,11 @@ private slots:
         QVERIFY(layer.items().empty());
 
         // Escape on the window returns to the selection tool.
-        QTest::mouseClick(page->botao(QStringLiteral("SBQuadrado")), Qt::LeftButton);
+        QTest::mouseClick(page->button(QStringLiteral("SBQuadrado")), Qt::LeftButton);
         QCOMPARE(layer.currentTool(), tool::Rectangle);
         QTest::keyClick(&w, Qt::Key_Escape);
         QCOMPARE(layer.currentTool(), tool::Selection);
-        QVERIFY(page->botao(QStringLiteral("SBSeta"))->isChecked());
+        QVERIFY(page->button(QStringLiteral("SBSeta"))->isChecked());
 
         w.close();
         QVERIFY(!layer.view());
@@ -78,14 +78,14 @@ private slots:
     void thumbnailOpensImageWithItsAnnotations() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
-        const QString foto = lab.imageRoot() + "2024/05/000123A21.jpg";
-        QDir().mkpath(QFileInfo(foto).path());
-        QVERIFY(test::patternImage(200, 150).save(foto));
+        const QString photo = lab.imageRoot() + "2024/05/000123A21.jpg";
+        QDir().mkpath(QFileInfo(photo).path());
+        QVERIFY(test::patternImage(200, 150).save(photo));
         {
             ScriptedDialogs other;
             ImageView view;
             AnnotationLayer writer(other);
-            view.setFileName(foto);
+            view.setFileName(photo);
             writer.AttachToView(&view);
             writer.PrepareLayer();
             const int e = writer.NewElement();
@@ -93,7 +93,7 @@ private slots:
             writer.SetElementRect(e, 5, 5, 60, 40);
             writer.AppendElement(e);
             writer.FreeElement(e);
-            writer.SaveAnnotationFile(foto + ".tif");
+            writer.SaveAnnotationFile(photo + ".tif");
         }
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.resize(1200, 800);

@@ -27,39 +27,39 @@ using Kind = ScriptedDialogs::Kind;
 
 namespace {
 
-QString escrever(const QString& caminho, const QImage& imagem, const char* formato) {
-    if (!imagem.save(caminho, formato))
-        qFatal("could not write %s", qPrintable(caminho));
-    return caminho;
+QString writeFile(const QString& path, const QImage& picture, const char* format) {
+    if (!picture.save(path, format))
+        qFatal("could not write %s", qPrintable(path));
+    return path;
 }
 
-QString escreverTexto(const QString& caminho, const QByteArray& conteudo) {
-    QFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size())
-        qFatal("could not write %s", qPrintable(caminho));
-    return caminho;
+QString writeText(const QString& path, const QByteArray& content) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        qFatal("could not write %s", qPrintable(path));
+    return path;
 }
 
-QByteArray ler(const QString& caminho) {
-    QFile f(caminho);
+QByteArray readFile(const QString& path) {
+    QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool ehJpeg(const QString& caminho) {
-    return ler(caminho).startsWith("\xFF\xD8\xFF");
+bool isJpeg(const QString& path) {
+    return readFile(path).startsWith("\xFF\xD8\xFF");
 }
 
 // The rows of exam 000123 in one stage table.
-int linhasMacro(const test::ExamBench& b) {
+int macroRows(const test::ExamBench& b) {
     return b.count(QStringLiteral("select count(*) from IMAGENSMACRO where NUMEXAME = '000123'"));
 }
 
-QStringList jpegsSob(const QString& raiz) {
-    QStringList achados;
-    QDirIterator it(raiz, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
+QStringList jpegsUnder(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, {QStringLiteral("*.jpg")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext())
-        achados.append(it.next());
-    return achados;
+        found.append(it.next());
+    return found;
 }
 
 } // namespace
@@ -73,133 +73,133 @@ private slots:
     void importFilesThreeFilingsOneQuestionAndTheFolderRemembered() {
         test::ExamBench b(QStringLiteral("000123"));
         catalogue::ImageInsertion insercao(*b.session, true);
-        QTemporaryDir fontes;
-        const QStringList arquivos = {
-            escrever(fontes.filePath("um.png"), test::patternImage(80, 60), "PNG"),
-            escrever(fontes.filePath("dois.bmp"), test::patternImage(70, 50), "BMP"),
-            escrever(fontes.filePath("TRES.JPG"), test::patternImage(90, 40), "JPG"),
+        QTemporaryDir sources;
+        const QStringList files = {
+            writeFile(sources.filePath("um.png"), test::patternImage(80, 60), "PNG"),
+            writeFile(sources.filePath("dois.bmp"), test::patternImage(70, 50), "BMP"),
+            writeFile(sources.filePath("TRES.JPG"), test::patternImage(90, 40), "JPG"),
         };
-        const int antes = linhasMacro(b);
-        const int arquivosAntes = int(jpegsSob(b.lab.imageRoot()).size());
+        const int before = macroRows(b);
+        const int filesBefore = int(jpegsUnder(b.lab.imageRoot()).size());
 
-        FileImport importacao(b.settings(), b.dialogs,
+        FileImport fileImport(b.settings(), b.dialogs,
                               [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
-        b.dialogs.answerFiles(arquivos);
+        b.dialogs.answerFiles(files);
         for (int peca = 1; peca <= 2; ++peca)
             b.choose(QStringLiteral("A"), peca);
         b.choose(QStringLiteral("A"), 1);
         b.dialogs.answer(QMessageBox::Yes);
-        const auto r = importacao.buVelmoArquivoClick();
+        const auto r = fileImport.buVelmoArquivoClick();
 
         QVERIFY(b.dialogs.scriptExhausted());
-        QCOMPARE(r.inseridos, arquivos);
-        QCOMPARE(linhasMacro(b), antes + 3);
-        QCOMPARE(int(jpegsSob(b.lab.imageRoot()).size()), arquivosAntes + 3);
-        const auto perguntas = b.dialogs.prompts(Kind::Message);
-        QCOMPARE(perguntas.size(), size_t(1));
-        QCOMPARE(perguntas[0].title, QStringLiteral("Pergunta"));
-        QCOMPARE(perguntas[0].icon, QMessageBox::Question);
-        QCOMPARE(perguntas[0].text,
+        QCOMPARE(r.filed, files);
+        QCOMPARE(macroRows(b), before + 3);
+        QCOMPARE(int(jpegsUnder(b.lab.imageRoot()).size()), filesBefore + 3);
+        const auto questions = b.dialogs.prompts(Kind::Message);
+        QCOMPARE(questions.size(), size_t(1));
+        QCOMPARE(questions[0].title, QStringLiteral("Pergunta"));
+        QCOMPARE(questions[0].icon, QMessageBox::Question);
+        QCOMPARE(questions[0].text,
                  QStringLiteral("Deseja apagar as imagens originais que já foram inseridas no exame?"));
-        for (const QString& f : arquivos)
+        for (const QString& f : files)
             QVERIFY2(!QFileInfo::exists(f), qPrintable(f));
 
         // The folder is written with its final separator and is where the next import opens.
-        const QString pasta =
-            QDir::toNativeSeparators(QFileInfo(arquivos[0]).absolutePath()) + QDir::separator();
-        QCOMPARE(b.settings().localInserirArq(), pasta);
+        const QString folder =
+            QDir::toNativeSeparators(QFileInfo(files[0]).absolutePath()) + QDir::separator();
+        QCOMPARE(b.settings().localInserirArq(), folder);
         b.dialogs.clear();
-        const auto cancelado = importacao.buVelmoArquivoClick();
-        QVERIFY(cancelado.escolhidos.isEmpty());
-        QCOMPARE(b.dialogs.prompts(Kind::OpenPictures).at(0).defaultValue, pasta);
+        const auto cancelled = fileImport.buVelmoArquivoClick();
+        QVERIFY(cancelled.chosen.isEmpty());
+        QCOMPARE(b.dialogs.prompts(Kind::OpenPictures).at(0).defaultValue, folder);
         QCOMPARE(b.dialogs.prompts().size(), size_t(1));
     }
 
     void importDeletesOnlyWhatWasFiled() {
         test::ExamBench b(QStringLiteral("000123"));
         catalogue::ImageInsertion insercao(*b.session, true);
-        QTemporaryDir fontes;
-        const QString boa = escrever(fontes.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
-        const QString recusada = escrever(fontes.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
-        const QString estragada = escreverTexto(fontes.filePath("estragada.jpg"), "not a picture at all");
-        FileImport importacao(b.settings(), b.dialogs,
+        QTemporaryDir sources;
+        const QString good = writeFile(sources.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
+        const QString refused =
+            writeFile(sources.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
+        const QString broken = writeText(sources.filePath("estragada.jpg"), "not a picture at all");
+        FileImport fileImport(b.settings(), b.dialogs,
                               [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
 
-        b.dialogs.answerFiles({boa, recusada, estragada});
+        b.dialogs.answerFiles({good, refused, broken});
         b.choose(QStringLiteral("C"), 1);
         b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); }); // chooser closed: declined
         b.choose(QStringLiteral("C"), 1);                                        // then the file fails
         b.dialogs.answer(QMessageBox::Ok);                                       // its "Erro"
         b.dialogs.answer(QMessageBox::Yes);                                      // delete originals
-        const auto r = importacao.buVelmoArquivoClick();
+        const auto r = fileImport.buVelmoArquivoClick();
 
-        QCOMPARE(r.inseridos, QStringList{boa});
-        QCOMPARE(r.apagados, QStringList{boa});
-        QVERIFY(!QFileInfo::exists(boa));
-        QVERIFY(QFileInfo::exists(recusada));
-        QVERIFY(QFileInfo::exists(estragada));
-        const auto mensagens = b.dialogs.prompts(Kind::Message);
-        QCOMPARE(mensagens.size(), size_t(2));
-        QCOMPARE(mensagens[0].title, QStringLiteral("Erro"));
-        QVERIFY(mensagens[1].text.startsWith(
+        QCOMPARE(r.filed, QStringList{good});
+        QCOMPARE(r.deleted, QStringList{good});
+        QVERIFY(!QFileInfo::exists(good));
+        QVERIFY(QFileInfo::exists(refused));
+        QVERIFY(QFileInfo::exists(broken));
+        const auto messages = b.dialogs.prompts(Kind::Message);
+        QCOMPARE(messages.size(), size_t(2));
+        QCOMPARE(messages[0].title, QStringLiteral("Erro"));
+        QVERIFY(messages[1].text.startsWith(
             QStringLiteral("Deseja apagar as imagens originais que já foram inseridas no exame?\r")));
-        QVERIFY(mensagens[1].text.contains(QStringLiteral("1 das 3")));
+        QVERIFY(messages[1].text.contains(QStringLiteral("1 das 3")));
 
         // Nothing filed: nothing to delete, no question.
         b.dialogs.clear();
-        b.dialogs.answerFiles({recusada});
+        b.dialogs.answerFiles({refused});
         b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        const auto nada = importacao.buVelmoArquivoClick();
-        QVERIFY(nada.inseridos.isEmpty());
+        const auto nothing = fileImport.buVelmoArquivoClick();
+        QVERIFY(nothing.filed.isEmpty());
         QVERIFY(b.dialogs.prompts(Kind::Message).empty());
-        QVERIFY(QFileInfo::exists(recusada));
+        QVERIFY(QFileInfo::exists(refused));
     }
 
     void viewerListsTheMaskWithoutRegardToCase() {
-        QTemporaryDir pasta;
-        const QImage imagem = test::patternImage(160, 120);
-        escrever(pasta.filePath("FOTO.JPG"), imagem, "JPG");
-        escrever(pasta.filePath("b.Bmp"), imagem, "BMP");
+        QTemporaryDir folder;
+        const QImage picture = test::patternImage(160, 120);
+        writeFile(folder.filePath("FOTO.JPG"), picture, "JPG");
+        writeFile(folder.filePath("b.Bmp"), picture, "BMP");
         // Qt reads GIF but does not write it: a one-pixel GIF, byte by byte.
-        escreverTexto(
-            pasta.filePath("c.gif"),
-            QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100"
-                                "0100000202440100"
-                                "3b"));
-        escrever(pasta.filePath("foto10.jpeg"), imagem, "JPG");
-        escrever(pasta.filePath("foto2.jpg"), imagem, "JPG");
-        escreverTexto(pasta.filePath("quebrada.jpg"), "\xFF\xD8\xFF not really");
-        escrever(pasta.filePath("d.png"), imagem, "PNG");
-        escreverTexto(pasta.filePath("notas.txt"), "x");
-        QDir(pasta.path()).mkdir("album.jpg"); // a folder, not a picture
+        writeText(folder.filePath("c.gif"),
+                  QByteArray::fromHex("47494638396101000100800000ffffff00000021f90401000000002c000000000100"
+                                      "0100000202440100"
+                                      "3b"));
+        writeFile(folder.filePath("foto10.jpeg"), picture, "JPG");
+        writeFile(folder.filePath("foto2.jpg"), picture, "JPG");
+        writeText(folder.filePath("quebrada.jpg"), "\xFF\xD8\xFF not really");
+        writeFile(folder.filePath("d.png"), picture, "PNG");
+        writeText(folder.filePath("notas.txt"), "x");
+        QDir(folder.path()).mkdir("album.jpg"); // a folder, not a picture
 
-        catalogue::ThumbnailLoader carregador;
-        ImagesViewer viewer(carregador);
-        QSignalSpy listado(&viewer, &ImagesViewer::listed);
-        viewer.setFolder(pasta.path());
-        QVERIFY(listado.wait(20000));
-        QStringList nomes;
+        catalogue::ThumbnailLoader loader;
+        ImagesViewer viewer(loader);
+        QSignalSpy listed(&viewer, &ImagesViewer::listed);
+        viewer.setFolder(folder.path());
+        QVERIFY(listed.wait(20000));
+        QStringList names;
         for (int i = 0; i < viewer.count(); ++i)
-            nomes.append(QFileInfo(viewer.file(i)).fileName());
-        QCOMPARE(nomes,
+            names.append(QFileInfo(viewer.file(i)).fileName());
+        QCOMPARE(names,
                  (QStringList{"b.Bmp", "c.gif", "FOTO.JPG", "foto2.jpg", "foto10.jpeg", "quebrada.jpg"}));
         QCOMPARE(viewer.selectedIndex(), -1);
         // The thumbnails come through the strip's loader; a damaged file shows a marked tile.
-        QTRY_VERIFY_WITH_TIMEOUT(!carregador.busy(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!loader.busy(), 20000);
         for (int i = 0; i < viewer.count(); ++i)
-            QCOMPARE(viewer.state(i), nomes[i] == "quebrada.jpg" ? catalogue::ThumbnailState::Unreadable
+            QCOMPARE(viewer.state(i), names[i] == "quebrada.jpg" ? catalogue::ThumbnailState::Unreadable
                                                                  : catalogue::ThumbnailState::Ready);
-        const QModelIndex primeiro = viewer.model()->index(0, 0);
-        QCOMPARE(primeiro.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.Bmp"));
-        QCOMPARE(primeiro.data(Qt::DecorationRole).value<QPixmap>().height(), ImagesViewer::kAltura);
+        const QModelIndex first = viewer.model()->index(0, 0);
+        QCOMPARE(first.data(Qt::AccessibleTextRole).toString(), QStringLiteral("b.Bmp"));
+        QCOMPARE(first.data(Qt::DecorationRole).value<QPixmap>().height(), ImagesViewer::kHeight);
 
         // The same folder again lists nothing anew; a folder without pictures shows an empty viewer.
-        viewer.setFolder(pasta.path());
+        viewer.setFolder(folder.path());
         QVERIFY(!viewer.listing());
-        QTemporaryDir vazia;
-        escreverTexto(QDir(vazia.path()).filePath("leia.txt"), "x");
-        viewer.setFolder(vazia.path());
-        QVERIFY(listado.wait(20000));
+        QTemporaryDir empty;
+        writeText(QDir(empty.path()).filePath("leia.txt"), "x");
+        viewer.setFolder(empty.path());
+        QVERIFY(listed.wait(20000));
         QCOMPARE(viewer.count(), 0);
     }
 
@@ -232,142 +232,142 @@ private slots:
         QFETCH(QString, arquivo);
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::ThumbnailLoader carregador;
-        TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
-        QTemporaryDir fontes;
+        catalogue::ThumbnailLoader loader;
+        TemplatesPage page(loader, data::VelmoSettings(lab.programFolder()), dialogs);
+        QTemporaryDir sources;
         // A bitmap: the template is stored as JPEG under the ".jpg" name.
-        const QString bmp = escrever(fontes.filePath("desenho.bmp"), test::patternImage(120, 90), "BMP");
+        const QString bmp = writeFile(sources.filePath("desenho.bmp"), test::patternImage(120, 90), "BMP");
 
         dialogs.answerFiles({bmp});
         if (respondido)
             dialogs.answerText(nome);
-        pagina.JvXPButton11()->click();
+        page.JvXPButton11()->click();
 
-        const auto entrada = dialogs.prompts(Kind::Input);
-        QCOMPARE(entrada.size(), size_t(1));
-        QCOMPARE(entrada[0].title, QStringLiteral("Digite o nome do modelo"));
-        QCOMPARE(entrada[0].text, QStringLiteral("Nome do modelo"));
-        QCOMPARE(entrada[0].defaultValue, QStringLiteral("Modelo"));
-        const QString modelos = lab.imageRoot() + "Modelos";
-        const QStringList gravados = QDir(modelos).entryList(QDir::Files | QDir::Hidden);
+        const auto entry = dialogs.prompts(Kind::Input);
+        QCOMPARE(entry.size(), size_t(1));
+        QCOMPARE(entry[0].title, QStringLiteral("Digite o nome do modelo"));
+        QCOMPARE(entry[0].text, QStringLiteral("Nome do modelo"));
+        QCOMPARE(entry[0].defaultValue, QStringLiteral("Modelo"));
+        const QString templatesFolder = lab.imageRoot() + "Modelos";
+        const QStringList writtenFiles = QDir(templatesFolder).entryList(QDir::Files | QDir::Hidden);
         if (arquivo.isEmpty()) {
-            QVERIFY2(gravados.isEmpty(), qPrintable(gravados.join(',')));
+            QVERIFY2(writtenFiles.isEmpty(), qPrintable(writtenFiles.join(',')));
             QCOMPARE(QDir(lab.imageRoot()).entryList(QDir::Files).size(), 0); // nothing beside it either
-            const auto avisos = dialogs.prompts(Kind::Message);
-            QCOMPARE(avisos.size(), size_t(1));
-            QCOMPARE(avisos[0].title, QStringLiteral("Atenção"));
+            const auto warnings = dialogs.prompts(Kind::Message);
+            QCOMPARE(warnings.size(), size_t(1));
+            QCOMPARE(warnings[0].title, QStringLiteral("Atenção"));
             return;
         }
-        QCOMPARE(gravados, QStringList{arquivo});
-        const QString gravado = QDir(modelos).filePath(arquivo);
-        QVERIFY(ehJpeg(gravado));
-        QCOMPARE(QImage(gravado).size(), QSize(120, 90));
+        QCOMPARE(writtenFiles, QStringList{arquivo});
+        const QString written = QDir(templatesFolder).filePath(arquivo);
+        QVERIFY(isJpeg(written));
+        QCOMPARE(QImage(written).size(), QSize(120, 90));
         QVERIFY(dialogs.prompts(Kind::Message).empty());
-        QCOMPARE(QDir(pagina.imvModelos().folder()), QDir(modelos));
+        QCOMPARE(QDir(page.imvModelos().folder()), QDir(templatesFolder));
     }
 
     void addingATemplateOverAnotherAsks() {
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::ThumbnailLoader carregador;
-        TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
-        QVERIFY(pagina.abrir());
-        const QString existente = lab.imageRoot() + "Modelos/Mama.jpg";
-        escrever(existente, test::patternImage(40, 40), "JPG");
-        const QByteArray original = ler(existente);
-        QTemporaryDir fontes;
-        const QString nova = escrever(fontes.filePath("nova.png"), test::patternImage(200, 100), "PNG");
+        catalogue::ThumbnailLoader loader;
+        TemplatesPage page(loader, data::VelmoSettings(lab.programFolder()), dialogs);
+        QVERIFY(page.open());
+        const QString existing = lab.imageRoot() + "Modelos/Mama.jpg";
+        writeFile(existing, test::patternImage(40, 40), "JPG");
+        const QByteArray original = readFile(existing);
+        QTemporaryDir sources;
+        const QString fresh = writeFile(sources.filePath("nova.png"), test::patternImage(200, 100), "PNG");
 
-        dialogs.answerFiles({nova});
+        dialogs.answerFiles({fresh});
         dialogs.answerText("Mama");
         dialogs.answer(QMessageBox::No);
-        pagina.JvXPButton11()->click();
-        const auto perguntas = dialogs.prompts(Kind::Message);
-        QCOMPARE(perguntas.size(), size_t(1));
-        QCOMPARE(perguntas[0].title, QStringLiteral("Substituir"));
-        QCOMPARE(perguntas[0].text, QStringLiteral("Arquivo já existe. Deseja substituir?"));
-        QCOMPARE(ler(existente), original);
+        page.JvXPButton11()->click();
+        const auto questions = dialogs.prompts(Kind::Message);
+        QCOMPARE(questions.size(), size_t(1));
+        QCOMPARE(questions[0].title, QStringLiteral("Substituir"));
+        QCOMPARE(questions[0].text, QStringLiteral("Arquivo já existe. Deseja substituir?"));
+        QCOMPARE(readFile(existing), original);
 
-        dialogs.answerFiles({nova});
+        dialogs.answerFiles({fresh});
         dialogs.answerText("Mama");
         dialogs.answer(QMessageBox::Yes);
-        pagina.JvXPButton11()->click();
-        QCOMPARE(QImage(existente).size(), QSize(200, 100));
+        page.JvXPButton11()->click();
+        QCOMPARE(QImage(existing).size(), QSize(200, 100));
         QCOMPARE(QDir(lab.imageRoot() + "Modelos").entryList(QDir::Files), QStringList{"Mama.jpg"});
     }
 
     void templateUsedInTheBrowsedFolderAsksBeforeReplacing() {
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         ScriptedDialogs dialogs;
-        catalogue::ThumbnailLoader carregador;
-        ImagesViewer viewer(carregador);
-        FileBrowserPage arquivos(viewer, dialogs);
-        TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
-        pagina.setFileBrowser(&arquivos);
-        pagina.setModoArquivos([] { return true; });
-        QVERIFY(pagina.abrir());
-        escrever(lab.imageRoot() + "Modelos/Esquema.jpg", test::patternImage(150, 100), "JPG");
+        catalogue::ThumbnailLoader loader;
+        ImagesViewer viewer(loader);
+        FileBrowserPage files(viewer, dialogs);
+        TemplatesPage page(loader, data::VelmoSettings(lab.programFolder()), dialogs);
+        page.setFileBrowser(&files);
+        page.setFileTabShown([] { return true; });
+        QVERIFY(page.open());
+        writeFile(lab.imageRoot() + "Modelos/Esquema.jpg", test::patternImage(150, 100), "JPG");
 
-        QTemporaryDir pasta;
-        const QString meu = escrever(pasta.filePath("modelo.jpg"), test::patternImage(30, 30), "JPG");
-        const QByteArray original = ler(meu);
-        QSignalSpy listado(&viewer, &ImagesViewer::listed);
-        arquivos.setCurrentFolder(pasta.path());
-        QCOMPARE(QDir(arquivos.currentFolder()), QDir(pasta.path()));
-        QVERIFY(listado.wait(20000));
+        QTemporaryDir folder;
+        const QString mine = writeFile(folder.filePath("modelo.jpg"), test::patternImage(30, 30), "JPG");
+        const QByteArray original = readFile(mine);
+        QSignalSpy listed(&viewer, &ImagesViewer::listed);
+        files.setCurrentFolder(folder.path());
+        QCOMPARE(QDir(files.currentFolder()), QDir(folder.path()));
+        QVERIFY(listed.wait(20000));
         QCOMPARE(viewer.count(), 1);
 
         // No template selected: the error, and the viewer is listed again all the same.
-        pagina.JvXPButton10()->click();
+        page.JvXPButton10()->click();
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QCOMPARE(dialogs.prompts(Kind::Message)[0].title, QStringLiteral("Erro"));
         QVERIFY(dialogs.prompts(Kind::Message)[0].text.startsWith(
             QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r")));
-        QVERIFY(listado.wait(20000));
+        QVERIFY(listed.wait(20000));
 
-        QSignalSpy modelosListados(&pagina.imvModelos(), &ImagesViewer::listed);
-        pagina.imvModelos().reload();
-        QVERIFY(modelosListados.wait(20000));
-        pagina.imvModelos().selectIndex(0);
+        QSignalSpy templatesListed(&page.imvModelos(), &ImagesViewer::listed);
+        page.imvModelos().reload();
+        QVERIFY(templatesListed.wait(20000));
+        page.imvModelos().selectIndex(0);
         dialogs.clear();
         dialogs.answer(QMessageBox::No);
-        pagina.JvXPButton10()->click();
+        page.JvXPButton10()->click();
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QCOMPARE(dialogs.prompts(Kind::Message)[0].title, QStringLiteral("Substituir"));
-        QCOMPARE(ler(meu), original);
-        QVERIFY(listado.wait(20000));
+        QCOMPARE(readFile(mine), original);
+        QVERIFY(listed.wait(20000));
 
         dialogs.answer(QMessageBox::Yes);
-        pagina.JvXPButton10()->click();
-        QCOMPARE(QImage(meu).size(), QSize(150, 100));
-        QVERIFY(listado.wait(20000));
+        page.JvXPButton10()->click();
+        QCOMPARE(QImage(mine).size(), QSize(150, 100));
+        QVERIFY(listed.wait(20000));
         QCOMPARE(viewer.count(), 1);
     }
 
     void templateFiledIntoTheExam() {
         test::ExamBench b(QStringLiteral("000123"));
         catalogue::ImageInsertion insercao(*b.session, true);
-        catalogue::ThumbnailLoader carregador;
-        TemplatesPage pagina(carregador, b.settings(), b.dialogs);
-        pagina.setInserir([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
-        pagina.setModoArquivos([] { return false; });
-        QSignalSpy listado(&pagina.imvModelos(), &ImagesViewer::listed);
-        QVERIFY(pagina.abrir());
-        QVERIFY(listado.wait(20000));
-        escrever(b.lab.imageRoot() + "Modelos/Esquema.bmp", test::patternImage(100, 80), "BMP");
-        pagina.imvModelos().reload();
-        QVERIFY(listado.wait(20000));
+        catalogue::ThumbnailLoader loader;
+        TemplatesPage page(loader, b.settings(), b.dialogs);
+        page.setFileIntoExam([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
+        page.setFileTabShown([] { return false; });
+        QSignalSpy listed(&page.imvModelos(), &ImagesViewer::listed);
+        QVERIFY(page.open());
+        QVERIFY(listed.wait(20000));
+        writeFile(b.lab.imageRoot() + "Modelos/Esquema.bmp", test::patternImage(100, 80), "BMP");
+        page.imvModelos().reload();
+        QVERIFY(listed.wait(20000));
 
         // Nothing selected: nothing happens.
-        pagina.JvXPButton10()->click();
+        page.JvXPButton10()->click();
         QVERIFY(b.dialogs.prompts().empty());
 
-        pagina.imvModelos().selectIndex(0);
-        const int antes = b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123'");
+        page.imvModelos().selectIndex(0);
+        const int before = b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123'");
         b.choose(QStringLiteral("C"), 2);
-        pagina.JvXPButton10()->click();
+        page.JvXPButton10()->click();
         QCOMPARE(b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123' and PECA = 2"),
-                 antes + 1);
+                 before + 1);
         const QString nome =
             b.dm->consultaMultiUso(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "
                                                    "and PECA = 2",
@@ -376,7 +376,7 @@ private slots:
                 .at(0)
                 .toString();
         const QString arquivo = b.lab.imageRoot() + QString(nome).replace('\\', '/');
-        QVERIFY2(ehJpeg(arquivo), qPrintable(arquivo));
+        QVERIFY2(isJpeg(arquivo), qPrintable(arquivo));
         QCOMPARE(QImage(arquivo).size(), QSize(100, 80));
     }
 
@@ -384,18 +384,18 @@ private slots:
         test::Laboratory lab(test::Laboratory::Data::SchemaOnly);
         lab.writeIni(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\n").arg(lab.databasePath()));
         ScriptedDialogs dialogs;
-        catalogue::ThumbnailLoader carregador;
-        TemplatesPage pagina(carregador, data::VelmoSettings(lab.programFolder()), dialogs);
-        QTemporaryDir trabalho;
-        const QString antes = QDir::currentPath();
-        QDir::setCurrent(trabalho.path());
-        const bool abriu = pagina.abrir();
-        QDir::setCurrent(antes);
-        QVERIFY(!abriu);
-        QVERIFY(!QFileInfo::exists(QDir(trabalho.path()).filePath("Modelos")));
-        const auto erros = dialogs.prompts(Kind::Message);
-        QCOMPARE(erros.size(), size_t(1));
-        QVERIFY(erros[0].text.contains(QStringLiteral("CaminhoImagens")));
+        catalogue::ThumbnailLoader loader;
+        TemplatesPage page(loader, data::VelmoSettings(lab.programFolder()), dialogs);
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(work.path());
+        const bool opened = page.open();
+        QDir::setCurrent(before);
+        QVERIFY(!opened);
+        QVERIFY(!QFileInfo::exists(QDir(work.path()).filePath("Modelos")));
+        const auto errors = dialogs.prompts(Kind::Message);
+        QCOMPARE(errors.size(), size_t(1));
+        QVERIFY(errors[0].text.contains(QStringLiteral("CaminhoImagens")));
     }
 
     // The pages in the main window: the file tab browses, a chosen picture opens in the editor, a
@@ -409,25 +409,25 @@ private slots:
         w.resize(1200, 800);
         w.show();
         w.ativacao();
-        FilePages* paginas = w.paginasArquivos();
-        QVERIFY(paginas);
-        QCOMPARE(paginas->paginaArquivos()->parentWidget()->objectName(), QStringLiteral("tsArquivos"));
-        QCOMPARE(paginas->JvImagesViewer1()->parentWidget()->objectName(),
+        FilePages* pages = w.paginasArquivos();
+        QVERIFY(pages);
+        QCOMPARE(pages->fileBrowserPage()->parentWidget()->objectName(), QStringLiteral("tsArquivos"));
+        QCOMPARE(pages->JvImagesViewer1()->parentWidget()->objectName(),
                  QStringLiteral("tsVisualizaArquivos"));
         for (const char* nome :
              {"ShellTreeView1", "imVisualizaArq", "JvXPButton5", "cbMetodoCapturaArq", "JvXPButton7",
               "JvImagesViewer1", "imvModelos", "JvXPButton10", "JvXPButton11"})
             QVERIFY2(w.findChild<QWidget*>(nome), nome);
 
-        QTemporaryDir pasta;
-        escrever(pasta.filePath("a.jpg"), test::patternImage(320, 240), "JPG");
-        escreverTexto(pasta.filePath("b.jpg"), "damaged");
+        QTemporaryDir folder;
+        writeFile(folder.filePath("a.jpg"), test::patternImage(320, 240), "JPG");
+        writeText(folder.filePath("b.jpg"), "damaged");
         w.pcPrincipal()->setCurrentIndex(1);
         QCOMPARE(w.pcVisualizacao()->currentWidget()->objectName(), QStringLiteral("tsVisualizaArquivos"));
-        ImagesViewer& viewer = *paginas->JvImagesViewer1();
-        QSignalSpy listado(&viewer, &ImagesViewer::listed);
-        paginas->paginaArquivos()->setCurrentFolder(pasta.path());
-        QVERIFY(listado.wait(20000));
+        ImagesViewer& viewer = *pages->JvImagesViewer1();
+        QSignalSpy listed(&viewer, &ImagesViewer::listed);
+        pages->fileBrowserPage()->setCurrentFolder(folder.path());
+        QVERIFY(listed.wait(20000));
         QCOMPARE(viewer.count(), 2);
 
         auto& view = *w.findChild<ImageView*>("Xpress1");
@@ -435,7 +435,7 @@ private slots:
         viewer.selectIndex(0);
         QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
         QCOMPARE(QFileInfo(view.FileName()).fileName(), QStringLiteral("a.jpg"));
-        QVERIFY(!paginas->paginaArquivos()->imVisualizaArq()->image().isNull());
+        QVERIFY(!pages->fileBrowserPage()->imVisualizaArq()->image().isNull());
         viewer.selectIndex(1);
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QCOMPARE(dialogs.prompts(Kind::Message)[0].title, QStringLiteral("Erro"));
@@ -443,13 +443,13 @@ private slots:
         QCOMPARE(QFileInfo(view.FileName()).fileName(), QStringLiteral("a.jpg"));
 
         // "Modelos" on the file tab brings the templates page, its folder made under the image root.
-        paginas->paginaArquivos()->JvXPButton5()->click();
+        pages->fileBrowserPage()->JvXPButton5()->click();
         QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsModelos"));
         QVERIFY(QFileInfo(lab.imageRoot() + "Modelos").isDir());
 
         // "Inserir de Arquivo" in the second variant: reception, piece 1, no chooser.
         w.pcPrincipal()->setCurrentIndex(0);
-        const auto contar = [&] {
+        const auto count = [&] {
             return w.dmVelmoImage()
                 ->consultaMultiUso(data::Statement{
                     "select count(*) from IMAGENS where NUMEXAME = '000123' and TIPO = 'R'", {}})
@@ -457,16 +457,16 @@ private slots:
                 .at(0)
                 .toInt();
         };
-        const int antes = contar();
-        const size_t tiras = w.catalogo().itens().size();
+        const int before = count();
+        const size_t stripItems = w.catalogo().itens().size();
         dialogs.clear();
-        dialogs.answerFiles({pasta.filePath("a.jpg")});
+        dialogs.answerFiles({folder.filePath("a.jpg")});
         dialogs.answer(QMessageBox::No);
         w.findChild<QPushButton*>("buVelmoArquivo")->click();
-        QCOMPARE(contar(), antes + 1);
-        QCOMPARE(w.catalogo().itens().size(), tiras + 1);
+        QCOMPARE(count(), before + 1);
+        QCOMPARE(w.catalogo().itens().size(), stripItems + 1);
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
-        QVERIFY(QFileInfo::exists(pasta.filePath("a.jpg")));
+        QVERIFY(QFileInfo::exists(folder.filePath("a.jpg")));
     }
 };
 

@@ -35,39 +35,39 @@ using namespace sorvan::editing;
 
 namespace {
 
-const QRgb kVermelho = qRgb(255, 0, 0);
+const QRgb kRed = qRgb(255, 0, 0);
 
 // The editing page with a picture open: a pattern with a red 9 x 9 mark centred on (100, 60).
 struct Bench : test::EditingBench {
-    QString arquivo;
+    QString file;
 
     explicit Bench(int w = 640, int h = 480, const QString& nome = QStringLiteral("foto.bmp")) {
         QImage picture = test::patternImage(w, h);
         {
             QPainter p(&picture);
-            p.fillRect(QRect(96, 56, 9, 9), kVermelho);
+            p.fillRect(QRect(96, 56, 9, 9), kRed);
         }
-        arquivo = dir.filePath(nome);
-        if (!picture.save(arquivo))
-            qFatal("cannot write %s", qPrintable(arquivo));
-        page.AbrirImagemNoEditor(arquivo);
+        file = dir.filePath(nome);
+        if (!picture.save(file))
+            qFatal("cannot write %s", qPrintable(file));
+        page.AbrirImagemNoEditor(file);
     }
-    GeometryEditing& geometria() { return logica().geometria(); }
-    QString rotulo(const char* nome) { return page.findChild<QLabel*>(QString::fromLatin1(nome))->text(); }
-    // A released slider at `valor`, as the keyboard leaves it, without waiting for the result.
-    void soltarSemEsperar(int slider, int valor) { page.sliderCor(slider)->setValue(valor); }
+    GeometryEditing& geometryEditing() { return controller().geometryEditing(); }
+    QString caption(const char* nome) { return page.findChild<QLabel*>(QString::fromLatin1(nome))->text(); }
+    // A released slider at `value`, as the keyboard leaves it, without waiting for the result.
+    void releaseWithoutWaiting(int slider, int value) { page.colourSlider(slider)->setValue(value); }
     // The corrections asked for so far are shown (they are worked on away from the UI thread).
-    bool corrigida() {
-        return QTest::qWaitFor([this] { return !logica().cor().emAndamento(); }, 60000);
+    bool corrected() {
+        return QTest::qWaitFor([this] { return !controller().colourCorrection().inProgress(); }, 60000);
     }
     // A released slider, and its result shown.
-    bool soltar(int slider, int valor) {
-        soltarSemEsperar(slider, valor);
-        return corrigida();
+    bool release(int slider, int value) {
+        releaseWithoutWaiting(slider, value);
+        return corrected();
     }
 };
 
-QImage semAlfa(const QImage& i) {
+QImage withoutAlpha(const QImage& i) {
     return i.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -107,74 +107,72 @@ private slots:
         QFETCH(QList<int>, cliques);
         QFETCH(QList<int>, valores);
         ScriptedDialogs dialogs;
-        PaginaVariacoesCor pagina(dialogs);
-        pagina.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(passo);
-        pagina.cbCorAlterarChange(caracteristica);
-        for (int celula : cliques)
-            pagina.Xpress2Click(celula);
-        for (int i = 0; i < ColourVariations::kCelulas; ++i)
-            QCOMPARE(pagina.logica().valor(i), valores[i]);
-        QCOMPARE(pagina.findChild<QLabel*>(QStringLiteral("lbCorValor"))->text(),
-                 QString::number(valores[0]));
-        QTEST(pagina.findChild<QLabel*>(QStringLiteral("lbCorSup"))->text(), "superior");
-        QTEST(pagina.findChild<QLabel*>(QStringLiteral("lbCorInferior"))->text(), "inferior");
+        VariationsPage page(dialogs);
+        page.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(passo);
+        page.cbCorAlterarChange(caracteristica);
+        for (int cell : cliques)
+            page.Xpress2Click(cell);
+        for (int i = 0; i < ColourVariations::kCells; ++i)
+            QCOMPARE(page.variations().value(i), valores[i]);
+        QCOMPARE(page.findChild<QLabel*>(QStringLiteral("lbCorValor"))->text(), QString::number(valores[0]));
+        QTEST(page.findChild<QLabel*>(QStringLiteral("lbCorSup"))->text(), "superior");
+        QTEST(page.findChild<QLabel*>(QStringLiteral("lbCorInferior"))->text(), "inferior");
     }
 
     // The cells come from one reduced copy of the stored file, each at its own value; gamma at 0 or
     // below acts as the smallest gamma, values beyond +-100 as the range's end.
     void gridCellsAndBounds() {
         Bench b(1200, 900);
-        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
-        grade.tsCorVisualizarShow(b.arquivo);
-        QVERIFY(std::max(grade.reduzida().width(), grade.reduzida().height()) <=
-                PaginaVariacoesCor::kLadoReduzido);
-        grade.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(10);
-        grade.cbCorAlterarChange(ColourVariations::Brilho);
-        for (int i = 0; i < ColourVariations::kCelulas; ++i)
-            QCOMPARE(grade.celula(i),
-                     colourops::adjustedBrightness(grade.reduzida(), grade.logica().valor(i)));
+        VariationsPage& grid = b.page.variationsPage();
+        grid.tsCorVisualizarShow(b.file);
+        QVERIFY(std::max(grid.reduced().width(), grid.reduced().height()) <= VariationsPage::kReducedSide);
+        grid.findChild<QSpinBox*>(QStringLiteral("edCorVariar"))->setValue(10);
+        grid.cbCorAlterarChange(ColourVariations::Brightness);
+        for (int i = 0; i < ColourVariations::kCells; ++i)
+            QCOMPARE(grid.cell(i), colourops::adjustedBrightness(grid.reduced(), grid.variations().value(i)));
 
         const QImage img = test::patternImage(64, 48);
-        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Gamma, -40),
+        QCOMPARE(ColourVariations::apply(img, ColourVariations::Gamma, -40),
                  colourops::adjustedGamma(img, 0.01));
-        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Gamma, 0),
+        QCOMPARE(ColourVariations::apply(img, ColourVariations::Gamma, 0),
                  colourops::adjustedGamma(img, 0.01));
-        QCOMPARE(ColourVariations::aplicar(img, ColourVariations::Saturacao, 250),
+        QCOMPARE(ColourVariations::apply(img, ColourVariations::Saturation, 250),
                  colourops::adjustedHsl(img, 0, 100, 0));
-        QCOMPARE(semAlfa(ColourVariations::aplicar(img, ColourVariations::Nenhuma, 30)), semAlfa(img));
+        QCOMPARE(withoutAlpha(ColourVariations::apply(img, ColourVariations::None, 30)), withoutAlpha(img));
     }
 
     // Each release applies the six values to the picture as it was before any correction.
     void correctionsDoNotPileUp() {
         Bench b;
         const QImage original = b.view().image();
-        QVERIFY(b.soltar(0, 10)); // sdBrilho
-        QCOMPARE(b.rotulo("lbBrilho"), QStringLiteral("Brilho: 10"));
-        QVERIFY(b.soltar(1, 5)); // sdContraste
-        const QImage esperado = colourops::adjustedContrast(colourops::adjustedBrightness(original, 10), 5);
-        QCOMPARE(semAlfa(b.view().image()), semAlfa(esperado));
-        QVERIFY(b.soltar(0, 0));
-        QCOMPARE(semAlfa(b.view().image()), semAlfa(colourops::adjustedContrast(original, 5)));
+        QVERIFY(b.release(0, 10)); // sdBrilho
+        QCOMPARE(b.caption("lbBrilho"), QStringLiteral("Brilho: 10"));
+        QVERIFY(b.release(1, 5)); // sdContraste
+        const QImage expected = colourops::adjustedContrast(colourops::adjustedBrightness(original, 10), 5);
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(expected));
+        QVERIFY(b.release(0, 0));
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(colourops::adjustedContrast(original, 5)));
         // Gamma slider at its minimum is gamma 0.01; hue, saturation, lightness after it.
-        QVERIFY(b.soltar(1, 0));
-        QVERIFY(b.soltar(2, 1));
-        QVERIFY(b.soltar(4, -30));
-        QCOMPARE(semAlfa(b.view().image()),
-                 semAlfa(colourops::adjustedHsl(colourops::adjustedGamma(original, 0.01), 0, -30, 0)));
-        QCOMPARE(b.rotulo("lbGamma"), QStringLiteral("Gamma: 1"));
+        QVERIFY(b.release(1, 0));
+        QVERIFY(b.release(2, 1));
+        QVERIFY(b.release(4, -30));
+        QCOMPARE(withoutAlpha(b.view().image()),
+                 withoutAlpha(colourops::adjustedHsl(colourops::adjustedGamma(original, 0.01), 0, -30, 0)));
+        QCOMPARE(b.caption("lbGamma"), QStringLiteral("Gamma: 1"));
 
         // A turn makes the corrected picture the base; the sliders go back to neutral.
-        const QImage corrigida = b.view().image().copy();
+        const QImage corrected = b.view().image().copy();
         b.press("SBRodar");
-        QCOMPARE(b.page.sliderCor(2)->value(), 100);
-        QCOMPARE(b.rotulo("lbSaturacao"), QStringLiteral("Saturação: 0"));
-        QVERIFY(b.soltar(3, 20));
-        QCOMPARE(semAlfa(b.view().image()),
-                 semAlfa(colourops::adjustedHsl(imageops::rotated(corrigida, 270, Qt::white), 20, 0, 0)));
+        QCOMPARE(b.page.colourSlider(2)->value(), 100);
+        QCOMPARE(b.caption("lbSaturacao"), QStringLiteral("Saturação: 0"));
+        QVERIFY(b.release(3, 20));
+        QCOMPARE(
+            withoutAlpha(b.view().image()),
+            withoutAlpha(colourops::adjustedHsl(imageops::rotated(corrected, 270, Qt::white), 20, 0, 0)));
         // Opening an image puts the sliders back without applying anything.
-        b.page.AbrirImagemNoEditor(b.arquivo);
-        QCOMPARE(b.page.sliderCor(3)->value(), 0);
-        QCOMPARE(semAlfa(b.view().image()), semAlfa(original));
+        b.page.AbrirImagemNoEditor(b.file);
+        QCOMPARE(b.page.colourSlider(3)->value(), 0);
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(original));
     }
 
     // A release still in work never lands over a newer one, nor on a picture opened or cleared
@@ -192,31 +190,32 @@ private slots:
         QFETCH(int, mostradas);
         Bench b(1600, 1200);
         const QImage original = b.view().image().copy();
-        int aplicadas = 0;
-        QObject contexto;
-        connect(&b.logica().cor(), &ColourCorrection::aplicada, &contexto, [&aplicadas] { ++aplicadas; });
-        b.soltarSemEsperar(0, 40);
-        QImage esperada;
+        int applied = 0;
+        QObject context;
+        connect(&b.controller().colourCorrection(), &ColourCorrection::applied, &context,
+                [&applied] { ++applied; });
+        b.releaseWithoutWaiting(0, 40);
+        QImage expected;
         if (depois == QLatin1String("soltar")) {
-            b.soltarSemEsperar(0, -40);
-            b.soltarSemEsperar(1, 30);
-            esperada = colourops::adjustedContrast(colourops::adjustedBrightness(original, -40), 30);
+            b.releaseWithoutWaiting(0, -40);
+            b.releaseWithoutWaiting(1, 30);
+            expected = colourops::adjustedContrast(colourops::adjustedBrightness(original, -40), 30);
         } else if (depois == QLatin1String("abrir")) {
-            const QString outro = b.dir.filePath(QStringLiteral("outra.bmp"));
-            QVERIFY(test::patternImage(320, 240).save(outro));
-            b.page.AbrirImagemNoEditor(outro);
-            esperada = loadPicture(outro);
+            const QString other = b.dir.filePath(QStringLiteral("outra.bmp"));
+            QVERIFY(test::patternImage(320, 240).save(other));
+            b.page.AbrirImagemNoEditor(other);
+            expected = loadPicture(other);
         } else if (depois == QLatin1String("limpar")) {
             b.page.LimparEditor();
         } else {
             b.press("SBRodar");
-            esperada = imageops::rotated(colourops::adjustedBrightness(original, 40), 270, Qt::white);
+            expected = imageops::rotated(colourops::adjustedBrightness(original, 40), 270, Qt::white);
         }
-        QVERIFY(b.corrigida());
-        QCOMPARE(b.view().hasImage(), !esperada.isNull());
-        if (!esperada.isNull())
-            QCOMPARE(semAlfa(b.view().image()), semAlfa(esperada));
-        QCOMPARE(aplicadas, mostradas);
+        QVERIFY(b.corrected());
+        QCOMPARE(b.view().hasImage(), !expected.isNull());
+        if (!expected.isNull())
+            QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(expected));
+        QCOMPARE(applied, mostradas);
     }
 
     // A typed zoom applies when it is complete (Enter, or leaving the box); a pick from the list at once.
@@ -225,27 +224,27 @@ private slots:
         b.page.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&b.page));
         auto* zoom = b.page.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
-        QLineEdit* campo = zoom->lineEdit();
+        QLineEdit* field = zoom->lineEdit();
         b.view().ZoomTo(1.0);
         zoom->setFocus();
-        campo->selectAll();
-        QTest::keyClick(campo, Qt::Key_7);
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_7);
         QCOMPARE(b.view().zoomFactor(), 1.0);
-        QTest::keyClick(campo, Qt::Key_5);
+        QTest::keyClick(field, Qt::Key_5);
         QCOMPARE(b.view().zoomFactor(), 1.0);
-        QTest::keyClick(campo, Qt::Key_Return);
+        QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(b.view().zoomFactor(), 0.75);
-        QCOMPARE(zoom->count(), qsizetype(GeometryEditing::itensZoom().size())); // typed values stay out
+        QCOMPARE(zoom->count(), qsizetype(GeometryEditing::zoomItems().size())); // typed values stay out
 
         zoom->showPopup();
-        QAbstractItemView* lista = zoom->view();
-        const QRect item = lista->visualRect(zoom->model()->index(1, 0)); // "50"
-        QTest::mouseClick(lista->viewport(), Qt::LeftButton, {}, item.center());
+        QAbstractItemView* list = zoom->view();
+        const QRect item = list->visualRect(zoom->model()->index(1, 0)); // "50"
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
         QCOMPARE(b.view().zoomFactor(), 0.5);
 
         zoom->setFocus();
-        campo->selectAll();
-        QTest::keyClicks(campo, QStringLiteral("150"));
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("150"));
         QCOMPARE(b.view().zoomFactor(), 0.5);
         b.view().setFocus();
         QTRY_COMPARE(b.view().zoomFactor(), 1.5);
@@ -271,11 +270,11 @@ private slots:
         QFETCH(QSize, original);
         QFETCH(QSize, resultado);
         Bench b(original.width(), original.height());
-        const QImage antes = b.view().image().copy();
-        const int marca = b.layer().AppendItem(tool::Rectangle, QRect(94, 54, 13, 13));
-        QImage seta(20, 10, QImage::Format_ARGB32_Premultiplied);
-        seta.fill(Qt::black);
-        const int figura = b.layer().AppendItem(tool::Picture, QRect(300, 300, 20, 10), seta);
+        const QImage before = b.view().image().copy();
+        const int mark = b.layer().AppendItem(tool::Rectangle, QRect(94, 54, 13, 13));
+        QImage arrow(20, 10, QImage::Format_ARGB32_Premultiplied);
+        arrow.fill(Qt::black);
+        const int figure = b.layer().AppendItem(tool::Picture, QRect(300, 300, 20, 10), arrow);
         if (operacao.startsWith(QLatin1String("turn"))) {
             for (int i = 0; i < (operacao == QLatin1String("turn4") ? 4 : 1); ++i)
                 b.press("SBRodar");
@@ -283,39 +282,40 @@ private slots:
             b.press("SBFlip");
         } else if (operacao.startsWith(QLatin1String("crop"))) {
             b.press("SBcrop");
-            QVERIFY(b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
-            const int moldura = b.geometria().moldura();
-            QCOMPARE(*b.layer().GetItemRect(b.layer().CurrentLayer(), moldura), (ItemRect{1, 1, 639, 479}));
+            QVERIFY(b.page.button(QStringLiteral("sbCropFinal"))->isEnabled());
+            const int cropFrame = b.geometryEditing().cropFrame();
+            QCOMPARE(*b.layer().GetItemRect(b.layer().CurrentLayer(), cropFrame), (ItemRect{1, 1, 639, 479}));
             if (operacao == QLatin1String("cropOff"))
-                b.layer().item(moldura)->setFrame(QRectF(80, 40, 700, 600));
+                b.layer().item(cropFrame)->setFrame(QRectF(80, 40, 700, 600));
             b.press("sbCropFinal");
-            QVERIFY(!b.layer().item(moldura));
-            QVERIFY(!b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
-            QVERIFY(b.page.botao(QStringLiteral("SBSeta"))->isChecked());
+            QVERIFY(!b.layer().item(cropFrame));
+            QVERIFY(!b.page.button(QStringLiteral("sbCropFinal"))->isEnabled());
+            QVERIFY(b.page.button(QStringLiteral("SBSeta"))->isChecked());
         } else {
             b.page.findChild<QSpinBox*>(QStringLiteral("edTamanhoNovo"))
                 ->setValue(operacao == QLatin1String("resize50") ? 50 : 150);
-            QCOMPARE(b.rotulo("lbTamanhoNovo"),
+            QCOMPARE(b.caption("lbTamanhoNovo"),
                      QStringLiteral("%1 x %2").arg(resultado.width()).arg(resultado.height()));
             QTest::mouseClick(b.page.findChild<QWidget*>(QStringLiteral("JvXPButton6")), Qt::LeftButton);
             QCOMPARE(b.page.findChild<QSpinBox*>(QStringLiteral("edTamanhoNovo"))->value(), 100);
         }
         QCOMPARE(b.view().image().size(), resultado);
         if (operacao == QLatin1String("turn"))
-            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.transformed(QTransform().rotate(90))));
+            QCOMPARE(withoutAlpha(b.view().image()),
+                     withoutAlpha(before.transformed(QTransform().rotate(90))));
         else if (operacao == QLatin1String("turn4"))
-            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes));
+            QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(before));
         else if (operacao == QLatin1String("mirror"))
-            QCOMPARE(semAlfa(b.view().image()), semAlfa(antes.mirrored(true, false)));
+            QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(before.mirrored(true, false)));
         const QString tamanho = QStringLiteral("%1 x %2").arg(resultado.width()).arg(resultado.height());
-        QCOMPARE(b.rotulo("lbTamanhoAtual"), tamanho);
-        QCOMPARE(b.rotulo("lbTamanhoNovo"), tamanho);
+        QCOMPARE(b.caption("lbTamanhoAtual"), tamanho);
+        QCOMPARE(b.caption("lbTamanhoNovo"), tamanho);
         // The annotation still frames the red mark.
-        const QPoint centro = b.layer().item(marca)->frame().center().toPoint();
-        QVERIFY2(qRed(b.view().image().pixel(centro)) > 200 && qGreen(b.view().image().pixel(centro)) < 60,
-                 qPrintable(QStringLiteral("(%1, %2)").arg(centro.x()).arg(centro.y())));
-        const bool deitada = operacao == QLatin1String("turn");
-        QCOMPARE(b.layer().item(figura)->data().picture.size(), deitada ? QSize(10, 20) : QSize(20, 10));
+        const QPoint centre = b.layer().item(mark)->frame().center().toPoint();
+        QVERIFY2(qRed(b.view().image().pixel(centre)) > 200 && qGreen(b.view().image().pixel(centre)) < 60,
+                 qPrintable(QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y())));
+        const bool lyingDown = operacao == QLatin1String("turn");
+        QCOMPARE(b.layer().item(figure)->data().picture.size(), lyingDown ? QSize(10, 20) : QSize(20, 10));
     }
 
     // sbCropFinal without a frame (another tool chosen, or the frame deleted) says so and cuts nothing.
@@ -332,14 +332,14 @@ private slots:
             b.layer().DeleteSelected();
         } else {
             b.press("SBLapis");
-            QVERIFY(!b.page.botao(QStringLiteral("sbCropFinal"))->isEnabled());
+            QVERIFY(!b.page.button(QStringLiteral("sbCropFinal"))->isEnabled());
             QCOMPARE(b.layer().items().size(), size_t(1)); // the frame stays as a rectangle
         }
-        b.logica().sbCropFinalClick();
+        b.controller().sbCropFinalClick();
         QCOMPARE(b.view().image().size(), QSize(640, 480));
-        const auto avisos = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
-        QCOMPARE(avisos.size(), size_t(1));
-        QVERIFY(avisos[0].text.contains(QStringLiteral("moldura de corte")));
+        const auto warnings = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(warnings.size(), size_t(1));
+        QVERIFY(warnings[0].text.contains(QStringLiteral("moldura de corte")));
     }
 
     // "Salvar como..." burns the annotations in; "Salvar itens..." writes the plain picture and the
@@ -356,36 +356,37 @@ private slots:
     void saveByExtension() {
         QFETCH(QString, nome);
         QFETCH(QByteArray, formato);
-        for (const bool itens : {false, true}) {
+        for (const bool items : {false, true}) {
             Bench b;
-            ItemStyle estilo = b.layer().toolStyle(tool::Rectangle);
-            estilo.backStyle = 2; // opaque
-            estilo.fillColor = QColor(0, 0, 255);
-            b.layer().setToolStyle(tool::Rectangle, estilo);
+            ItemStyle style = b.layer().toolStyle(tool::Rectangle);
+            style.backStyle = 2; // opaque
+            style.fillColor = QColor(0, 0, 255);
+            b.layer().setToolStyle(tool::Rectangle, style);
             const int id = b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
-            const QString destino = b.dir.filePath(nome);
-            const QString escrito = QFileInfo(destino).suffix().isEmpty() ? destino + ".jpg" : destino;
+            const QString target = b.dir.filePath(nome);
+            const QString written = QFileInfo(target).suffix().isEmpty() ? target + ".jpg" : target;
             b.dialogs.answer(QMessageBox::Yes);
-            b.dialogs.answerText(destino);
-            QVERIFY(itens ? b.logica().salvar().JvXPButton4Click() : b.logica().salvar().JvXPButton3Click());
-            QImageReader leitor(escrito);
-            QCOMPARE(leitor.format(), formato);
-            const QImage gravada = leitor.read();
-            const QRgb meio = gravada.pixel(230, 220);
-            if (itens) {
-                QVERIFY(qBlue(meio) < 200 || qRed(meio) > 60); // not burnt in
-                QVERIFY(QFile::exists(escrito + ".tif"));
+            b.dialogs.answerText(target);
+            QVERIFY(items ? b.controller().saving().JvXPButton4Click()
+                          : b.controller().saving().JvXPButton3Click());
+            QImageReader reader(written);
+            QCOMPARE(reader.format(), formato);
+            const QImage readBack = reader.read();
+            const QRgb middle = readBack.pixel(230, 220);
+            if (items) {
+                QVERIFY(qBlue(middle) < 200 || qRed(middle) > 60); // not burnt in
+                QVERIFY(QFile::exists(written + ".tif"));
                 QCOMPARE(b.layer().items().size(), size_t(1));
-                AnnotationLayer outra(b.dialogs);
-                outra.LoadAnnotationFile(escrito + ".tif");
-                QCOMPARE(outra.items().size(), size_t(1));
-                QCOMPARE(outra.items().front().frame(), b.layer().item(id)->frame());
+                AnnotationLayer other(b.dialogs);
+                other.LoadAnnotationFile(written + ".tif");
+                QCOMPARE(other.items().size(), size_t(1));
+                QCOMPARE(other.items().front().frame(), b.layer().item(id)->frame());
             } else {
-                QVERIFY2(qBlue(meio) > 200 && qRed(meio) < 60, qPrintable(QString::number(meio, 16)));
+                QVERIFY2(qBlue(middle) > 200 && qRed(middle) < 60, qPrintable(QString::number(middle, 16)));
                 QVERIFY(b.layer().items().empty());
-                QVERIFY(!QFile::exists(escrito + ".tif"));
+                QVERIFY(!QFile::exists(written + ".tif"));
             }
-            QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::SavePicture).front().defaultValue, b.arquivo);
+            QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::SavePicture).front().defaultValue, b.file);
         }
     }
 
@@ -402,32 +403,32 @@ private slots:
         QFETCH(QSize, tamanho);
         QFETCH(QString, nome);
         Bench b(tamanho.width(), tamanho.height(), nome);
-        const QByteArray antes = [&] {
-            QFile f(b.arquivo);
+        const QByteArray before = [&] {
+            QFile f(b.file);
             f.open(QIODevice::ReadOnly);
             return f.readAll();
         }();
         b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
-        const QImage mostrada = b.view().image();
+        const QImage shown = b.view().image();
         b.dialogs.answer(QMessageBox::Yes);
         // Files may grow to 64 KiB only: the write of the new picture fails part way.
-        rlimit antigo{};
-        getrlimit(RLIMIT_FSIZE, &antigo);
-        const auto sinal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limite = antigo;
-        limite.rlim_cur = 64 * 1024;
-        setrlimit(RLIMIT_FSIZE, &limite);
-        const bool salvou = b.logica().salvar().JvXPButton2Click();
-        setrlimit(RLIMIT_FSIZE, &antigo);
-        std::signal(SIGXFSZ, sinal);
-        QVERIFY(!salvou);
-        QFile f(b.arquivo);
+        rlimit oldLimit{};
+        getrlimit(RLIMIT_FSIZE, &oldLimit);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = oldLimit;
+        limit.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const bool saved = b.controller().saving().JvXPButton2Click();
+        setrlimit(RLIMIT_FSIZE, &oldLimit);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!saved);
+        QFile f(b.file);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), antes);
-        const auto erros = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
-        QCOMPARE(erros.back().title, QStringLiteral("Erro"));
+        QCOMPARE(f.readAll(), before);
+        const auto errors = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(errors.back().title, QStringLiteral("Erro"));
         QCOMPARE(b.layer().items().size(), size_t(1));
-        QCOMPARE(b.view().image(), mostrada);
+        QCOMPARE(b.view().image(), shown);
         QCOMPARE(QDir(b.dir.path()).entryList(QDir::Files).size(), qsizetype(1)); // no temporary left
     }
 
@@ -435,23 +436,23 @@ private slots:
     // keeps the grid's change.
     void gridSaveThenEditorSave() {
         Bench b;
-        const QRgb antes = b.view().image().pixel(300, 300);
-        PaginaVariacoesCor& grade = b.page.paginaVariacoes();
+        const QRgb before = b.view().image().pixel(300, 300);
+        VariationsPage& grid = b.page.variationsPage();
         b.page.JvXPButton1Click();
-        grade.cbCorAlterarChange(ColourVariations::Brilho);
-        grade.Xpress2Click(1); // C = 15
+        grid.cbCorAlterarChange(ColourVariations::Brightness);
+        grid.Xpress2Click(1); // C = 15
         b.dialogs.answer(QMessageBox::Yes);
-        QVERIFY(grade.JvXPButton12Click());
+        QVERIFY(grid.JvXPButton12Click());
         QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,
                  QStringLiteral("Essa operação irá alterar as cores da imagem.\rDeseja continuar?"));
-        const QImage gravada = loadPicture(b.arquivo);
-        QCOMPARE(gravada.pixel(300, 300), colourops::adjustedBrightness(b.view().image(), 0).pixel(300, 300));
-        QVERIFY(qRed(gravada.pixel(300, 300)) > qRed(antes) || qRed(antes) == 255);
-        QCOMPARE(semAlfa(b.view().image()), semAlfa(gravada));
+        const QImage written = loadPicture(b.file);
+        QCOMPARE(written.pixel(300, 300), colourops::adjustedBrightness(b.view().image(), 0).pixel(300, 300));
+        QVERIFY(qRed(written.pixel(300, 300)) > qRed(before) || qRed(before) == 255);
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(written));
 
         b.dialogs.answer(QMessageBox::Yes);
-        QVERIFY(b.logica().salvar().JvXPButton2Click());
-        QCOMPARE(semAlfa(loadPicture(b.arquivo)), semAlfa(gravada));
+        QVERIFY(b.controller().saving().JvXPButton2Click());
+        QCOMPARE(withoutAlpha(loadPicture(b.file)), withoutAlpha(written));
     }
 };
 

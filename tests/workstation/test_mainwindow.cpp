@@ -127,7 +127,7 @@ private slots:
         for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "JvImagesViewer1",
                                  "ShellTreeView1", "imvModelos", "cbMetodoCapturaArq"})
             QVERIFY2(w.findChild<QWidget*>(name), name);
-        QCOMPARE(w.paginasArquivos()->paginaArquivos()->cbMetodoCapturaArq(),
+        QCOMPARE(w.paginasArquivos()->fileBrowserPage()->cbMetodoCapturaArq(),
                  w.findChild<QComboBox*>("cbMetodoCapturaArq"));
     }
 

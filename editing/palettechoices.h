@@ -17,11 +17,11 @@ namespace sorvan::editing {
 //
 // Menu 2 of every tool from 4097 to 4107; value entries get ids from 1000 on, never repeated across
 // tools; headings and command entries carry id 0.
-void montarMenusPaleta(AnnotationLayer& layer);
+void buildPaletteMenus(AnnotationLayer& layer);
 
 // An entry of a palette menu was chosen (Notate1PaletteMenuSelect): `user1` is the entry's attribute,
 // `user2` its value. Headings (user1 0) do nothing.
-void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget* janela, int tool, int user1,
+void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget* window, int tool, int user1,
                               qint64 user2);
 
 } // namespace sorvan::editing
