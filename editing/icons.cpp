@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
+#include <memory>
 
 namespace sorvan::editing::icons {
 
@@ -48,14 +49,18 @@ QIcon ponteiro() {
 
 // The arrow bitmap itself, turned as its button turns it: the icon shows exactly what is placed.
 QIcon setaGirada(double angulo) {
-    QImage seta = imageops::withTransparentColour(desenharSeta(), Qt::white);
-    if (angulo != 0)
-        seta = imageops::rotated(seta, angulo, Qt::transparent);
-    return desenhado([seta](QPainter& p) {
+    // The turned arrow is made with the icon, when its button is first shown.
+    auto seta = std::make_shared<QImage>();
+    return desenhado([angulo, seta](QPainter& p) {
+        if (seta->isNull()) {
+            *seta = imageops::withTransparentColour(desenharSeta(), Qt::white);
+            if (angulo != 0)
+                *seta = imageops::rotated(*seta, angulo, Qt::transparent);
+        }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF caixa = QSizeF(seta.size()).scaled(QSizeF(26, 26), Qt::KeepAspectRatio);
+        const QSizeF caixa = QSizeF(seta->size()).scaled(QSizeF(26, 26), Qt::KeepAspectRatio);
         const QRectF alvo(QPointF(16 - caixa.width() / 2, 16 - caixa.height() / 2), caixa);
-        p.drawImage(alvo, seta);
+        p.drawImage(alvo, *seta);
     });
 }
 

@@ -21,6 +21,7 @@
 #include "workstation/examdialog/examcontrol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -62,6 +63,11 @@ QLabel* boldValue(const QString& name, QLabel* caption, QWidget* parent) {
     label->setFont(f);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     return label;
+}
+
+// A style icon made when it is first shown (the style reads its pictures from files).
+QIcon standardIcon(QStyle::StandardPixmap which) {
+    return icons::deferred([which] { return QApplication::style()->standardIcon(which); });
 }
 
 // An empty operation page, present and named; its contents come from the page's own widget.
@@ -293,10 +299,10 @@ QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
     m_pcPrincipal->setDocumentMode(true);
     m_pcPrincipal->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
-    m_pcPrincipal->addTab(criarPaginaExame(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    m_pcPrincipal->addTab(criarPaginaExame(), standardIcon(QStyle::SP_FileDialogDetailedView),
                           QStringLiteral("Velmo"));
     auto* arquivos = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
-    m_pcPrincipal->addTab(arquivos, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    m_pcPrincipal->addTab(arquivos, standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::trocarPaginaPrincipal);
     layout->addWidget(m_pcPrincipal, 1);
     return column;
@@ -348,7 +354,7 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
         return b;
     };
     m_buVelmoArquivo = button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"),
-                              style()->standardIcon(QStyle::SP_DialogOpenButton));
+                              standardIcon(QStyle::SP_DialogOpenButton));
     m_buVelmoModelos =
         button(QStringLiteral("buVelmoModelos"), QStringLiteral("Ir para Modelos"), icons::templates());
     m_buVelmoCaptura =
