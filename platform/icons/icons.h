@@ -10,8 +10,8 @@ namespace sorvan::icons {
 
 // Small icons drawn by the program itself, for buttons whose meaning the standard style icons do not
 // carry. Each is drawn at several sizes so it stays sharp on any screen.
-// An icon painted by `paint` on a 32 x 32 grid, rendered at 16, 24, 32 and 48 pixels when it is first
-// shown or measured (see deferred).
+// An icon painted by `paint` on a 32 x 32 grid, at 16, 24, 32 and 48 pixels; each size is rendered
+// when it is first shown or measured.
 QIcon drawn(const std::function<void(QPainter&)>& paint);
 
 // An icon that `make` gives the first time it is painted, measured or asked for a pixmap, not when a
