@@ -25,12 +25,14 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,6 +90,11 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     setWindowTitle(QStringLiteral("Sorvan"));
     setAccessibleName(QStringLiteral("Sorvan"));
     resize(1280, 800);
+
+    // Qt loads every image format plugin the first time it reads a picture whose format none of them
+    // names (the style's icons, the view's check of the formats it can read): that is done on another
+    // thread while the window is built.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
 
     // The open exam's catalogue and the services around it come first: the pages below show them.
     m_session = new catalogue::ExamSession(
