@@ -5,6 +5,7 @@
 // process; the workstation is this program in its second role, started exactly as the workstation's
 // program entry starts it. The two are interleaved, medians of 7 after one discarded start of each.
 // Nothing is asserted.
+#include "bench/paintwatch.h"
 #include "bench/timing.h"
 #include "data/db/firebird.h"
 #include "platform/app/application.h"
@@ -29,28 +30,6 @@ namespace {
 constexpr int kRuns = 7;
 const QString kExame = QStringLiteral("000123");
 
-// Says "shown" on standard output once `label` has been painted with a text, then ends the program.
-class AoPintar : public QObject {
-public:
-    explicit AoPintar(QLabel* label) : m_label(label) { label->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_label && event->type() == QEvent::Paint && !m_label->text().isEmpty() && !m_feito) {
-            // Said as the paint begins: whatever the program does after it is not counted.
-            m_feito = true;
-            std::printf("shown\n");
-            std::fflush(stdout);
-            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-        }
-        return false;
-    }
-
-private:
-    QLabel* m_label;
-    bool m_feito = false;
-};
-
 // The workstation as its program entry starts it.
 int estacao(int argc, char** argv, const QString& programFolder) {
     blockTerminationSignals();
@@ -59,7 +38,7 @@ int estacao(int argc, char** argv, const QString& programFolder) {
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
     data::EngineLifetime engine;
     workstation::TfmVelmoSorvan window({kExame}, programFolder, app.dialogs());
-    AoPintar pronto(window.findChild<QLabel*>(QStringLiteral("lbNumExame")));
+    bench::ShownOnPaint pronto(window.findChild<QLabel*>(QStringLiteral("lbNumExame")));
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();

@@ -2,6 +2,7 @@
 // database and the exam's header query, its result painted. bench_startup starts it beside the
 // workstation; it says "shown" on standard output once the exam's number is painted, then ends.
 // Usage: startup_probe <program folder holding Velmo.ini> <exam number>
+#include "bench/paintwatch.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "data/settings/velmosettings.h"
@@ -13,34 +14,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
 using namespace sorvan;
-
-namespace {
-
-class AoPintar : public QObject {
-public:
-    explicit AoPintar(QLabel* label) : m_label(label) { label->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_label && event->type() == QEvent::Paint && !m_label->text().isEmpty() && !m_feito) {
-            // Said as the paint begins: whatever the program does after it is not counted.
-            m_feito = true;
-            std::printf("shown\n");
-            std::fflush(stdout);
-            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
-        }
-        return false;
-    }
-
-private:
-    QLabel* m_label;
-    bool m_feito = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3)
@@ -61,7 +36,7 @@ int main(int argc, char** argv) {
     layout->addWidget(paciente);
     layout->addStretch(1);
     window.setCentralWidget(central);
-    AoPintar pronto(numero);
+    bench::ShownOnPaint pronto(numero);
     if (const QScreen* screen = window.screen())
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();

@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <functional>
+#include <memory>
 
 namespace sorvan::editing::icons {
 
@@ -48,14 +49,18 @@ QIcon pointerIcon() {
 
 // The arrow bitmap itself, turned as its button turns it: the icon shows exactly what is placed.
 QIcon turnedArrow(double angle) {
-    QImage arrow = imageops::withTransparentColour(drawArrow(), Qt::white);
-    if (angle != 0)
-        arrow = imageops::rotated(arrow, angle, Qt::transparent);
-    return drawnIcon([arrow](QPainter& p) {
+    // The turned arrow is made with the icon, when its button is first shown.
+    auto arrow = std::make_shared<QImage>();
+    return drawnIcon([angle, arrow](QPainter& p) {
+        if (arrow->isNull()) {
+            *arrow = imageops::withTransparentColour(drawArrow(), Qt::white);
+            if (angle != 0)
+                *arrow = imageops::rotated(*arrow, angle, Qt::transparent);
+        }
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QSizeF box = QSizeF(arrow.size()).scaled(QSizeF(26, 26), Qt::KeepAspectRatio);
+        const QSizeF box = QSizeF(arrow->size()).scaled(QSizeF(26, 26), Qt::KeepAspectRatio);
         const QRectF target(QPointF(16 - box.width() / 2, 16 - box.height() / 2), box);
-        p.drawImage(target, arrow);
+        p.drawImage(target, *arrow);
     });
 }
 

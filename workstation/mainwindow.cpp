@@ -21,15 +21,18 @@
 #include "workstation/examdialog/examcontrol.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
+#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +67,11 @@ QLabel* boldValue(const QString& name, QLabel* caption, QWidget* parent) {
     return label;
 }
 
+// A style icon made when it is first shown (the style reads its pictures from files).
+QIcon standardIcon(QStyle::StandardPixmap which) {
+    return icons::deferred([which] { return QApplication::style()->standardIcon(which); });
+}
+
 // An empty operation page, present and named; its contents come from the page's own widget.
 QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -82,6 +90,11 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     setWindowTitle(QStringLiteral("Sorvan"));
     setAccessibleName(QStringLiteral("Sorvan"));
     resize(1280, 800);
+
+    // Qt loads every image format plugin the first time it reads a picture whose format none of them
+    // names (the style's icons, the view's check of the formats it can read): that is done on another
+    // thread while the window is built.
+    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
 
     // The open exam's catalogue and the services around it come first: the pages below show them.
     m_session = new catalogue::ExamSession(
@@ -294,10 +307,10 @@ QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
     m_pcPrincipal->setDocumentMode(true);
     m_pcPrincipal->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
-    m_pcPrincipal->addTab(criarPaginaExame(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+    m_pcPrincipal->addTab(criarPaginaExame(), standardIcon(QStyle::SP_FileDialogDetailedView),
                           QStringLiteral("Velmo"));
     auto* arquivos = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
-    m_pcPrincipal->addTab(arquivos, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    m_pcPrincipal->addTab(arquivos, standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::trocarPaginaPrincipal);
     layout->addWidget(m_pcPrincipal, 1);
     return column;
@@ -349,7 +362,7 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
         return b;
     };
     m_buVelmoArquivo = button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"),
-                              style()->standardIcon(QStyle::SP_DialogOpenButton));
+                              standardIcon(QStyle::SP_DialogOpenButton));
     m_buVelmoModelos =
         button(QStringLiteral("buVelmoModelos"), QStringLiteral("Ir para Modelos"), icons::templates());
     m_buVelmoCaptura =

@@ -46,7 +46,7 @@ void VideoMci::OpenVideo() {
         return;
     }
     // The video window is placed 5 pixels up and left of the panel's position, at the panel's size.
-    auto* view = new VideoFileView(m_panel);
+    auto* view = VideoFileView::create(m_panel);
     view->setGeometry(m_panel->x() - 5, m_panel->y() - 5, m_panel->width(), m_panel->height());
     view->show();
     m_view = view;

@@ -1,8 +1,10 @@
 #include "platform/camera/camerasource.h"
 
-#include "platform/camera/qtcamerasource.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/error.h"
+#include "platform/media/medialibrary.h"
+
+#include <QTimer>
 
 namespace sorvan {
 
@@ -48,10 +50,35 @@ int CameraSource::frameRate() const {
     return 0;
 }
 
+namespace {
+
+// Stands for the machine's cameras when the media library cannot be loaded: no devices, and an
+// opening fails with the reason.
+class UnavailableCameraSource final : public CameraSource {
+public:
+    UnavailableCameraSource(const QString& reason, QObject* parent)
+        : CameraSource(parent), m_reason(reason) {}
+    QList<CameraDeviceInfo> devices() const override { return {}; }
+    QList<QSize> resolutions(int) const override { return {}; }
+    void open(int, const QSize&) override {
+        QTimer::singleShot(0, this, [this] { emit failed(Failure::Other, m_reason); });
+    }
+    void close() override {}
+    bool isOpen() const override { return false; }
+
+private:
+    QString m_reason;
+};
+
+} // namespace
+
 std::unique_ptr<CameraSource> createCameraSource(QObject* parent) {
     if (qEnvironmentVariable("SORVAN_TEST_CAMERA") == QLatin1String("1"))
         return std::make_unique<TestPatternCameraSource>(parent);
-    return std::make_unique<QtCameraSource>(parent);
+    QString reason;
+    if (std::unique_ptr<CameraSource> cameras = media::createCameraSource(parent, &reason))
+        return cameras;
+    return std::make_unique<UnavailableCameraSource>(reason, parent);
 }
 
 } // namespace sorvan

@@ -1,24 +1,130 @@
 #include "platform/icons/icons.h"
 
+#include <QIconEngine>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <array>
 #include <functional>
+#include <memory>
 
 namespace sorvan::icons {
 
-QIcon drawn(const std::function<void(QPainter&)>& paint) {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48}) {
-        QPixmap pixmap(size, size);
+namespace {
+
+// Stands for the icon `make` gives until something needs its pixels; then everything is answered by
+// that icon, as the icon itself would answer (pixmaps of the pixel size asked, disabled forms made by
+// the style). Copies of the icon share the made one.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    explicit DeferredIconEngine(std::function<QIcon()> make)
+        : m_state(std::make_shared<State>(State{std::move(make), {}})) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        // Pixel sizes here: the caller has already allowed for the screen's pixel ratio.
+        return made().pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return made().availableSizes(mode, state);
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("sorvan-deferred"); }
+    QIconEngine* clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    struct State {
+        std::function<QIcon()> make;
+        QIcon icon;
+    };
+    const QIcon& made() {
+        if (m_state->make) {
+            m_state->icon = m_state->make();
+            m_state->make = nullptr;
+        }
+        return m_state->icon;
+    }
+    std::shared_ptr<State> m_state;
+};
+
+// A drawn icon: each of its four sizes is drawn the first time something needs it (a tool button of
+// 24 pixels draws only the 24-pixel picture). It answers as an icon holding all four would: the size
+// whose area is the smallest at least the one asked for, else the largest, scaled down to fit.
+class DrawnIconEngine final : public QIconEngine {
+public:
+    explicit DrawnIconEngine(std::function<void(QPainter&)> paint) : m_state(std::make_shared<State>()) {
+        m_state->paint = std::move(paint);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatio() : 1.0;
+        painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        if (size.isEmpty())
+            return {};
+        const qint64 area = qint64(size.width()) * size.height();
+        int chosen = kSizes.back();
+        for (int side : kSizes)
+            if (qint64(side) * side >= area) {
+                chosen = side;
+                break;
+            }
+        if (!m_state->drawnSizes.contains(chosen)) {
+            m_state->icon.addPixmap(render(chosen));
+            m_state->drawnSizes.append(chosen);
+        }
+        return m_state->icon.pixmap(size, 1.0, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        QList<QSize> sizes;
+        if (mode == QIcon::Normal && state == QIcon::Off)
+            for (int side : kSizes)
+                sizes.append(QSize(side, side));
+        return sizes;
+    }
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("sorvan-drawn"); }
+    QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+private:
+    static constexpr std::array<int, 4> kSizes{16, 24, 32, 48};
+    struct State {
+        std::function<void(QPainter&)> paint;
+        QIcon icon;
+        QList<int> drawnSizes;
+    };
+    QPixmap render(int side) const {
+        QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 32.0, size / 32.0); // every icon is drawn on a 32 x 32 grid
-        paint(p);
-        icon.addPixmap(pixmap);
+        p.scale(side / 32.0, side / 32.0); // every icon is drawn on a 32 x 32 grid
+        m_state->paint(p);
+        p.end();
+        return pixmap;
     }
-    return icon;
+    std::shared_ptr<State> m_state;
+};
+
+} // namespace
+
+QIcon deferred(std::function<QIcon()> make) {
+    return QIcon(new DeferredIconEngine(std::move(make)));
+}
+
+QIcon drawn(const std::function<void(QPainter&)>& paint) {
+    return QIcon(new DrawnIconEngine(paint));
 }
 
 QIcon camera() {

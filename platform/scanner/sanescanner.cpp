@@ -2,18 +2,78 @@
 
 #include <QByteArray>
 #include <QMutex>
+#include <QtDebug>
 #include <algorithm>
 #include <cstring>
+#include <dlfcn.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <type_traits>
 #include <vector>
 
 namespace sorvan::scanner {
 
 namespace {
 
+// SANE and what its backends bring (USB, XML, device enumeration) are loaded when a scanner is first
+// asked for, not when the program starts: only the scanner method needs them. The library of the
+// interface version this program was built against, found by its fixed name.
+#define SORVAN_SANE_TEXT(x) #x
+#define SORVAN_SANE_SONAME(major) "libsane.so." SORVAN_SANE_TEXT(major)
+
+struct SaneLibrary {
+    decltype(&sane_init) init = nullptr;
+    decltype(&sane_get_devices) getDevices = nullptr;
+    decltype(&sane_open) open = nullptr;
+    decltype(&sane_close) close = nullptr;
+    decltype(&sane_get_option_descriptor) optionDescriptor = nullptr;
+    decltype(&sane_control_option) controlOption = nullptr;
+    decltype(&sane_get_parameters) parameters = nullptr;
+    decltype(&sane_start) start = nullptr;
+    decltype(&sane_read) read = nullptr;
+    decltype(&sane_cancel) cancel = nullptr;
+    decltype(&sane_strstatus) statusText = nullptr;
+    QString failure; // why the library could not be used; empty when it can
+};
+
+const SaneLibrary& sane() {
+    static const SaneLibrary library = [] {
+        SaneLibrary s;
+        void* handle = dlopen(SORVAN_SANE_SONAME(SANE_CURRENT_MAJOR), RTLD_NOW | RTLD_GLOBAL);
+        if (!handle) {
+            const char* why = dlerror();
+            s.failure = QString::fromLocal8Bit(why ? why : SORVAN_SANE_SONAME(SANE_CURRENT_MAJOR));
+            qWarning("SANE could not be loaded: %s", qPrintable(s.failure));
+            return s;
+        }
+        bool complete = true;
+        auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, name));
+            complete = complete && function;
+        };
+        find(s.init, "sane_init");
+        find(s.getDevices, "sane_get_devices");
+        find(s.open, "sane_open");
+        find(s.close, "sane_close");
+        find(s.optionDescriptor, "sane_get_option_descriptor");
+        find(s.controlOption, "sane_control_option");
+        find(s.parameters, "sane_get_parameters");
+        find(s.start, "sane_start");
+        find(s.read, "sane_read");
+        find(s.cancel, "sane_cancel");
+        find(s.statusText, "sane_strstatus");
+        if (!complete) {
+            s.failure =
+                QStringLiteral("%1 sem as funções do SANE").arg(SORVAN_SANE_SONAME(SANE_CURRENT_MAJOR));
+            qWarning("SANE could not be loaded: %s", qPrintable(s.failure));
+        }
+        return s;
+    }();
+    return library;
+}
+
 QString reason(SANE_Status status) {
-    return QString::fromLocal8Bit(sane_strstatus(status));
+    return QString::fromLocal8Bit(sane().statusText(status));
 }
 
 QMutex& initMutex() {
@@ -39,9 +99,14 @@ bool initialiseSane(QString* why) {
     static bool initialised = false;
     static SANE_Status status = SANE_STATUS_GOOD;
     QMutexLocker lock(&initMutex());
+    if (!sane().failure.isEmpty()) {
+        if (why)
+            *why = sane().failure;
+        return false;
+    }
     if (!initialised) {
         SANE_Int version = 0;
-        status = sane_init(&version, nullptr);
+        status = sane().init(&version, nullptr);
         initialised = true;
     }
     if (status != SANE_STATUS_GOOD && why)
@@ -54,7 +119,7 @@ std::vector<ScannerInfo> listScanners() {
     if (!initialiseSane(&why))
         throw ScannerError(why);
     const SANE_Device** list = nullptr;
-    const SANE_Status status = sane_get_devices(&list, SANE_FALSE);
+    const SANE_Status status = sane().getDevices(&list, SANE_FALSE);
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(reason(status));
     std::vector<ScannerInfo> scanners;
@@ -69,7 +134,7 @@ Scanner::Scanner(const QString& name) {
     if (!initialiseSane(&why))
         throw ScannerError(why);
     SANE_Handle handle = nullptr;
-    const SANE_Status status = sane_open(name.toLocal8Bit().constData(), &handle);
+    const SANE_Status status = sane().open(name.toLocal8Bit().constData(), &handle);
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(reason(status));
     m_handle = handle;
@@ -77,13 +142,13 @@ Scanner::Scanner(const QString& name) {
 
 Scanner::~Scanner() {
     if (m_handle)
-        sane_close(static_cast<SANE_Handle>(m_handle));
+        sane().close(static_cast<SANE_Handle>(m_handle));
 }
 
 int Scanner::optionIndex(const QString& name) const {
     const QByteArray wanted = name.toLatin1();
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(static_cast<SANE_Handle>(m_handle), i);
+        const SANE_Option_Descriptor* d = sane().optionDescriptor(static_cast<SANE_Handle>(m_handle), i);
         if (!d)
             return -1;
         if (d->name && wanted == d->name)
@@ -95,7 +160,7 @@ std::vector<ScannerOption> Scanner::options() const {
     std::vector<ScannerOption> result;
     auto handle = static_cast<SANE_Handle>(m_handle);
     for (SANE_Int i = 1;; ++i) {
-        const SANE_Option_Descriptor* d = sane_get_option_descriptor(handle, i);
+        const SANE_Option_Descriptor* d = sane().optionDescriptor(handle, i);
         if (!d)
             break;
         if (!d->name || !*d->name || d->type == SANE_TYPE_GROUP)
@@ -135,7 +200,7 @@ std::vector<ScannerOption> Scanner::options() const {
         }
         if (SANE_OPTION_IS_ACTIVE(d->cap) && o.kind != ScannerOption::Kind::Other) {
             QByteArray buffer(qMax<int>(d->size, int(sizeof(SANE_Word))) + 1, '\0');
-            if (sane_control_option(handle, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) ==
+            if (sane().controlOption(handle, i, SANE_ACTION_GET_VALUE, buffer.data(), nullptr) ==
                 SANE_STATUS_GOOD) {
                 SANE_Word w = 0;
                 std::memcpy(&w, buffer.constData(), sizeof w);
@@ -162,7 +227,7 @@ ScannerOption Scanner::option(const QString& name) const {
 void Scanner::setOption(const QString& name, const QVariant& value) {
     auto handle = static_cast<SANE_Handle>(m_handle);
     const int index = optionIndex(name);
-    const SANE_Option_Descriptor* d = index < 0 ? nullptr : sane_get_option_descriptor(handle, index);
+    const SANE_Option_Descriptor* d = index < 0 ? nullptr : sane().optionDescriptor(handle, index);
     if (!d || !SANE_OPTION_IS_ACTIVE(d->cap) || !SANE_OPTION_IS_SETTABLE(d->cap))
         throw ScannerError(QStringLiteral("O scanner não oferece a opção \"%1\".").arg(name));
     QByteArray buffer(qMax<int>(d->size, int(sizeof(SANE_Word))) + 1, '\0');
@@ -175,7 +240,7 @@ void Scanner::setOption(const QString& name, const QVariant& value) {
         std::memcpy(buffer.data(), &w, sizeof w);
     }
     const SANE_Status status =
-        sane_control_option(handle, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
+        sane().controlOption(handle, index, SANE_ACTION_SET_VALUE, buffer.data(), nullptr);
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(QStringLiteral("%1: %2").arg(QString::fromLocal8Bit(d->title), reason(status)));
 }
@@ -184,7 +249,7 @@ void Scanner::cancel() {
     m_cancelled = true;
     const std::lock_guard lock(m_activeGuard);
     if (m_active)
-        sane_cancel(static_cast<SANE_Handle>(m_handle));
+        sane().cancel(static_cast<SANE_Handle>(m_handle));
 }
 
 Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(int)>& progress) {
@@ -205,17 +270,17 @@ Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(
                 const std::lock_guard lock(scanner->m_activeGuard);
                 scanner->m_active = false;
             }
-            sane_cancel(h);
+            sane().cancel(h);
         }
     } endScan{this, handle};
 
-    SANE_Status status = sane_start(handle);
+    SANE_Status status = sane().start(handle);
     if (status == SANE_STATUS_CANCELLED || m_cancelled)
         return Result::Cancelled;
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(reason(status));
     SANE_Parameters p{};
-    status = sane_get_parameters(handle, &p);
+    status = sane().parameters(handle, &p);
     if (status != SANE_STATUS_GOOD)
         throw ScannerError(reason(status));
     if ((p.format != SANE_FRAME_GRAY && p.format != SANE_FRAME_RGB) || !p.last_frame)
@@ -229,7 +294,7 @@ Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(
     std::vector<SANE_Byte> buffer(size_t(std::max(p.bytes_per_line, 256 * 1024)));
     for (;;) {
         SANE_Int length = 0;
-        status = sane_read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
+        status = sane().read(handle, buffer.data(), SANE_Int(buffer.size()), &length);
         if (m_cancelled || status == SANE_STATUS_CANCELLED)
             return Result::Cancelled;
         if (status == SANE_STATUS_EOF)

@@ -3,27 +3,26 @@
 #include <QImage>
 #include <QWidget>
 
-class QMediaPlayer;
-class QVideoFrame;
-class QVideoSink;
-
 namespace sorvan {
 
 // A video file shown in a window: the frame at the current position, scaled to fill the window.
-// Playback is Qt Multimedia's; the view keeps the frame it shows, so a capture takes exactly what the
-// user sees. Frames arrive asynchronously after open() and showFrame().
+// Playback is Qt Multimedia's, in the program's media library (see media/medialibrary.h); the view
+// keeps the frame it shows, so a capture takes exactly what the user sees. Frames arrive
+// asynchronously after open() and showFrame().
 class VideoFileView : public QWidget {
     Q_OBJECT
 public:
-    explicit VideoFileView(QWidget* parent = nullptr);
+    // A view played by the media library; when that cannot be loaded, a view that answers every
+    // opening with failed() and the reason.
+    static VideoFileView* create(QWidget* parent = nullptr);
     ~VideoFileView() override;
 
     // Opens the file (a path of the file system) paused on its first frame; `framesPerSecond` places
     // frames by number. Anything open before is closed.
-    void open(const QString& path, double framesPerSecond);
-    void close();
+    virtual void open(const QString& path, double framesPerSecond) = 0;
+    virtual void close() = 0;
     // Shows frame `index` (from 0) of the open file.
-    void showFrame(int index);
+    virtual void showFrame(int index) = 0;
     // The frame shown, null before the first frame has arrived.
     QImage shownFrame() const { return m_frame; }
     // The position of the frame shown, in milliseconds.
@@ -35,18 +34,15 @@ signals:
     void failed(const QString& reason);
 
 protected:
+    explicit VideoFileView(QWidget* parent);
     void paintEvent(QPaintEvent* event) override;
+    // Shows `frame`, at `position` milliseconds, and says so.
+    void setShownFrame(const QImage& frame, qint64 position);
+    void clearShownFrame();
 
 private:
-    void onFrame(const QVideoFrame& frame);
-    void seekPending();
-
-    QMediaPlayer* m_player = nullptr;
-    QVideoSink* m_sink = nullptr;
-    double m_fps = 0;
     QImage m_frame;
     qint64 m_position = -1;
-    int m_pending = -1; // frame asked for before the player could seek
 };
 
 } // namespace sorvan

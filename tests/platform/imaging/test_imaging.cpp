@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/icons/icons.h"
 #include "platform/imaging/gifwriter.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +37,14 @@ QImage markedImage(int w, int h) {
     return image;
 }
 
+// An icon drawing with thin lines and a fill, so that every size comes out different.
+void drawTestIcon(QPainter& p) {
+    p.setPen(QPen(icons::kInk, 1.5));
+    p.setBrush(icons::kWarm);
+    p.drawEllipse(QPointF(13, 15), 10, 7);
+    p.drawLine(QPointF(2, 30), QPointF(30, 3));
+}
+
 } // namespace
 
 class TestImaging : public QObject {
@@ -48,6 +58,67 @@ class TestImaging : public QObject {
     }
 
 private slots:
+    // A drawn icon draws each of its sizes when first needed, and answers every request as an icon
+    // holding all four sizes drawn at once: same pixels, same size, in every mode, whichever size was
+    // asked for before.
+    void drawnIconAnswersAsAllItsSizes_data() {
+        QTest::addColumn<QSize>("before");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("16, nothing before") << QSize() << QSize(16, 16) << int(QIcon::Normal);
+        QTest::newRow("20 after 48") << QSize(48, 48) << QSize(20, 20) << int(QIcon::Normal);
+        QTest::newRow("24 after 16") << QSize(16, 16) << QSize(24, 24) << int(QIcon::Normal);
+        QTest::newRow("30 x 40 after 24") << QSize(24, 24) << QSize(30, 40) << int(QIcon::Normal);
+        QTest::newRow("64 after 32") << QSize(32, 32) << QSize(64, 64) << int(QIcon::Normal);
+        QTest::newRow("8 disabled") << QSize() << QSize(8, 8) << int(QIcon::Disabled);
+        QTest::newRow("24 disabled after 24") << QSize(24, 24) << QSize(24, 24) << int(QIcon::Disabled);
+        QTest::newRow("32 selected after 48") << QSize(48, 48) << QSize(32, 32) << int(QIcon::Selected);
+    }
+    void drawnIconAnswersAsAllItsSizes() {
+        QFETCH(QSize, before);
+        QFETCH(QSize, size);
+        QFETCH(int, mode);
+        QIcon whole;
+        for (int side : {16, 24, 32, 48}) {
+            QPixmap pixmap(side, side);
+            pixmap.fill(Qt::transparent);
+            QPainter p(&pixmap);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(side / 32.0, side / 32.0);
+            drawTestIcon(p);
+            p.end();
+            whole.addPixmap(pixmap);
+        }
+        const QIcon drawn = icons::drawn(drawTestIcon);
+        QVERIFY(!drawn.isNull());
+        if (before.isValid())
+            drawn.pixmap(before);
+        const auto m = QIcon::Mode(mode);
+        QCOMPARE(drawn.actualSize(size, m), whole.actualSize(size, m));
+        QCOMPARE(drawn.pixmap(size, 1.0, m).toImage(), whole.pixmap(size, 1.0, m).toImage());
+    }
+
+    // A deferred icon is made when it is first painted or asked for pixels, not when a button takes
+    // it, and only once for all its copies.
+    void deferredIconIsMadeWhenFirstNeeded() {
+        int made = 0;
+        QPixmap picture(16, 16);
+        picture.fill(Qt::darkCyan);
+        const QIcon icon = icons::deferred([&] {
+            ++made;
+            return QIcon(picture);
+        });
+        QToolButton button;
+        button.setIcon(icon);
+        button.setIconSize(QSize(16, 16));
+        button.sizeHint();
+        QCOMPARE(made, 0);
+        QVERIFY(!button.icon().isNull());
+        QCOMPARE(button.icon().pixmap(QSize(16, 16)).toImage(), picture.toImage());
+        QCOMPARE(icon.pixmap(QSize(16, 16)).toImage(), picture.toImage());
+        QCOMPARE(made, 1);
+    }
+
     // GIF is written by our own encoder (Qt only reads it): a picture of few colours comes back exactly,
     // a large one of many colours (the code table fills and starts afresh many times) at its size and
     // close in colour; "Salvar" over a .gif file writes GIF.
