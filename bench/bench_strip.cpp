@@ -2,7 +2,7 @@
 // system's cache, new loader) until every thumbnail is shown; the rebuild after one filing (user-interface
 // thread only); and an exam of 2,000: the first screenful, scrolling while the rest loads, memory per
 // thumbnail. Each figure is printed beside a baseline measured in the same run, interleaved, medians of 7;
-// nothing is asserted.
+// nothing is asserted. Arguments name the parts to run (open, rebuild, large); none runs them all.
 #include "bench/photo.h"
 #include "bench/timing.h"
 #include "catalogue/model/examcatalogue.h"
@@ -155,6 +155,10 @@ int main(int argc, char** argv) {
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
     data::EngineLifetime engine;
     std::vector<std::pair<QString, std::pair<double, double>>> ratios;
+    const QStringList parts = app.arguments().mid(1);
+    const auto want = [&](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
 
     QTemporaryDir originals;
     QStringList sources;
@@ -172,6 +176,8 @@ int main(int argc, char** argv) {
     // program's own thumbnail cache is empty, as when the workstation starts with the exam: each
     // open is a new strip with a new loader.
     for (const int n : {200, 500}) {
+        if (!want("open"))
+            break;
         Exam exam(sources);
         exam.add(n);
         exam.catalogo->AtualizarCatalogo();
@@ -206,7 +212,8 @@ int main(int argc, char** argv) {
         exam.add(n);
         exam.catalogo->AtualizarCatalogo();
 
-        if (n == 2000) {
+        const bool large = n == 2000 && want("large");
+        if (large) {
             // First screenful, beside decoding that screenful alone.
             std::vector<double> ours, base;
             for (int run = 0; run < kRuns; ++run) {
@@ -241,7 +248,7 @@ int main(int argc, char** argv) {
         const double rssBefore = residentKb();
         Strip strip(*exam.catalogo, stripSize);
         exam.catalogo->AtualizarCatalogo();
-        if (n == 2000) {
+        if (large) {
             // Scrolling while the thumbnails load: each step one row down, then painted.
             std::vector<double> steps;
             QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
@@ -263,11 +270,13 @@ int main(int argc, char** argv) {
         waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
         QCoreApplication::processEvents();
         const double perThumbnail = (residentKb() - rssBefore) / n;
-        if (n == 2000) {
+        if (large) {
             row("strip of 2000: memory per thumbnail (resident)", perThumbnail, "KB", "goal", 64);
             ratios.push_back({"strip_2000_memory", {perThumbnail, 64}});
         }
 
+        if (!want("rebuild"))
+            continue;
         // The rebuild after one filing: the strip's part on the user-interface thread (from the
         // catalogue's signal until the new thumbnail is shown), beside a stat of every file.
         std::vector<double> ours, base, whole;
