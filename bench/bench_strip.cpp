@@ -31,6 +31,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <qplatformdefs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +74,26 @@ void waitFor(const std::function<bool()>& done) {
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+// Waits until `done` holds, looking again at each answer of the loader once the strip has taken it (at
+// most a few minutes), then lets the window do what the last answer asked of it (painting the tile).
+// The thread sleeps until an answer comes: unlike waitFor it does not wake on a clock, so the waiting
+// itself costs next to nothing in a measurement of the user-interface thread's time. `done` should be
+// cheap while the loader is busy: it is asked at every answer.
+void waitForAnswers(ThumbnailSource& source, const std::function<bool()>& done) {
+    QEventLoop loop;
+    QObject::connect(
+        &source, &ThumbnailSource::thumbnailReady, &loop,
+        [&] {
+            if (done())
+                loop.quit();
+        },
+        Qt::DirectConnection);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    QCoreApplication::processEvents();
 }
 
 // The same reduced decode the loader makes, on two threads: what the strip's work is worth.
@@ -278,13 +299,14 @@ int main(int argc, char** argv) {
         if (!want("rebuild"))
             continue;
         // The rebuild after one filing: the strip's part on the user-interface thread (from the
-        // catalogue's signal until the new thumbnail is shown), beside a stat of every file.
-        std::vector<double> ours, base, whole;
+        // catalogue's signal until the new thumbnail is shown), beside a stat of every file; for
+        // reference also beside the system's bare stat() of names already encoded (the floor).
+        std::vector<double> ours, base, whole, bare;
         for (int run = 0; run < kRuns; ++run) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
             exam.catalogo->AtualizarCatalogo();
-            waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
+            waitForAnswers(strip.fonte, [&] { return !strip.fonte.busy() && strip.allShown(); });
             const double end = threadCpuMs();
             ours.push_back(end - started);
             whole.push_back(end - cpu0);
@@ -293,12 +315,22 @@ int main(int argc, char** argv) {
             for (const QString& p : paths)
                 QFileInfo(p).lastModified();
             base.push_back(threadCpuMs() - s0);
+            std::vector<QByteArray> names;
+            for (const QString& p : paths)
+                names.push_back(QFile::encodeName(p));
+            const double b0 = threadCpuMs();
+            for (const QByteArray& name : names) {
+                QT_STATBUF info;
+                QT_STAT(name.constData(), &info);
+            }
+            bare.push_back(threadCpuMs() - b0);
         }
         char what[96];
         std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI CPU", n + 1);
         row(what, median(ours), "ms", "stat of every file (QFileInfo)", median(base));
         row("  the same with the catalogue's own listing", median(whole), "ms",
             "stat of every file (QFileInfo)", median(base));
+        row("  the same", median(ours), "ms", "bare stat() of every file", median(bare));
         ratios.push_back({QStringLiteral("strip_rebuild_%1").arg(n + 1), {median(ours), median(base)}});
     }
 
