@@ -52,23 +52,31 @@ ThumbnailLoader::~ThumbnailLoader() {
     m_pool.waitForDone();
 }
 
-void ThumbnailLoader::request(const QString& path, QSize targetSize) {
-    // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
-    // user-interface thread does for a picture it already holds.
-    const QString absoluto = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+ThumbnailLoader::FileStamp ThumbnailLoader::stampOf(const QByteArray& file) {
+    // One stat, read raw: this is all the user-interface thread does for a picture a rebuild of the
+    // strip finds unchanged.
     QT_STATBUF estado;
-    if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
-        m_latest.insert(path, QString());
+    if (QT_STAT(file.constData(), &estado) != 0 || !S_ISREG(estado.st_mode))
+        return {};
+    return {true, qint64(estado.st_size), qint64(estado.st_mtim.tv_sec), qint64(estado.st_mtim.tv_nsec)};
+}
+
+void ThumbnailLoader::request(const QString& path, QSize targetSize) {
+    const QString absoluto = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+    QByteArray arquivo = QFile::encodeName(absoluto);
+    const FileStamp stamp = stampOf(arquivo);
+    if (!stamp.present) {
+        m_latest.insert(path, {std::move(arquivo), stamp, targetSize, QString()});
         // Told later, like every answer, so the asker is ready for it.
         answerLater({path, ThumbnailState::Missing, {}});
         return;
     }
-    const QString key = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
-                        QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) + QLatin1Char('.') +
-                        QString::number(qint64(estado.st_mtim.tv_nsec)) + QLatin1Char('|') +
+    const QString key = absoluto + QLatin1Char('|') + QString::number(stamp.size) + QLatin1Char('|') +
+                        QString::number(stamp.seconds) + QLatin1Char('.') +
+                        QString::number(stamp.nanoseconds) + QLatin1Char('|') +
                         QString::number(targetSize.width()) + QLatin1Char('x') +
                         QString::number(targetSize.height());
-    m_latest.insert(path, key);
+    m_latest.insert(path, {std::move(arquivo), stamp, targetSize, key});
     if (const QImage* pronta = m_cache.object(key)) {
         answerLater({path, ThumbnailState::Ready, *pronta});
         return;
@@ -85,6 +93,18 @@ void ThumbnailLoader::request(const QString& path, QSize targetSize) {
     }
 }
 
+void ThumbnailLoader::recheck(const QStringList& paths, QSize targetSize) {
+    // A path asked for at this size whose file still looks as it did then keeps its answer: no key is
+    // made, nothing is looked up in the cache and nothing is told.
+    for (const QString& path : paths) {
+        const auto ultimo = m_latest.constFind(path);
+        if (ultimo != m_latest.cend() && ultimo->targetSize == targetSize &&
+            stampOf(ultimo->file) == ultimo->stamp)
+            continue;
+        request(path, targetSize);
+    }
+}
+
 void ThumbnailLoader::prioritize(const QStringList& paths) {
     if (paths.isEmpty())
         return;
@@ -92,6 +112,12 @@ void ThumbnailLoader::prioritize(const QStringList& paths) {
     QMutexLocker lock(&m_queue.mutex);
     std::stable_partition(m_queue.requests.begin(), m_queue.requests.end(),
                           [&](const Request& p) { return primeiro.contains(p.path); });
+}
+
+const QString& ThumbnailLoader::latestKey(const QString& path) const {
+    static const QString nenhuma;
+    const auto ultimo = m_latest.constFind(path);
+    return ultimo == m_latest.cend() ? nenhuma : ultimo->key;
 }
 
 void ThumbnailLoader::work() {
@@ -119,7 +145,7 @@ void ThumbnailLoader::finish(const Decoded& r) {
         m_cache.insert(r.key, new QImage(r.picture),
                        int(std::min<qsizetype>(r.picture.sizeInBytes(), kCacheBytes)));
     // The file changed or went away while it was decoded: a later request has the answer.
-    if (m_latest.value(r.path) != r.key)
+    if (latestKey(r.path) != r.key)
         return;
     if (r.picture.isNull()) {
         emit thumbnailReady(r.path, ThumbnailState::Unreadable, {});
@@ -140,7 +166,7 @@ void ThumbnailLoader::answerImmediate() {
     const std::vector<Answer> respostas = std::exchange(m_immediate, {});
     for (const Answer& r : respostas) {
         // A later request for the same path may have a different answer on its way.
-        const QString& atual = m_latest.value(r.path);
+        const QString& atual = latestKey(r.path);
         if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
             continue;
         emit thumbnailReady(r.path, r.estado, r.picture);

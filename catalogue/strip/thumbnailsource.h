@@ -27,6 +27,13 @@ public:
     virtual void request(const QString& path, QSize targetSize) = 0;
     // The pictures of `paths` still waiting are wanted first (the user scrolled to them).
     virtual void prioritize(const QStringList& paths) { Q_UNUSED(paths); }
+    // For pictures the asker already holds: answers again only those whose file changed, went away or
+    // came back since they were last asked for (another workstation rewrote one under the same name).
+    // Every other path gets no answer: the one it had stands, or is still on its way.
+    virtual void recheck(const QStringList& paths, QSize targetSize) {
+        for (const QString& path : paths)
+            request(path, targetSize);
+    }
 
 signals:
     // `imagem` is null unless `estado` is Ready.
@@ -45,6 +52,7 @@ public:
 
     void request(const QString& path, QSize targetSize) override;
     void prioritize(const QStringList& paths) override;
+    void recheck(const QStringList& paths, QSize targetSize) override;
 
     // How many pictures were decoded since creation (to see that the cache does its work).
     int decodeCount() const { return m_decodeCount; }
@@ -74,7 +82,25 @@ private:
         ThumbnailState estado;
         QImage picture;
     };
+    // What one stat said of a file: its size and modification time, or that it is not there.
+    struct FileStamp {
+        bool present = false;
+        qint64 size = 0;
+        qint64 seconds = 0;
+        qint64 nanoseconds = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // The latest request for a path: what its file looked like then, and the key it was asked under.
+    struct Latest {
+        QByteArray file; // the absolute path as the system takes it
+        FileStamp stamp;
+        QSize targetSize;
+        QString key; // empty when the file was missing
+    };
 
+    static FileStamp stampOf(const QByteArray& file);
+    // The key of the latest request for `path`; empty when its file was missing or it was never asked.
+    const QString& latestKey(const QString& path) const;
     void work();
     void finish(const Decoded& r);
     void answerLater(Answer resposta);
@@ -84,7 +110,7 @@ private:
     Queue m_queue;
     QCache<QString, QImage> m_cache;
     QHash<QString, QString> m_pending; // key -> path, while its decode waits or runs
-    QHash<QString, QString> m_latest;  // path -> key of its latest request (empty: missing)
+    QHash<QString, Latest> m_latest;   // path -> its latest request
     std::vector<Answer> m_immediate;   // answers known without decoding, told together
     int m_decodeCount = 0;
 };
