@@ -76,20 +76,22 @@ void waitFor(const std::function<bool()>& done) {
     }
 }
 
-// Waits until `done` holds, looking again at each answer of the loader once the strip has taken it (at
-// most a few minutes), then lets the window do what the last answer asked of it (painting the tile).
-// The thread sleeps until an answer comes: unlike waitFor it does not wake on a clock, so the waiting
-// itself costs next to nothing in a measurement of the user-interface thread's time. `done` should be
-// cheap while the loader is busy: it is asked at every answer.
+// Waits until `done` holds, looking again at each answer of the loader once the strip has taken it, and
+// every 50 ms in case the last thing awaited is not an answer (at most a few minutes); then lets the
+// window do what the last answer asked of it (painting the tile). The thread sleeps in between: unlike
+// waitFor it does not wake every few milliseconds, so the waiting itself costs next to nothing in a
+// measurement of the user-interface thread's time. `done` should be cheap while the loader is busy: it
+// is asked at every answer.
 void waitForAnswers(ThumbnailSource& source, const std::function<bool()>& done) {
     QEventLoop loop;
-    QObject::connect(
-        &source, &ThumbnailSource::thumbnailReady, &loop,
-        [&] {
-            if (done())
-                loop.quit();
-        },
-        Qt::DirectConnection);
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&source, &ThumbnailSource::thumbnailReady, &loop, check, Qt::DirectConnection);
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &loop, check);
+    clock.start(50);
     QTimer::singleShot(300000, &loop, &QEventLoop::quit);
     if (!done())
         loop.exec();

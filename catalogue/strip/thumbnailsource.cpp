@@ -40,6 +40,7 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
     // Every core decodes: the user-interface thread only stats files and takes finished pictures,
     // one short event per picture.
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_checkPool.setMaxThreadCount(1);
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -50,11 +51,11 @@ ThumbnailLoader::~ThumbnailLoader() {
     }
     // Answers a worker posts meanwhile die with this object.
     m_pool.waitForDone();
+    m_checkPool.waitForDone();
 }
 
 ThumbnailLoader::FileStamp ThumbnailLoader::stampOf(const QByteArray& file) {
-    // One stat, read raw: this is all the user-interface thread does for a picture a rebuild of the
-    // strip finds unchanged.
+    // One stat, read raw.
     QT_STATBUF estado;
     if (QT_STAT(file.constData(), &estado) != 0 || !S_ISREG(estado.st_mode))
         return {};
@@ -94,14 +95,39 @@ void ThumbnailLoader::request(const QString& path, QSize targetSize) {
 }
 
 void ThumbnailLoader::recheck(const QStringList& paths, QSize targetSize) {
-    // A path asked for at this size whose file still looks as it did then keeps its answer: no key is
-    // made, nothing is looked up in the cache and nothing is told.
+    // The files are looked at on another thread, so a rebuild of the strip costs the user-interface
+    // thread a table lookup per kept tile. Only files that changed come back, together, and are asked
+    // for again; the others keep their answer and are told nothing.
+    std::vector<Check> checks;
+    checks.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
         const auto ultimo = m_latest.constFind(path);
-        if (ultimo != m_latest.cend() && ultimo->targetSize == targetSize &&
-            stampOf(ultimo->file) == ultimo->stamp)
-            continue;
-        request(path, targetSize);
+        if (ultimo == m_latest.cend() || ultimo->targetSize != targetSize)
+            request(path, targetSize);
+        else
+            checks.push_back({path, ultimo->file, ultimo->stamp});
+    }
+    if (checks.empty())
+        return;
+    ++m_checking;
+    m_checkPool.start([this, checks = std::move(checks), targetSize] {
+        std::vector<Check> mudaram;
+        for (const Check& c : checks)
+            if (stampOf(c.file) != c.stamp)
+                mudaram.push_back(c);
+        QMetaObject::invokeMethod(
+            this, [this, mudaram = std::move(mudaram), targetSize] { checked(mudaram, targetSize); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailLoader::checked(const std::vector<Check>& changed, QSize targetSize) {
+    --m_checking;
+    for (const Check& c : changed) {
+        // A request made meanwhile looked at the file afresh: its answer is the one that counts.
+        const auto ultimo = m_latest.constFind(c.path);
+        if (ultimo != m_latest.cend() && ultimo->targetSize == targetSize && ultimo->stamp == c.stamp)
+            request(c.path, targetSize);
     }
 }
 

@@ -42,8 +42,9 @@ signals:
 
 // Decodes reduced copies on every core and keeps them by path, file size, modification time and
 // requested size, so rebuilding the strip after one filing decodes one picture, not all of them.
-// The user-interface thread only looks at the file's size and time and receives finished pictures;
-// the waiting requests form one queue that the worker threads take from, front first.
+// The user-interface thread only looks at the file's size and time and receives finished pictures
+// (the files of a recheck are looked at on another thread); the waiting requests form one queue that
+// the worker threads take from, front first.
 class ThumbnailLoader : public ThumbnailSource {
     Q_OBJECT
 public:
@@ -56,8 +57,9 @@ public:
 
     // How many pictures were decoded since creation (to see that the cache does its work).
     int decodeCount() const { return m_decodeCount; }
-    // Whether a decode is waiting or running, or an answer is still to be told.
-    bool busy() const { return !m_pending.isEmpty() || !m_immediate.empty(); }
+    // Whether a decode is waiting or running, files of a recheck are being looked at, or an answer is
+    // still to be told.
+    bool busy() const { return !m_pending.isEmpty() || !m_immediate.empty() || m_checking > 0; }
 
 private:
     struct Request {
@@ -90,6 +92,13 @@ private:
         qint64 nanoseconds = 0;
         bool operator==(const FileStamp&) const = default;
     };
+    // A file a recheck looks at, away from the user-interface thread: what it looked like at its path's
+    // latest request.
+    struct Check {
+        QString path;
+        QByteArray file;
+        FileStamp stamp;
+    };
     // The latest request for a path: what its file looked like then, and the key it was asked under.
     struct Latest {
         QByteArray file; // the absolute path as the system takes it
@@ -103,10 +112,13 @@ private:
     const QString& latestKey(const QString& path) const;
     void work();
     void finish(const Decoded& r);
+    void checked(const std::vector<Check>& changed, QSize targetSize);
     void answerLater(Answer resposta);
     void answerImmediate();
 
     QThreadPool m_pool;
+    QThreadPool m_checkPool; // one thread that looks at the files of rechecks, in their order
+    int m_checking = 0;      // rechecks whose files are being looked at
     Queue m_queue;
     QCache<QString, QImage> m_cache;
     QHash<QString, QString> m_pending; // key -> path, while its decode waits or runs
