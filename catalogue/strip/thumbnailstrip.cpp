@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <cstring>
 
 namespace sorvan::catalogue {
 
@@ -70,16 +71,24 @@ void ThumbnailStrip::LimparMiniaturas() {
 
 namespace {
 // Whether the catalogue's `caminho` (backslashes kept) names the file at `path` (as diskPath gives it),
-// without making a copy of either.
+// without making a copy of either: the stretches between backslashes are compared as blocks.
 bool namesFile(const QString& caminho, const QString& path) {
-    if (caminho.size() != path.size())
+    const qsizetype n = caminho.size();
+    if (path.size() != n)
         return false;
     const QChar* a = caminho.constData();
     const QChar* b = path.constData();
-    for (qsizetype i = 0; i < caminho.size(); ++i)
-        if (a[i] != b[i] && !(a[i] == QLatin1Char('\\') && b[i] == QLatin1Char('/')))
+    for (qsizetype i = 0;;) {
+        const qsizetype barra = caminho.indexOf(QLatin1Char('\\'), i);
+        const qsizetype fim = barra < 0 ? n : barra;
+        if (std::memcmp(a + i, b + i, size_t(fim - i) * sizeof(QChar)) != 0)
             return false;
-    return true;
+        if (barra < 0)
+            return true;
+        if (b[barra] != QLatin1Char('/'))
+            return false;
+        i = barra + 1;
+    }
 }
 } // namespace
 
