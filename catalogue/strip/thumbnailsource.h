@@ -27,9 +27,10 @@ public:
     virtual void request(const QString& path, QSize targetSize) = 0;
     // The pictures of `paths` still waiting are wanted first (the user scrolled to them).
     virtual void prioritize(const QStringList& paths) { Q_UNUSED(paths); }
-    // For pictures the asker already holds: answers again only those whose file changed, went away or
-    // came back since they were last asked for (another workstation rewrote one under the same name).
-    // Every other path gets no answer: the one it had stands, or is still on its way.
+    // For pictures the asker already holds: answers again those whose file changed, went away or came
+    // back since they were last asked for (another workstation rewrote one under the same name). The
+    // others need no answer (the one they had stands, or is still on its way); this plain version asks
+    // for every path again, the loader answers changed files only.
     virtual void recheck(const QStringList& paths, QSize targetSize) {
         for (const QString& path : paths)
             request(path, targetSize);
