@@ -2,7 +2,7 @@
 // system's cache, new loader) until every thumbnail is shown; the rebuild after one filing (user-interface
 // thread only); and an exam of 2,000: the first screenful, scrolling while the rest loads, memory per
 // thumbnail. Each figure is printed beside a baseline measured in the same run, interleaved, medians of 7;
-// nothing is asserted.
+// nothing is asserted. Arguments name the parts to run (open, rebuild, large); none runs them all.
 #include "bench/photo.h"
 #include "bench/timing.h"
 #include "catalogue/model/examcatalogue.h"
@@ -31,6 +31,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <qplatformdefs.h>
 #include <unistd.h>
 #include <vector>
 
@@ -73,6 +74,28 @@ void waitFor(const std::function<bool()>& done) {
         QTimer::singleShot(5, &loop, &QEventLoop::quit);
         loop.exec();
     }
+}
+
+// Waits until `done` holds, looking again at each answer of the loader once the strip has taken it, and
+// every 50 ms in case the last thing awaited is not an answer (at most a few minutes); then lets the
+// window do what the last answer asked of it (painting the tile). The thread sleeps in between: unlike
+// waitFor it does not wake every few milliseconds, so the waiting itself costs next to nothing in a
+// measurement of the user-interface thread's time. `done` should be cheap while the loader is busy: it
+// is asked at every answer.
+void waitForAnswers(ThumbnailSource& source, const std::function<bool()>& done) {
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QObject::connect(&source, &ThumbnailSource::thumbnailReady, &loop, check, Qt::DirectConnection);
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &loop, check);
+    clock.start(50);
+    QTimer::singleShot(300000, &loop, &QEventLoop::quit);
+    if (!done())
+        loop.exec();
+    QCoreApplication::processEvents();
 }
 
 // The same reduced decode the loader makes, on two threads: what the strip's work is worth.
@@ -155,6 +178,10 @@ int main(int argc, char** argv) {
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
     data::EngineLifetime engine;
     std::vector<std::pair<QString, std::pair<double, double>>> ratios;
+    const QStringList parts = app.arguments().mid(1);
+    const auto want = [&](const char* part) {
+        return parts.isEmpty() || parts.contains(QLatin1String(part));
+    };
 
     QTemporaryDir originals;
     QStringList sources;
@@ -172,6 +199,8 @@ int main(int argc, char** argv) {
     // program's own thumbnail cache is empty, as when the workstation starts with the exam: each
     // open is a new strip with a new loader.
     for (const int n : {200, 500}) {
+        if (!want("open"))
+            break;
         Exam exam(sources);
         exam.add(n);
         exam.catalogo->AtualizarCatalogo();
@@ -206,7 +235,8 @@ int main(int argc, char** argv) {
         exam.add(n);
         exam.catalogo->AtualizarCatalogo();
 
-        if (n == 2000) {
+        const bool large = n == 2000 && want("large");
+        if (large) {
             // First screenful, beside decoding that screenful alone.
             std::vector<double> ours, base;
             for (int run = 0; run < kRuns; ++run) {
@@ -241,7 +271,7 @@ int main(int argc, char** argv) {
         const double rssBefore = residentKb();
         Strip strip(*exam.catalogo, stripSize);
         exam.catalogo->AtualizarCatalogo();
-        if (n == 2000) {
+        if (large) {
             // Scrolling while the thumbnails load: each step one row down, then painted.
             std::vector<double> steps;
             QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
@@ -263,19 +293,22 @@ int main(int argc, char** argv) {
         waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
         QCoreApplication::processEvents();
         const double perThumbnail = (residentKb() - rssBefore) / n;
-        if (n == 2000) {
+        if (large) {
             row("strip of 2000: memory per thumbnail (resident)", perThumbnail, "KB", "goal", 64);
             ratios.push_back({"strip_2000_memory", {perThumbnail, 64}});
         }
 
+        if (!want("rebuild"))
+            continue;
         // The rebuild after one filing: the strip's part on the user-interface thread (from the
-        // catalogue's signal until the new thumbnail is shown), beside a stat of every file.
-        std::vector<double> ours, base, whole;
+        // catalogue's signal until the new thumbnail is shown), beside a stat of every file; for
+        // reference also beside the system's bare stat() of names already encoded (the floor).
+        std::vector<double> ours, base, whole, bare;
         for (int run = 0; run < kRuns; ++run) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
             exam.catalogo->AtualizarCatalogo();
-            waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
+            waitForAnswers(strip.fonte, [&] { return !strip.fonte.busy() && strip.allShown(); });
             const double end = threadCpuMs();
             ours.push_back(end - started);
             whole.push_back(end - cpu0);
@@ -284,12 +317,22 @@ int main(int argc, char** argv) {
             for (const QString& p : paths)
                 QFileInfo(p).lastModified();
             base.push_back(threadCpuMs() - s0);
+            std::vector<QByteArray> names;
+            for (const QString& p : paths)
+                names.push_back(QFile::encodeName(p));
+            const double b0 = threadCpuMs();
+            for (const QByteArray& name : names) {
+                QT_STATBUF info;
+                QT_STAT(name.constData(), &info);
+            }
+            bare.push_back(threadCpuMs() - b0);
         }
         char what[96];
         std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI CPU", n + 1);
         row(what, median(ours), "ms", "stat of every file (QFileInfo)", median(base));
         row("  the same with the catalogue's own listing", median(whole), "ms",
             "stat of every file (QFileInfo)", median(base));
+        row("  the same", median(ours), "ms", "bare stat() of every file", median(bare));
         ratios.push_back({QStringLiteral("strip_rebuild_%1").arg(n + 1), {median(ours), median(base)}});
     }
 

@@ -40,6 +40,7 @@ ThumbnailLoader::ThumbnailLoader(QObject* parent) : ThumbnailSource(parent) {
     // Every core decodes: the user-interface thread only stats files and takes finished pictures,
     // one short event per picture.
     m_pool.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    m_checkPool.setMaxThreadCount(1);
 }
 
 ThumbnailLoader::~ThumbnailLoader() {
@@ -50,25 +51,33 @@ ThumbnailLoader::~ThumbnailLoader() {
     }
     // Answers a worker posts meanwhile die with this object.
     m_pool.waitForDone();
+    m_checkPool.waitForDone();
+}
+
+ThumbnailLoader::FileStamp ThumbnailLoader::stampOf(const QByteArray& file) {
+    // One stat, read raw.
+    QT_STATBUF estado;
+    if (QT_STAT(file.constData(), &estado) != 0 || !S_ISREG(estado.st_mode))
+        return {};
+    return {true, qint64(estado.st_size), qint64(estado.st_mtim.tv_sec), qint64(estado.st_mtim.tv_nsec)};
 }
 
 void ThumbnailLoader::request(const QString& path, QSize targetSize) {
-    // One stat, read raw: a rebuild of the strip asks again for every tile, and this is all the
-    // user-interface thread does for a picture it already holds.
     const QString absoluto = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
-    QT_STATBUF estado;
-    if (QT_STAT(QFile::encodeName(absoluto).constData(), &estado) != 0 || !S_ISREG(estado.st_mode)) {
-        m_latest.insert(path, QString());
+    QByteArray arquivo = QFile::encodeName(absoluto);
+    const FileStamp stamp = stampOf(arquivo);
+    if (!stamp.present) {
+        m_latest.insert(path, {std::move(arquivo), stamp, targetSize, QString()});
         // Told later, like every answer, so the asker is ready for it.
         answerLater({path, ThumbnailState::Missing, {}});
         return;
     }
-    const QString key = absoluto + QLatin1Char('|') + QString::number(qint64(estado.st_size)) +
-                        QLatin1Char('|') + QString::number(qint64(estado.st_mtim.tv_sec)) + QLatin1Char('.') +
-                        QString::number(qint64(estado.st_mtim.tv_nsec)) + QLatin1Char('|') +
+    const QString key = absoluto + QLatin1Char('|') + QString::number(stamp.size) + QLatin1Char('|') +
+                        QString::number(stamp.seconds) + QLatin1Char('.') +
+                        QString::number(stamp.nanoseconds) + QLatin1Char('|') +
                         QString::number(targetSize.width()) + QLatin1Char('x') +
                         QString::number(targetSize.height());
-    m_latest.insert(path, key);
+    m_latest.insert(path, {std::move(arquivo), stamp, targetSize, key});
     if (const QImage* pronta = m_cache.object(key)) {
         answerLater({path, ThumbnailState::Ready, *pronta});
         return;
@@ -85,6 +94,43 @@ void ThumbnailLoader::request(const QString& path, QSize targetSize) {
     }
 }
 
+void ThumbnailLoader::recheck(const QStringList& paths, QSize targetSize) {
+    // The files are looked at on another thread, so a rebuild of the strip costs the user-interface
+    // thread a table lookup per kept tile. Only files that changed come back, together, and are asked
+    // for again; the others keep their answer and are told nothing.
+    std::vector<Check> checks;
+    checks.reserve(size_t(paths.size()));
+    for (const QString& path : paths) {
+        const auto ultimo = m_latest.constFind(path);
+        if (ultimo == m_latest.cend() || ultimo->targetSize != targetSize)
+            request(path, targetSize);
+        else
+            checks.push_back({path, ultimo->file, ultimo->stamp});
+    }
+    if (checks.empty())
+        return;
+    ++m_checking;
+    m_checkPool.start([this, checks = std::move(checks), targetSize] {
+        std::vector<Check> mudaram;
+        for (const Check& c : checks)
+            if (stampOf(c.file) != c.stamp)
+                mudaram.push_back(c);
+        QMetaObject::invokeMethod(
+            this, [this, mudaram = std::move(mudaram), targetSize] { checked(mudaram, targetSize); },
+            Qt::QueuedConnection);
+    });
+}
+
+void ThumbnailLoader::checked(const std::vector<Check>& changed, QSize targetSize) {
+    --m_checking;
+    for (const Check& c : changed) {
+        // A request made meanwhile looked at the file afresh: its answer is the one that counts.
+        const auto ultimo = m_latest.constFind(c.path);
+        if (ultimo != m_latest.cend() && ultimo->targetSize == targetSize && ultimo->stamp == c.stamp)
+            request(c.path, targetSize);
+    }
+}
+
 void ThumbnailLoader::prioritize(const QStringList& paths) {
     if (paths.isEmpty())
         return;
@@ -92,6 +138,12 @@ void ThumbnailLoader::prioritize(const QStringList& paths) {
     QMutexLocker lock(&m_queue.mutex);
     std::stable_partition(m_queue.requests.begin(), m_queue.requests.end(),
                           [&](const Request& p) { return primeiro.contains(p.path); });
+}
+
+const QString& ThumbnailLoader::latestKey(const QString& path) const {
+    static const QString nenhuma;
+    const auto ultimo = m_latest.constFind(path);
+    return ultimo == m_latest.cend() ? nenhuma : ultimo->key;
 }
 
 void ThumbnailLoader::work() {
@@ -119,7 +171,7 @@ void ThumbnailLoader::finish(const Decoded& r) {
         m_cache.insert(r.key, new QImage(r.picture),
                        int(std::min<qsizetype>(r.picture.sizeInBytes(), kCacheBytes)));
     // The file changed or went away while it was decoded: a later request has the answer.
-    if (m_latest.value(r.path) != r.key)
+    if (latestKey(r.path) != r.key)
         return;
     if (r.picture.isNull()) {
         emit thumbnailReady(r.path, ThumbnailState::Unreadable, {});
@@ -140,7 +192,7 @@ void ThumbnailLoader::answerImmediate() {
     const std::vector<Answer> respostas = std::exchange(m_immediate, {});
     for (const Answer& r : respostas) {
         // A later request for the same path may have a different answer on its way.
-        const QString& atual = m_latest.value(r.path);
+        const QString& atual = latestKey(r.path);
         if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
             continue;
         emit thumbnailReady(r.path, r.estado, r.picture);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <cstring>
 
 namespace sorvan::catalogue {
 
@@ -68,53 +69,99 @@ void ThumbnailStrip::LimparMiniaturas() {
     m_content->resize(0, 0);
 }
 
+namespace {
+// Whether the catalogue's `caminho` (backslashes kept) names the file at `path` (as diskPath gives it),
+// without making a copy of either: the stretches between backslashes are compared as blocks.
+bool namesFile(const QString& caminho, const QString& path) {
+    const qsizetype n = caminho.size();
+    if (path.size() != n)
+        return false;
+    const QChar* a = caminho.constData();
+    const QChar* b = path.constData();
+    for (qsizetype i = 0;;) {
+        const qsizetype barra = caminho.indexOf(QLatin1Char('\\'), i);
+        const qsizetype fim = barra < 0 ? n : barra;
+        if (std::memcmp(a + i, b + i, size_t(fim - i) * sizeof(QChar)) != 0)
+            return false;
+        if (barra < 0)
+            return true;
+        if (b[barra] != QLatin1Char('/'))
+            return false;
+        i = barra + 1;
+    }
+}
+} // namespace
+
 void ThumbnailStrip::MontarMiniaturas() {
     // Tiles are matched to the entries by file: after one filing every other tile stays as it is.
-    QMultiHash<QString, ThumbnailTile*> livres;
-    livres.reserve(qsizetype(m_tiles.size()));
-    for (ThumbnailTile* tile : m_tiles)
-        livres.insert(tile->path(), tile);
+    // Filing or removing one image leaves the files before and after it in the same order, so those
+    // are matched in place; only the part between is matched through a table.
     const auto& itens = m_catalogue.itens();
-    std::vector<ThumbnailTile*> novas;
-    novas.reserve(itens.size());
+    const size_t total = itens.size(), antigas = m_tiles.size();
+    size_t inicio = 0;
+    while (inicio < total && inicio < antigas && namesFile(itens[inicio].caminho, m_tiles[inicio]->path()))
+        ++inicio;
+    size_t fim = 0;
+    while (fim < total - inicio && fim < antigas - inicio &&
+           namesFile(itens[total - 1 - fim].caminho, m_tiles[antigas - 1 - fim]->path()))
+        ++fim;
+    QMultiHash<QString, ThumbnailTile*> livres;
+    livres.reserve(qsizetype(antigas - inicio - fim));
+    for (size_t i = inicio; i < antigas - fim; ++i)
+        livres.insert(m_tiles[i]->path(), m_tiles[i]);
+    std::vector<ThumbnailTile*> novas(m_tiles.begin(), m_tiles.begin() + qsizetype(inicio));
+    novas.reserve(total);
     std::vector<ThumbnailTile*> criadas;
-    for (size_t i = 0; i < itens.size(); ++i) {
+    for (size_t i = inicio; i < total - fim; ++i) {
         const QString path = diskPath(itens[i].caminho);
         ThumbnailTile* tile = nullptr;
         if (const auto it = livres.find(path); it != livres.end()) {
             tile = *it;
             livres.erase(it);
-            tile->setIndex(int(i));
         } else {
             tile = createTile(int(i), path);
             criadas.push_back(tile);
         }
         novas.push_back(tile);
     }
+    novas.insert(novas.end(), m_tiles.end() - qsizetype(fim), m_tiles.end());
     for (ThumbnailTile* tile : std::as_const(livres)) {
         m_byPath.remove(tile->path(), tile);
         discard(tile);
     }
     m_tiles = std::move(novas);
     const int selected = m_catalogue.IndiceImagemSelecionada();
-    for (ThumbnailTile* tile : m_tiles)
-        tile->setSelected(tile->index() == selected);
+    for (int i = 0; i < int(m_tiles.size()); ++i) {
+        m_tiles[size_t(i)]->setIndex(i);
+        m_tiles[size_t(i)]->setSelected(i == selected);
+    }
     layOut();
     for (ThumbnailTile* tile : criadas)
         tile->show();
 
-    // The tiles in sight are asked for first; the others a slice per pass of the event loop. Kept
-    // tiles are asked again: the loader answers from its cache unless the file changed.
+    // The tiles in sight are asked for first; the others a slice per pass of the event loop. A kept
+    // tile that shows its picture or its missing file is only looked at again: the loader answers it
+    // again when its file changed on disk since (another workstation rewrote it). New tiles, and kept
+    // ones still waiting or unreadable, are asked for in full.
     const auto [primeira, ultima] = inView();
     m_toRequest.clear();
     m_toRequest.reserve(qsizetype(m_tiles.size()));
-    for (int i = 0; i < int(m_tiles.size()); ++i) {
+    QStringList rever;
+    const auto pedir = [&](int i) {
         ThumbnailTile* tile = m_tiles[size_t(i)];
-        if (i >= primeira && i < ultima)
+        if (tile->state() == ThumbnailState::Ready || tile->state() == ThumbnailState::Missing)
+            rever.append(tile->path());
+        else if (i >= primeira && i < ultima)
             m_source.request(tile->path(), kReducedSize);
         else
             m_toRequest.append(tile->path());
-    }
+    };
+    for (int i = primeira; i < ultima; ++i)
+        pedir(i);
+    for (int i = 0; i < int(m_tiles.size()); ++i)
+        if (i < primeira || i >= ultima)
+            pedir(i);
+    m_source.recheck(rever, kReducedSize);
     if (!m_toRequest.isEmpty())
         QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
 }

@@ -203,6 +203,127 @@ private slots:
         QCOMPARE(e.editor.abertos.constLast(), e.raiz() + "2024/05/000123A21.jpg");
     }
 
+    // However the list changes, every tile of a file still in it is kept (moved to its place), every
+    // other file gets a new tile, and every tile ends with its picture, the right index, name,
+    // position and selection. The selected image is A21.
+    void tilesFollowTheListInAnyOrder_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QStringList>("nomes");
+        QTest::newRow("filed before the last")
+            << "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\05\\000123A13.jpg', NULL);"
+            << QStringList{"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123A13.jpg",
+                           "000123R1.jpg"};
+        QTest::newRow("filed first")
+            << "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 0, '2024\\05\\000123A13.jpg', NULL);"
+            << QStringList{"000123A13.jpg", "000123A11.jpg", "000123A12.jpg", "000123A21.jpg",
+                           "000123R1.jpg"};
+        QTest::newRow("first removed") << "DELETE FROM IMAGENSMACRO WHERE PECA = 1 AND IMMA_NR_IMAGEM = 1;"
+                                       << QStringList{"000123A12.jpg", "000123A21.jpg", "000123R1.jpg"};
+        QTest::newRow("last removed") << "DELETE FROM IMAGENS WHERE NUMEXAME = '000123';"
+                                      << QStringList{"000123A11.jpg", "000123A12.jpg", "000123A21.jpg"};
+        QTest::newRow("files swapped")
+            << "UPDATE IMAGENSMACRO SET IMAGEM = '2024\\05\\000123A21.jpg' WHERE PECA = 1 AND IMMA_NR_IMAGEM "
+               "= 1;"
+               "UPDATE IMAGENSMACRO SET IMAGEM = '2024\\05\\000123A11.jpg' WHERE PECA = 2;"
+            << QStringList{"000123A21.jpg", "000123A12.jpg", "000123A11.jpg", "000123R1.jpg"};
+        QTest::newRow("one file for two images")
+            << "UPDATE IMAGENSMACRO SET IMAGEM = '2024\\05\\000123A11.jpg' WHERE PECA = 1 AND IMMA_NR_IMAGEM "
+               "= 2;"
+            << QStringList{"000123A11.jpg", "000123A11.jpg", "000123A21.jpg", "000123R1.jpg"};
+        QTest::newRow("everything replaced")
+            << "DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENS;"
+               "INSERT INTO IMAGENSMACRO VALUES ('000123', 3, 1, '2024\\05\\000123A13.jpg', NULL);"
+            << QStringList{"000123A13.jpg"};
+    }
+    void tilesFollowTheListInAnyOrder() {
+        QFETCH(QString, sql);
+        QFETCH(QStringList, nomes);
+        Exame e;
+        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
+        QTRY_VERIFY(!e.fonte.busy());
+        QCoreApplication::processEvents();
+        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        QMultiHash<QString, QPointer<ThumbnailTile>> antes;
+        for (ThumbnailTile* tile : e.tira.tiles())
+            antes.insert(tile->accessibleName(), tile);
+
+        e.b.lab.isql(sql + "COMMIT;");
+        e.catalogo.AtualizarCatalogo();
+        QCOMPARE(e.nomes(), nomes);
+        const auto& depois = e.tira.tiles();
+        QCOMPARE(depois.size(), size_t(nomes.size()));
+        for (int i = 0; i < nomes.size(); ++i) {
+            ThumbnailTile* tile = depois[size_t(i)];
+            QCOMPARE(tile->accessibleName(), nomes[i]);
+            QCOMPARE(tile->path(), diskPath(e.catalogo.itens()[size_t(i)].caminho));
+            QCOMPARE(tile->index(), i);
+            QCOMPARE(tile->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
+            QCOMPARE(tile->pos(), QPoint(ThumbnailStrip::kLeft + ThumbnailStrip::kStepX * (i % 4),
+                                         ThumbnailStrip::kTop + ThumbnailStrip::kStepY * (i / 4)));
+            QCOMPARE(tile->isSelected(), i == e.catalogo.IndiceImagemSelecionada());
+        }
+        // A file seen before keeps its tile (one of them, when two images now share it).
+        for (const QString& nome : antes.uniqueKeys()) {
+            const int vezes = int(nomes.count(nome));
+            int mantidas = 0;
+            for (ThumbnailTile* tile : depois)
+                mantidas += tile->accessibleName() == nome && antes.values(nome).contains(tile);
+            QCOMPARE(mantidas, std::min(vezes, int(antes.count(nome))));
+        }
+        QTRY_VERIFY(std::all_of(depois.begin(), depois.end(),
+                                [](ThumbnailTile* t) { return t->state() == ThumbnailState::Ready; }));
+    }
+
+    // After a rebuild a kept tile shows what its file holds now, though the list of images is the
+    // same: a file rewritten under its name (another workstation edited it) shows its new picture, a
+    // file gone shows its mark, one that came back its picture again. An untouched file is not decoded
+    // again and keeps its picture.
+    void keptTileFollowsItsFile_data() {
+        QTest::addColumn<QString>("mudanca");
+        QTest::addColumn<ThumbnailState>("estado");
+        QTest::addColumn<int>("decodificadas");
+        QTest::newRow("untouched") << "" << ThumbnailState::Ready << 0;
+        QTest::newRow("rewritten") << "rewritten" << ThumbnailState::Ready << 1;
+        QTest::newRow("removed") << "removed" << ThumbnailState::Missing << 0;
+        QTest::newRow("back") << "back" << ThumbnailState::Ready << 1;
+    }
+    void keptTileFollowsItsFile() {
+        QFETCH(QString, mudanca);
+        QFETCH(ThumbnailState, estado);
+        QFETCH(int, decodificadas);
+        Exame e;
+        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
+        ThumbnailTile* tile = e.tira.tiles()[1];
+        QTRY_VERIFY(!e.fonte.busy());
+        if (mudanca == "back") {
+            QFile::remove(arquivo);
+            e.catalogo.AtualizarCatalogo();
+            QTRY_COMPARE(tile->state(), ThumbnailState::Missing);
+        }
+        QTRY_VERIFY(!e.fonte.busy());
+        QCoreApplication::processEvents();
+        const qint64 imagem = tile->picture().cacheKey();
+        const int antes = e.fonte.decodeCount();
+
+        if (mudanca == "rewritten" || mudanca == "back")
+            gravarImagem(arquivo, {300, 400}); // upright now
+        else if (mudanca == "removed")
+            QFile::remove(arquivo);
+        e.catalogo.AtualizarCatalogo();
+        QCOMPARE(e.tira.tiles()[1], tile);
+        QTRY_COMPARE(tile->state(), estado);
+        QTRY_VERIFY(!e.fonte.busy());
+        QCoreApplication::processEvents();
+        QCOMPARE(tile->state(), estado);
+        QCOMPARE(e.fonte.decodeCount() - antes, decodificadas);
+        if (mudanca.isEmpty())
+            QCOMPARE(tile->picture().cacheKey(), imagem);
+        else if (estado == ThumbnailState::Ready)
+            QVERIFY(tile->picture().height() > tile->picture().width());
+        else
+            QCOMPARE(tile->accessibleDescription(), QStringLiteral("Arquivo ausente"));
+    }
+
     // Pictures the user scrolls to are decoded before those asked for earlier.
     void picturesInSightComeFirst() {
         QTemporaryDir dir;
