@@ -101,7 +101,7 @@ struct Exam {
         lab.isql("DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENSMICRO; DELETE FROM IMAGENSCONC; "
                  "DELETE FROM IMAGENS; COMMIT;");
         session = std::make_unique<ExamSession>(data::VelmoSettings(lab.programFolder()), dialogs);
-        session->module().abrirCabecalho(kExame);
+        session->module().openHeader(kExame);
         catalogo = std::make_unique<ExamCatalogue>(*session);
     }
     // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).

@@ -7,7 +7,7 @@
 
 namespace sorvan::camera {
 
-VelmoExamFiling::VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Hoje hoje)
+VelmoExamFiling::VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Today hoje)
     : m_session(std::move(settings), dialogs, catalogue::ExamSession::ConnectionMessage::AsGiven),
       m_hoje(std::move(hoje)) {}
 
@@ -17,7 +17,7 @@ catalogue::FilingResult VelmoExamFiling::fileCapture(const QString& examNumber, 
                                                      bool chooseStage) {
     // Database errors travel up before anything is copied: the window reports them and stays open.
     data::TdmVelmoImage& dm = m_session.module();
-    dm.abrirCabecalho(examNumber);
+    dm.openHeader(examNumber);
     catalogue::ImageFiling filing(dm, m_session.settings(), m_session.dialogs(), m_hoje);
     // The capture goes into the tree unchanged: it is already the JPEG the camera program made.
     return filing.fileIntoExam(chooseStage, [&](QString*) -> std::optional<QByteArray> {

@@ -145,7 +145,7 @@ void CaptureController::capturarParaPasta(CaptureMethod& metodo) {
             if (!metodo.capturarParaArquivo(m_retorno, escolhido))
                 m_dialogs.notice(m_host.janela(), textoNaoCapturou());
         } catch (const Error& e) {
-            m_dialogs.error(m_host.janela(), catalogue::textoNaoInserida(e.message()));
+            m_dialogs.error(m_host.janela(), catalogue::notInsertedText(e.message()));
         }
     }
     if (m_pasta)

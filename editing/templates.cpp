@@ -29,7 +29,7 @@ const QString kFiltroImagens =
 } // namespace
 
 QString textoErroModelo(const QString& motivo) {
-    return catalogue::textoNaoInserida(motivo);
+    return catalogue::notInsertedText(motivo);
 }
 
 TemplateStore::TemplateStore(data::VelmoSettings settings) : m_settings(std::move(settings)) {}
@@ -76,7 +76,7 @@ void TemplateStore::writeJpeg(const QString& source, const QString& target) {
     if (imagem.isNull())
         throw Error(QStringLiteral("%1: %2").arg(source, leitor.errorString()));
     // saveJpeg writes beside the target and renames into place.
-    saveJpeg(imagem, target, catalogue::configuracaoJpegArquivamento());
+    saveJpeg(imagem, target, catalogue::filingJpegSettings());
 }
 
 TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& fonte, data::VelmoSettings settings,

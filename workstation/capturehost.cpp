@@ -60,8 +60,7 @@ int CaptureHostWindow::quantidadeImagens() const {
 }
 
 QStringList CaptureHostWindow::examesAbertos() {
-    const data::ResultSet lista =
-        m_janela.examSession().module().consultaPrincipal(data::sql::listaExamesAbertos());
+    const data::ResultSet lista = m_janela.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
     QStringList numeros;
     for (size_t i = 0; i < lista.rows.size(); ++i)
         numeros.append(lista.value(i, QStringLiteral("NUMEXAME")).toString());

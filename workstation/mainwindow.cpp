@@ -95,7 +95,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_catalogo = new catalogue::ExamCatalogue(*m_session, this);
     m_catalogo->setJanela(this);
     m_insercao = new catalogue::ImageInsertion(*m_session, m_linha.bogUsaVelmo, this);
-    connect(m_insercao, &catalogue::ImageInsertion::imagemInserida, m_catalogo,
+    connect(m_insercao, &catalogue::ImageInsertion::imageFiled, m_catalogo,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
     m_controle = new ExamControl(*m_session, *m_catalogo, this);
     connect(m_controle, &ExamControl::exameAberto, this, [this] {

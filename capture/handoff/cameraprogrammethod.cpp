@@ -56,7 +56,7 @@ QString CameraProgramMethod::caminhoPrograma() const {
 bool CameraProgramMethod::ativar() {
     const QString numExame = m_host.numExame();
     if (numExame.isEmpty()) {
-        m_dialogs.notice(m_host.janela(), textoSemExame());
+        m_dialogs.notice(m_host.janela(), noExamText());
         return false;
     }
     const QString programa = caminhoPrograma();

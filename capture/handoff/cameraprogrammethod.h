@@ -34,7 +34,7 @@ public:
     bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
     bool podeCapturar() const override { return false; }
 
-    static QString textoSemExame() { return QStringLiteral("Exame não selecioinado."); }
+    static QString noExamText() { return QStringLiteral("Exame não selecioinado."); }
     static QString textoSemPrograma() { return QStringLiteral("Aplicação SorvanCamera não encontrada."); }
     static QString textoNaoIniciou() {
         return QStringLiteral("Não foi possível iniciar a aplicação SorvanCamera.");

@@ -50,7 +50,7 @@ std::vector<ItemCatalogo> ExamCatalogue::carregar(const QString& exame) {
     std::vector<ItemCatalogo> itens;
     data::TdmVelmoImage& dm = m_session.module();
     const QString raiz = m_session.settings().caminhoImagens();
-    const auto listagens = dm.consultaMultiUso(data::sql::listagemImagens(exame));
+    const auto listagens = dm.multiUseQuery(data::sql::imageListing(exame));
     const char* etapas[] = {"A", "I", "C", "R"};
     const QDate hoje = m_hoje ? m_hoje() : QDate::currentDate();
     for (size_t e = 0; e < listagens.size(); ++e) {
@@ -150,7 +150,7 @@ void ExamCatalogue::SalvarLegenda(const QString& legenda) {
     if (!dm.quDadosGerais())
         return;
     const ItemCatalogo alvo = *item;
-    if (const auto fora = data::caractereForaDoBanco(legenda)) {
+    if (const auto fora = data::characterOutsideDatabase(legenda)) {
         const char32_t codigo = fora->toUcs4().value(0);
         m_dialogs.message(
             m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
@@ -162,8 +162,8 @@ void ExamCatalogue::SalvarLegenda(const QString& legenda) {
     // The legend is a statement value: quotes and line breaks are stored as typed, the line breaks
     // in the form the stored legend uses.
     const bool gravou =
-        dm.ExecutaSQL(data::sql::atualizaLegenda(alvo.etapa, legendaParaGravar(legenda, alvo.legenda),
-                                                 dm.numExame(), valorLido(alvo.peca), alvo.ordem));
+        dm.ExecutaSQL(data::sql::updateLegend(alvo.etapa, legendaParaGravar(legenda, alvo.legenda),
+                                              dm.numExame(), valorLido(alvo.peca), alvo.ordem));
     if (!gravou) {
         // ExecutaSQL has told the user. The catalogue is read again all the same; if that fails too
         // (the database out of reach) everything stays as it was, the typed legend included, and one
@@ -192,7 +192,7 @@ bool ExamCatalogue::arquivoLivre(const ItemCatalogo& item) {
     const QString nome = fileNameOf(item.caminho);
     try {
         if (m_session.module()
-                .consultaMultiUso(data::sql::nomeRegistrado(item.nomeArmazenado))
+                .multiUseQuery(data::sql::nameRegistered(item.nomeArmazenado))
                 .value(0, QStringLiteral("QTD"))
                 .toInt() == 0)
             return true;
@@ -221,7 +221,7 @@ void ExamCatalogue::ExcluirImagem(int indice) {
     if (!m_dialogs.ask(m_janela, QStringLiteral("Pergunta"),
                        QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(fileNameOf(item.caminho))))
         return;
-    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
+    if (dm.ExecutaSQL(data::sql::removeImage(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
         arquivoLivre(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.

@@ -96,7 +96,7 @@ public:
     void ExcluirImagem(int indice);
 
     // For tests and a clock-free setting of "today" (rows without a stored name).
-    void setHoje(Hoje hoje) { m_hoje = std::move(hoje); }
+    void setHoje(Today hoje) { m_hoje = std::move(hoje); }
 
 signals:
     // The list was rebuilt or emptied: the strip is rebuilt (LimparMiniaturas, MontarMiniaturas).
@@ -115,7 +115,7 @@ private:
     Dialogs& m_dialogs;
     ImageEditorService* m_editor = nullptr;
     QWidget* m_janela = nullptr;
-    Hoje m_hoje;
+    Today m_hoje;
     std::vector<ItemCatalogo> m_itens;
     int m_selecionada = -1;
 };

@@ -28,9 +28,9 @@ data::TdmVelmoImage& ExamSession::module() {
         if (!m_dm) {
             m_dm = m_ahead.valid() ? m_ahead.get()
                                    : std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
-            connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this, &ExamSession::headerChanged);
+            connect(m_dm.get(), &data::TdmVelmoImage::headerChanged, this, &ExamSession::headerChanged);
         }
-        m_dm->conectar();
+        m_dm->connectToDatabase();
     } catch (const Error& e) {
         const QString caminho = m_settings.caminhoBanco();
         if (m_message == ConnectionMessage::AsGiven || caminho.isEmpty())

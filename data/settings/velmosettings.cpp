@@ -21,7 +21,7 @@ VelmoSettings::VelmoSettings(const QString& programFolder)
 QString VelmoSettings::caminhoBanco() const {
     return m_file.readString(kGeral, QStringLiteral("CaminhoBanco"));
 }
-QString VelmoSettings::problemaCaminhoBanco() const {
+QString VelmoSettings::databasePathProblem() const {
     if (!caminhoBanco().isEmpty())
         return {};
     const QString caminho = m_file.path();
@@ -63,7 +63,7 @@ QString VelmoSettings::localInserirArq() const {
     return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq"));
 }
 bool VelmoSettings::setLocalInserirArq(const QString& folder) {
-    if (IniFile::quebraLinha(folder))
+    if (IniFile::breaksLine(folder))
         return false;
     m_file.writeString(kCaptura, QStringLiteral("LocalInserirArq"), folder);
     return true;

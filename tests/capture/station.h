@@ -40,7 +40,7 @@ struct CaptureStation {
     // Macroscopy images registered for `exam`.
     int macroImages(const QString& exam) const {
         return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
+            ->multiUseQuery(data::Statement{
                 QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
             .rows.at(0)
             .at(0)

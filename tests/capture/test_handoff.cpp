@@ -105,7 +105,7 @@ private slots:
         QTest::addColumn<bool>("instalado");
         QTest::addColumn<QString>("texto");
         QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::textoSemPrograma();
-        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::textoSemExame();
+        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::noExamText();
     }
     void recusas() {
         QFETCH(QString, exame);

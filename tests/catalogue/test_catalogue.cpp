@@ -270,7 +270,7 @@ private slots:
         QTEST(e.painel.lbEtapa()->text(), "etapa");
         QTEST(e.painel.edPeca()->text(), "peca");
         QTEST(e.painel.Memo1()->toPlainText(), "legenda");
-        const QString id = e.b.dm->consultaMultiUso(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
+        const QString id = e.b.dm->multiUseQuery(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
                                .rows.at(0)
                                .at(0)
                                .toString();
@@ -395,8 +395,7 @@ private slots:
         e.painel.JvXPButton9()->click();
         QCOMPARE(recarregado.size(), 1);
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->consultaMultiUso(data::Statement{consulta, {}}).rows.at(0).at(0).toString(),
-                 legenda);
+        QCOMPARE(e.b.dm->multiUseQuery(data::Statement{consulta, {}}).rows.at(0).at(0).toString(), legenda);
         QCOMPARE(e.catalogo.itemSelecionado()->legenda, legenda);
         QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
     }
@@ -442,14 +441,14 @@ private slots:
         QFETCH(QString, esperada);
         Exame e;
         const data::Statement ler{"select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2", {}};
-        QVERIFY(e.b.dm->ExecutaSQL(data::sql::atualizaLegenda("A", gravada, "000123", "1", "2")));
+        QVERIFY(e.b.dm->ExecutaSQL(data::sql::updateLegend("A", gravada, "000123", "1", "2")));
         e.catalogo.AtualizarCatalogo();
         e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
         if (!digitada.isEmpty())
             e.painel.Memo1()->setPlainText(digitada);
         e.painel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->consultaMultiUso(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
+        QCOMPARE(e.b.dm->multiUseQuery(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
     }
 
     // The database keeps Windows-1252 text: a character outside it is named in Portuguese, nothing is

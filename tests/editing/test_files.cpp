@@ -369,9 +369,9 @@ private slots:
         QCOMPARE(b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123' and PECA = 2"),
                  antes + 1);
         const QString nome =
-            b.dm->consultaMultiUso(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "
-                                                   "and PECA = 2",
-                                                   {}})
+            b.dm->multiUseQuery(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "
+                                                "and PECA = 2",
+                                                {}})
                 .rows.at(0)
                 .at(0)
                 .toString();
@@ -451,7 +451,7 @@ private slots:
         w.pcPrincipal()->setCurrentIndex(0);
         const auto contar = [&] {
             return w.dmVelmoImage()
-                ->consultaMultiUso(data::Statement{
+                ->multiUseQuery(data::Statement{
                     "select count(*) from IMAGENS where NUMEXAME = '000123' and TIPO = 'R'", {}})
                 .rows.at(0)
                 .at(0)

@@ -138,7 +138,7 @@ private slots:
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.ativacao();
-        w.dmVelmoImage()->abrirCabecalho("2024/0042");
+        w.dmVelmoImage()->openHeader("2024/0042");
         w.ativacao();
         QCOMPARE(text(w, "lbNumExame"), QStringLiteral("2024/0042"));
         QCOMPARE(text(w, "lbPaciente"), QStringLiteral("Maria Antônia Gonçalves"));

@@ -35,7 +35,7 @@ bool ExamControl::tuAbrirFecharClicado(bool pressionado) {
 
 void ExamControl::AbrirExame(const QString& numero) {
     data::TdmVelmoImage& dm = m_session.module();
-    dm.abrirCabecalho(numero);
+    dm.openHeader(numero);
     m_catalogo.limparSelecao();
     m_catalogo.AtualizarCatalogo();
     m_aberto = true;
@@ -46,9 +46,9 @@ void ExamControl::FecharExame() {
     data::TdmVelmoImage& dm = m_session.module();
     // The main transaction is committed first: when that fails, the exam stays open and shown with
     // its strip, and the user can try again.
-    dm.commitPrincipal();
+    dm.commitMain();
     emit exameFechado();
-    dm.fecharCabecalho();
+    dm.closeHeader();
     m_catalogo.limpar();
     m_aberto = false;
 }

@@ -60,7 +60,7 @@ ExamPickerLogic::ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Relo
 void ExamPickerLogic::prepare() {
     m_model.definir({});
     m_currentRow = -1;
-    const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::listaExamesAbertos());
+    const data::ResultSet rs = m_dm.mainQuery(data::sql::ListaExamesAbertos());
     std::vector<ListaExames::Linha> linhas;
     linhas.reserve(rs.rows.size());
     for (size_t i = 0; i < rs.rows.size(); ++i)
@@ -156,7 +156,7 @@ ExamPickerLogic::Result ExamPickerLogic::open() {
 }
 
 ExamPickerLogic::Result ExamPickerLogic::openBarcode() {
-    const data::ResultSet rs = m_dm.consultaPrincipal(data::sql::consultaCodigoBarra(m_text));
+    const data::ResultSet rs = m_dm.mainQuery(data::sql::ConsultaCodigoBarra(m_text));
     if (rs.empty()) {
         setText({}, false);
         m_dialogs.notice(m_window, QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
