@@ -4,7 +4,7 @@
 #include "capture/capturecontroller.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/session/examsession.h"
 #include "catalogue/strip/thumbnailsource.h"
 #include "catalogue/strip/thumbnailstrip.h"
@@ -373,7 +373,7 @@ QWidget* TfmVelmoSorvan::criarPainelImagem() {
     moldura->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(moldura);
     layout->setContentsMargins(2, 2, 2, 2);
-    m_painel = new catalogue::PainelImagemSelecionada(*m_catalogo, m_dialogs, moldura);
+    m_painel = new catalogue::SelectedImagePanel(*m_catalogo, m_dialogs, moldura);
     layout->addWidget(m_painel);
     return moldura;
 }

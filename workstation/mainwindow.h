@@ -28,7 +28,7 @@ class ExamCatalogue;
 class ExamSession;
 class ImageEditorService;
 class ImageInsertion;
-class PainelImagemSelecionada;
+class SelectedImagePanel;
 class ThumbnailStrip;
 } // namespace catalogue
 namespace editing {
@@ -86,7 +86,7 @@ public:
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
     catalogue::ExamCatalogue& catalogo() const { return *m_catalogo; }
     catalogue::ThumbnailStrip* tiraMiniaturas() const { return m_tira; }
-    catalogue::PainelImagemSelecionada* pnVelmoInfo() const { return m_painel; }
+    catalogue::SelectedImagePanel* pnVelmoInfo() const { return m_painel; }
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
     ExamControl& controleExame() const { return *m_controle; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
@@ -147,7 +147,7 @@ private:
     catalogue::ImageInsertion* m_insercao = nullptr;
     ExamControl* m_controle = nullptr;
     catalogue::ThumbnailStrip* m_tira = nullptr;
-    catalogue::PainelImagemSelecionada* m_painel = nullptr;
+    catalogue::SelectedImagePanel* m_painel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::EditingPage* m_paginaEdicao = nullptr;
     std::unique_ptr<CaptureHostWindow> m_hospedeCaptura;

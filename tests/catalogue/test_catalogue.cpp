@@ -1,6 +1,6 @@
 #include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "tests/support/exambench.h"
@@ -44,7 +44,7 @@ struct Exame {
     ThumbnailLoader fonte;
     ExamCatalogue catalogo{*b.session};
     ThumbnailStrip tira{catalogo, fonte};
-    PainelImagemSelecionada painel{catalogo, b.dialogs};
+    SelectedImagePanel painel{catalogo, b.dialogs};
 
     explicit Exame(bool comArquivos = true, const test::FirebirdServer* servidor = nullptr)
         : b("000123", servidor) {
@@ -494,7 +494,7 @@ private slots:
         ScriptedDialogs dialogs;
         ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
         ExamCatalogue catalogo(session);
-        PainelImagemSelecionada painel(catalogo, dialogs);
+        SelectedImagePanel painel(catalogo, dialogs);
         catalogo.limpar();
         painel.JvXPButton9()->click();
         catalogo.SalvarLegenda(QStringLiteral("sem exame"));

@@ -1,5 +1,5 @@
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "platform/imaging/imageview.h"

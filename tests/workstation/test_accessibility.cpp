@@ -1,7 +1,7 @@
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
 #include "capture/scanner/dialogosscanner.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/camera/cameraview.h"
