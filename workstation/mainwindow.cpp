@@ -98,11 +98,11 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_insercao, &catalogue::ImageInsertion::imageFiled, m_catalogo,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
     m_controle = new ExamControl(*m_session, *m_catalogo, this);
-    connect(m_controle, &ExamControl::exameAberto, this, [this] {
+    connect(m_controle, &ExamControl::examOpened, this, [this] {
         habilitarControlesExame(true);
         emit exameCarregado();
     });
-    connect(m_controle, &ExamControl::exameFechado, this, [this] {
+    connect(m_controle, &ExamControl::examClosed, this, [this] {
         if (m_editor)
             m_editor->LimparEditor();
         habilitarControlesExame(false);
@@ -224,8 +224,8 @@ void TfmVelmoSorvan::liberar() {
         return;
     m_liberada = true;
     emit fechando();
-    m_controle->liberarDialogo(); // before the data module it reads
-    m_session->release();         // disconnects
+    m_controle->releaseDialog(); // before the data module it reads
+    m_session->release();        // disconnects
 }
 
 capture::Captura* TfmVelmoSorvan::captura() const {
@@ -260,10 +260,10 @@ void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
 
 void TfmVelmoSorvan::tuAbrirFecharClicado(bool pressionado) {
     try {
-        habilitarControlesExame(m_controle->tuAbrirFecharClicado(pressionado));
+        habilitarControlesExame(m_controle->toggleClicked(pressionado));
     } catch (const Error& e) {
         m_dialogs.error(this, e.message());
-        habilitarControlesExame(m_controle->aberto());
+        habilitarControlesExame(m_controle->isOpen());
     }
 }
 

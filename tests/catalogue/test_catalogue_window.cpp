@@ -39,7 +39,7 @@ private slots:
 
         dialogs.answerDialog([](QDialog& d) {
             auto& dialogo = static_cast<TfmExamAbrir&>(d);
-            dialogo.logica().clickRow(0); // 000123
+            dialogo.logic().clickRow(0); // 000123
             dialogo.buAbrir()->click();
             return dialogo.result();
         });

@@ -166,7 +166,7 @@ private slots:
         data::TdmVelmoImage dm(data::VelmoSettings(lab.programFolder()), dialogs);
         TfmExamAbrir d(dm, dialogs);
         d.show();
-        d.preparar();
+        d.prepare();
         QCOMPARE(d.StatusBar()->text(), QStringLiteral("5 Exame(s)"));
         QCOMPARE(QAccessible::queryAccessibleInterface(d.StatusBar())->text(QAccessible::Name),
                  QStringLiteral("5 Exame(s)"));
