@@ -22,8 +22,8 @@ namespace sorvan::capture {
 
 namespace {
 
-void preencher(QWidget* pagina, QWidget* conteudo) {
-    auto* layout = new QVBoxLayout(pagina);
+void preencher(QWidget* page, QWidget* conteudo) {
+    auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(conteudo);
 }
@@ -34,42 +34,43 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
                  data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
                  QObject* parent)
     : QObject(parent) {
-    m_sequencial = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
-    m_controle = std::make_unique<CaptureController>(host, dialogs, settings, HandBackFolder(programFolder),
-                                                     *m_sequencial);
+    m_sequential = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
+    m_controller = std::make_unique<CaptureController>(host, dialogs, settings, HandBackFolder(programFolder),
+                                                       *m_sequential);
 
-    m_paginaCaptura = new BoardCapturePage(std::move(camera), *m_controle, *m_sequencial, settings, dialogs);
+    m_paginaCaptura =
+        new BoardCapturePage(std::move(camera), *m_controller, *m_sequential, settings, dialogs);
     preencher(paginas.tsCaptura, m_paginaCaptura);
-    m_paginaCapMCI = new MciCapturePage(*m_controle, *m_sequencial);
+    m_paginaCapMCI = new MciCapturePage(*m_controller, *m_sequential);
     preencher(paginas.tsCapMCI, m_paginaCapMCI);
 
     auto placa = std::make_unique<MetodoPlaca>(*m_paginaCaptura, host);
-    m_controle->setMetodo(kMetodoPlaca, placa.get());
-    m_metodos.push_back(std::move(placa));
+    m_controller->setMethod(kBoardMethod, placa.get());
+    m_methods.push_back(std::move(placa));
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
     m_videoMci = std::make_unique<VideoMci>();
-    m_metodos.push_back(
+    m_methods.push_back(
         std::make_unique<MetodoVideoArquivo>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
-    m_controle->setMetodo(kMetodoVideoArquivo, m_metodos.back().get());
-    m_metodos.push_back(
+    m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
+    m_methods.push_back(
         std::make_unique<MetodoJanelaCaptura>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
-    m_controle->setMetodo(kMetodoJanelaCaptura, m_metodos.back().get());
+    m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
     m_paginaTwain = new ScannerPage(host, dialogs, programFolder);
     preencher(paginas.tsTwain, m_paginaTwain);
     auto scanner = std::make_unique<MetodoScanner>(paginas.tsTwain, *m_paginaTwain, host);
-    m_controle->setMetodo(kMetodoScanner, scanner.get());
-    m_metodos.push_back(std::move(scanner));
+    m_controller->setMethod(kScannerMethod, scanner.get());
+    m_methods.push_back(std::move(scanner));
     auto programa = std::make_unique<CameraProgramMethod>(host, dialogs, programFolder);
     m_programaCamera = programa.get();
-    m_controle->setMetodo(kMetodoProgramaCamera, programa.get());
-    m_metodos.push_back(std::move(programa));
+    m_controller->setMethod(kCameraProgramMethod, programa.get());
+    m_methods.push_back(std::move(programa));
 }
 
 Captura::~Captura() = default;
 
 void Captura::navegacaoAlterada() {
-    m_paginaCaptura->buCapturaCapturar()->setText(m_controle->legendaCaptura());
+    m_paginaCaptura->buCapturaCapturar()->setText(m_controller->statusCaption());
 }
 
 void Captura::liberarDispositivos() {

@@ -28,7 +28,7 @@ class CameraProgramMethod;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
-// list index. The main window wires its exam-page controls to controle().
+// list index. The main window wires its exam-page controls to controller().
 class Captura : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +43,8 @@ public:
             QObject* parent = nullptr);
     ~Captura() override;
 
-    CaptureController& controle() const { return *m_controle; }
-    SequentialCapture& sequencial() const { return *m_sequencial; }
+    CaptureController& controller() const { return *m_controller; }
+    SequentialCapture& sequential() const { return *m_sequential; }
     BoardCapturePage& paginaCaptura() const { return *m_paginaCaptura; }
     MciCapturePage& paginaCapMCI() const { return *m_paginaCapMCI; }
     VideoCap& videoCap() const { return *m_videoCap; }
@@ -59,15 +59,15 @@ public:
     void liberarDispositivos();
 
 private:
-    std::unique_ptr<SequentialCapture> m_sequencial;
-    std::unique_ptr<CaptureController> m_controle;
+    std::unique_ptr<SequentialCapture> m_sequential;
+    std::unique_ptr<CaptureController> m_controller;
     BoardCapturePage* m_paginaCaptura = nullptr;
     MciCapturePage* m_paginaCapMCI = nullptr;
     std::unique_ptr<VideoCap> m_videoCap;
     std::unique_ptr<VideoMci> m_videoMci;
     ScannerPage* m_paginaTwain = nullptr;
     CameraProgramMethod* m_programaCamera = nullptr;
-    std::vector<std::unique_ptr<CaptureMethod>> m_metodos;
+    std::vector<std::unique_ptr<CaptureMethod>> m_methods;
 };
 
 } // namespace sorvan::capture

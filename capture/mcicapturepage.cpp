@@ -14,7 +14,7 @@
 
 namespace sorvan::capture {
 
-MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent)
+MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture& sequential, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("MciCapturePage"));
     auto* layout = new QVBoxLayout(this);
@@ -41,7 +41,7 @@ MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& s
     m_capturar->setObjectName(QStringLiteral("JvXPButton15"));
     m_capturar->setAccessibleName(QStringLiteral("Capturar"));
     botoes->addWidget(m_capturar);
-    sequencial.criarControles(m_painel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
+    sequential.createControls(m_painel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
                               m_capAuto, m_qtdConf);
     botoes->addWidget(m_capAuto);
     botoes->addWidget(m_qtdConf);
@@ -69,13 +69,13 @@ MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& s
     botoes->addWidget(m_label);
     layout->addWidget(m_painel);
 
-    connect(m_capturar, &QPushButton::clicked, &controle, &CaptureController::buCapturaCapturarClick);
-    connect(&controle, &CaptureController::capturandoAlterado, m_capturar,
-            [this](bool capturando) { m_capturar->setEnabled(!capturando); });
+    connect(m_capturar, &QPushButton::clicked, &controller, &CaptureController::buCapturaCapturarClick);
+    connect(&controller, &CaptureController::capturingChanged, m_capturar,
+            [this](bool capturing) { m_capturar->setEnabled(!capturing); });
 }
 
-void MciCapturePage::dimensionarVideoArea(int alturaPaginas) {
-    const int livre = alturaPaginas - m_painel->height();
+void MciCapturePage::sizeVideoArea(int pagesHeight) {
+    const int livre = pagesHeight - m_painel->height();
     m_videoArea->resize(int(std::lround(livre * 1.333)), livre - 8);
 }
 

@@ -23,7 +23,7 @@ class CaptureController;
 class MciCapturePage : public QWidget {
     Q_OBJECT
 public:
-    MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent = nullptr);
+    MciCapturePage(CaptureController& controller, SequentialCapture& sequential, QWidget* parent = nullptr);
 
     QWidget* VideoArea() const { return m_videoArea; }
     QWidget* pnBuCapMet2e3() const { return m_painel; }
@@ -34,9 +34,9 @@ public:
     QSlider* VideoTBar() const { return m_trackBar; }
     QLabel* VideoLabel() const { return m_label; }
 
-    // Sizes the video area for a page `alturaPaginas` high: its height is what the button panel
+    // Sizes the video area for a page `pagesHeight` high: its height is what the button panel
     // leaves (less 8), its width that height's 4:3 (from the panel's top), its top-left corner kept.
-    void dimensionarVideoArea(int alturaPaginas);
+    void sizeVideoArea(int pagesHeight);
 
 private:
     QWidget* m_videoArea = nullptr;

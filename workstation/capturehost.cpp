@@ -14,52 +14,52 @@
 
 namespace sorvan::workstation {
 
-QWidget* CaptureHostWindow::janela() const {
+QWidget* CaptureHostWindow::ownerWindow() const {
     return &m_janela;
 }
 
-bool CaptureHostWindow::contextoExame() const {
+bool CaptureHostWindow::examContext() const {
     return m_janela.pcPrincipal()->currentIndex() == 0;
 }
 
-bool CaptureHostWindow::exameAberto() const {
+bool CaptureHostWindow::examOpen() const {
     const auto* botao = m_janela.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
     return botao && botao->isEnabled();
 }
 
-int CaptureHostWindow::metodoExame() const {
+int CaptureHostWindow::examMethod() const {
     return m_janela.cbMetodoCaptura()->currentIndex();
 }
 
-void CaptureHostWindow::mostrarPagina(QWidget* pagina) {
-    m_janela.pgOperacoes()->setCurrentWidget(pagina);
+void CaptureHostWindow::showPage(QWidget* page) {
+    m_janela.pgOperacoes()->setCurrentWidget(page);
 }
 
-QWidget* CaptureHostWindow::paginaAtual() const {
+QWidget* CaptureHostWindow::currentPage() const {
     return m_janela.pgOperacoes()->currentWidget();
 }
 
-int CaptureHostWindow::alturaPaginas() const {
+int CaptureHostWindow::pagesHeight() const {
     return m_janela.pgOperacoes()->height();
 }
 
-void CaptureHostWindow::setIndiceImagemSelecionada(int indice) {
-    m_janela.setIndiceImagemSelecionada(indice);
+void CaptureHostWindow::setIndiceImagemSelecionada(int index) {
+    m_janela.setIndiceImagemSelecionada(index);
 }
 
 bool CaptureHostWindow::InserirImagemEmExame(const QString& arquivo) {
     return m_insercao.InserirImagemEmExame(arquivo);
 }
 
-QString CaptureHostWindow::numExame() const {
+QString CaptureHostWindow::examNumber() const {
     return m_janela.examSession().examNumber();
 }
 
-int CaptureHostWindow::quantidadeImagens() const {
+int CaptureHostWindow::imageCount() const {
     return int(m_janela.catalogo().itens().size());
 }
 
-QStringList CaptureHostWindow::examesAbertos() {
+QStringList CaptureHostWindow::openExams() {
     const data::ResultSet lista = m_janela.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
     QStringList numeros;
     for (size_t i = 0; i < lista.rows.size(); ++i)
@@ -67,14 +67,14 @@ QStringList CaptureHostWindow::examesAbertos() {
     return numeros;
 }
 
-void CaptureHostWindow::trocarExame(const QString& numExame) {
+void CaptureHostWindow::switchExam(const QString& examNumber) {
     // Closing empties the editing view, the annotations and the strip and commits the main
     // transaction; the capture devices are left as they are.
     m_janela.controleExame().FecharExame();
-    m_janela.controleExame().AbrirExame(numExame);
+    m_janela.controleExame().AbrirExame(examNumber);
 }
 
-bool CaptureHostWindow::usaVelmo() const {
+bool CaptureHostWindow::usesVelmo() const {
     return m_janela.bogUsaVelmo();
 }
 
@@ -82,7 +82,7 @@ void CaptureHostWindow::AtualizarCatalogo() {
     m_janela.catalogo().AtualizarCatalogo();
 }
 
-void CaptureHostWindow::mostrarEdicao() {
+void CaptureHostWindow::showEditing() {
     m_janela.pgOperacoes()->setCurrentIndex(0); // tsEdicao
 }
 

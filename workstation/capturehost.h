@@ -16,25 +16,25 @@ class TfmVelmoSorvan;
 class CaptureHostWindow final : public capture::CaptureHost {
 public:
     // Captures are filed through `insercao`, the workstation's one way into the open exam.
-    CaptureHostWindow(TfmVelmoSorvan& janela, catalogue::ImageInsertion& insercao)
-        : m_janela(janela), m_insercao(insercao) {}
+    CaptureHostWindow(TfmVelmoSorvan& ownerWindow, catalogue::ImageInsertion& insercao)
+        : m_janela(ownerWindow), m_insercao(insercao) {}
 
-    QWidget* janela() const override;
-    bool contextoExame() const override;
-    bool exameAberto() const override;
-    int metodoExame() const override;
-    void mostrarPagina(QWidget* pagina) override;
-    QWidget* paginaAtual() const override;
-    int alturaPaginas() const override;
-    void setIndiceImagemSelecionada(int indice) override;
+    QWidget* ownerWindow() const override;
+    bool examContext() const override;
+    bool examOpen() const override;
+    int examMethod() const override;
+    void showPage(QWidget* page) override;
+    QWidget* currentPage() const override;
+    int pagesHeight() const override;
+    void setIndiceImagemSelecionada(int index) override;
     bool InserirImagemEmExame(const QString& arquivo) override;
-    QString numExame() const override;
-    int quantidadeImagens() const override;
-    QStringList examesAbertos() override;
-    void trocarExame(const QString& numExame) override;
-    bool usaVelmo() const override;
+    QString examNumber() const override;
+    int imageCount() const override;
+    QStringList openExams() override;
+    void switchExam(const QString& examNumber) override;
+    bool usesVelmo() const override;
     void AtualizarCatalogo() override;
-    void mostrarEdicao() override;
+    void showEditing() override;
 
 private:
     TfmVelmoSorvan& m_janela;

@@ -165,9 +165,9 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
         paginasArquivos()->abrirModelos();
     });
     connect(m_buVelmoCaptura, &QPushButton::clicked, this,
-            [this] { captura()->controle().buVelmoCapturaClick(); });
+            [this] { captura()->controller().buVelmoCapturaClick(); });
     connect(m_cbMetodoCaptura, &QComboBox::activated, this,
-            [this] { captura()->controle().buVelmoCapturaClick(); });
+            [this] { captura()->controller().buVelmoCapturaClick(); });
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, [this] { captura()->navegacaoAlterada(); });
 
     habilitarControlesExame(false);
@@ -201,11 +201,11 @@ void TfmVelmoSorvan::construirPaginasOcultas() {
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
     editing::FileBrowserPage* arquivos = m_paginasArquivos->paginaArquivos();
     m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
-    m_captura->controle().setBrowsedFolder(m_pastaNavegada.get());
-    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controle(),
+    m_captura->controller().setBrowsedFolder(m_pastaNavegada.get());
+    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controller(),
             &capture::CaptureController::buVelmoCapturaClick);
-    connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controle(), [this, arquivos] {
-        m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
+    connect(arquivos, &editing::FileBrowserPage::capturaPedida, &m_captura->controller(), [this, arquivos] {
+        m_captura->controller().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
     });
     connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
 

@@ -32,10 +32,10 @@ QString comMensagem(const QString& texto, const QString& mensagem) {
 
 } // namespace
 
-BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
-                                   SequentialCapture& sequencial, data::VelmoSettings settings,
+BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controller,
+                                   SequentialCapture& sequential, data::VelmoSettings settings,
                                    Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_controle(controle), m_sequencial(sequencial), m_settings(std::move(settings)),
+    : QWidget(parent), m_controller(controller), m_sequential(sequential), m_settings(std::move(settings)),
       m_dialogs(dialogs) {
     setObjectName(QStringLiteral("BoardCapturePage"));
     auto* layout = new QVBoxLayout(this);
@@ -71,7 +71,7 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     m_capturar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_capturar->setEnabled(false);
     botoes->addWidget(m_capturar);
-    m_sequencial.criarControles(painel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
+    m_sequential.createControls(painel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
                                 m_qtdConf);
     botoes->addWidget(m_capAuto);
     botoes->addWidget(m_qtdConf);
@@ -99,7 +99,7 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     botoes->addWidget(m_opcoes);
     layout->addWidget(painel);
 
-    connect(m_capturar, &QPushButton::clicked, &m_controle, &CaptureController::buCapturaCapturarClick);
+    connect(m_capturar, &QPushButton::clicked, &m_controller, &CaptureController::buCapturaCapturarClick);
     connect(m_conectar, &QToolButton::clicked, this, &BoardCapturePage::sbCapturaConectarClick);
     connect(m_opcoes, &QPushButton::clicked, this, &BoardCapturePage::JvXPButton13Click);
     connect(m_capture1, &CaptureControl::videoResized, m_capture1,
@@ -107,7 +107,7 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     connect(m_capture1, &CaptureControl::deviceStatus, this, &BoardCapturePage::Capture1DeviceStatus);
     connect(m_capture1, &CaptureControl::deviceError, this, &BoardCapturePage::Capture1DeviceError);
     connect(m_capture1, &CaptureControl::stateChanged, this, &BoardCapturePage::atualizarEstado);
-    connect(&m_controle, &CaptureController::capturandoAlterado, this, &BoardCapturePage::atualizarEstado);
+    connect(&m_controller, &CaptureController::capturingChanged, this, &BoardCapturePage::atualizarEstado);
 }
 
 BoardCapturePage::~BoardCapturePage() {
@@ -201,7 +201,7 @@ void BoardCapturePage::atualizarEstado() {
     }
     m_conectar->setIcon(style()->standardIcon(conectado ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     m_animate->setVisible(m_conectando);
-    m_capturar->setEnabled(m_capture1->hasPicture() && !m_controle.capturando());
+    m_capturar->setEnabled(m_capture1->hasPicture() && !m_controller.capturing());
 }
 
 void BoardCapturePage::Capture1DeviceStatus(int codigo, const QString& texto) {
@@ -225,8 +225,8 @@ void BoardCapturePage::Capture1DeviceError(int, const QString& texto) {
 }
 
 void BoardCapturePage::tsCapturaShow() {
-    m_sequencial.carregarQuantidade();
-    m_capturar->setText(m_controle.legendaCaptura());
+    m_sequential.loadCount();
+    m_capturar->setText(m_controller.statusCaption());
 }
 
 void BoardCapturePage::showEvent(QShowEvent* event) {
@@ -234,25 +234,25 @@ void BoardCapturePage::showEvent(QShowEvent* event) {
     tsCapturaShow();
 }
 
-QWidget* MetodoPlaca::pagina() const {
+QWidget* MetodoPlaca::page() const {
     // The page of the operation pages that holds the capture page.
     return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
 }
 
-bool MetodoPlaca::ativar() {
-    m_host.mostrarPagina(pagina());
+bool MetodoPlaca::activate() {
+    m_host.showPage(page());
     return true;
 }
 
-bool MetodoPlaca::podeCapturar() const {
+bool MetodoPlaca::canCapture() const {
     return m_pagina.Capture1().hasPicture();
 }
 
-bool MetodoPlaca::capturarParaExame(const HandBackFolder& retorno) {
-    return capturarParaArquivo(retorno, retorno.capturadasJpg());
+bool MetodoPlaca::captureForExam(const HandBackFolder& handBack) {
+    return captureToFile(handBack, handBack.capturedJpeg());
 }
 
-bool MetodoPlaca::capturarParaArquivo(const HandBackFolder&, const QString& arquivo) {
+bool MetodoPlaca::captureToFile(const HandBackFolder&, const QString& arquivo) {
     CaptureControl& control = m_pagina.Capture1();
     if (!control.hasPicture())
         return false;

@@ -37,8 +37,8 @@ class Tfmconfig;
 class BoardCapturePage : public QWidget {
     Q_OBJECT
 public:
-    BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
-                     SequentialCapture& sequencial, data::VelmoSettings settings, Dialogs& dialogs,
+    BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controller,
+                     SequentialCapture& sequential, data::VelmoSettings settings, Dialogs& dialogs,
                      QWidget* parent = nullptr);
     ~BoardCapturePage() override;
 
@@ -66,8 +66,8 @@ private:
     void Capture1DeviceStatus(int codigo, const QString& texto);
     void Capture1DeviceError(int codigo, const QString& texto);
 
-    CaptureController& m_controle;
-    SequentialCapture& m_sequencial;
+    CaptureController& m_controller;
+    SequentialCapture& m_sequential;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     CaptureControl* m_capture1 = nullptr;
@@ -89,13 +89,13 @@ private:
 // or to the chosen file in the folder context.
 class MetodoPlaca final : public CaptureMethod {
 public:
-    MetodoPlaca(BoardCapturePage& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+    MetodoPlaca(BoardCapturePage& page, CaptureHost& host) : m_pagina(page), m_host(host) {}
 
-    QWidget* pagina() const override;
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder& retorno) override;
-    bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) override;
-    bool podeCapturar() const override;
+    QWidget* page() const override;
+    bool activate() override;
+    bool captureForExam(const HandBackFolder& handBack) override;
+    bool captureToFile(const HandBackFolder& handBack, const QString& arquivo) override;
+    bool canCapture() const override;
 
 private:
     BoardCapturePage& m_pagina;

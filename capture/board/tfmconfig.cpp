@@ -97,24 +97,24 @@ void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_combo1->clear();
-    const int quantidade = m_control.deviceCount();
-    if (quantidade < 1)
+    const int count = m_control.deviceCount();
+    if (count < 1)
         m_combo1->addItem(QStringLiteral("No Capture Devices"));
-    for (int i = 0; i < quantidade; ++i)
+    for (int i = 0; i < count; ++i)
         m_combo1->addItem(m_control.deviceName(i));
     m_combo1->setCurrentIndex(0);
     if (m_settings.capturaExists()) {
         const int guardado = m_settings.dispositivo();
-        if (guardado >= 0 && guardado < quantidade)
+        if (guardado >= 0 && guardado < count)
             m_combo1->setCurrentIndex(guardado);
-        else if (quantidade > 0 && guardado >= quantidade)
+        else if (count > 0 && guardado >= count)
             // The remembered camera was unplugged (or the list shrank): the first device serves.
             emit aviso(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
                                       "usando %2.")
                            .arg(guardado + 1)
                            .arg(m_control.deviceName(0)));
     }
-    if (quantidade <= 0) {
+    if (count <= 0) {
         if (avisarSemDispositivo)
             m_dialogs.notice(this, textoSemDispositivo());
         m_videoConfig->setEnabled(false);
@@ -171,7 +171,7 @@ void Tfmconfig::selecionarGuardados() {
         return;
     // -1 (a list stored without selection) leaves the list without selection; an index past the end
     // of the list does the same.
-    auto selecionar = [](QComboBox* c, int indice) { c->setCurrentIndex(indice < c->count() ? indice : -1); };
+    auto selecionar = [](QComboBox* c, int index) { c->setCurrentIndex(index < c->count() ? index : -1); };
     selecionar(m_resolution, m_settings.resolucao());
     selecionar(m_videoInput, m_settings.entrada());
     selecionar(m_colorFormat, m_settings.cor());

@@ -45,33 +45,34 @@ CameraProgramMethod::CameraProgramMethod(CaptureHost& host, Dialogs& dialogs, co
                                          QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_programFolder(programFolder) {}
 
-QStringList CameraProgramMethod::argumentos(const QString& numExame, bool usaVelmo) {
-    return {numExame, usaVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"), QStringLiteral("SORVAN")};
+QStringList CameraProgramMethod::argumentos(const QString& examNumber, bool usesVelmo) {
+    return {examNumber, usesVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"),
+            QStringLiteral("SORVAN")};
 }
 
 QString CameraProgramMethod::caminhoPrograma() const {
     return QDir(m_programFolder).filePath(QStringLiteral("SorvanCamera"));
 }
 
-bool CameraProgramMethod::ativar() {
-    const QString numExame = m_host.numExame();
-    if (numExame.isEmpty()) {
-        m_dialogs.notice(m_host.janela(), noExamText());
+bool CameraProgramMethod::activate() {
+    const QString examNumber = m_host.examNumber();
+    if (examNumber.isEmpty()) {
+        m_dialogs.notice(m_host.ownerWindow(), noExamText());
         return false;
     }
     const QString programa = caminhoPrograma();
     if (!QFileInfo(programa).isFile()) {
-        m_dialogs.notice(m_host.janela(), textoSemPrograma());
+        m_dialogs.notice(m_host.ownerWindow(), textoSemPrograma());
         return false;
     }
 
     QProcess processo;
     processo.setProgram(programa);
-    processo.setArguments(argumentos(numExame, m_host.usaVelmo()));
+    processo.setArguments(argumentos(examNumber, m_host.usesVelmo()));
     processo.setWorkingDirectory(QFileInfo(programa).absolutePath());
     processo.setProcessChannelMode(QProcess::ForwardedChannels);
     processo.setInputChannelMode(QProcess::ForwardedInputChannel);
-    EsperaProgramaCamera espera(m_host.janela());
+    EsperaProgramaCamera espera(m_host.ownerWindow());
     connect(&processo, &QProcess::finished, &espera, &EsperaProgramaCamera::terminar);
     connect(&processo, &QProcess::errorOccurred, &espera, [&processo, &espera](QProcess::ProcessError) {
         if (processo.state() == QProcess::NotRunning)
@@ -89,12 +90,12 @@ bool CameraProgramMethod::ativar() {
     const bool falhou = !naoIniciou && processo.exitStatus() == QProcess::CrashExit;
     // Whatever the camera program did, the strip shows what the exam holds now.
     m_host.AtualizarCatalogo();
-    m_host.mostrarEdicao();
+    m_host.showEditing();
     if (naoIniciou)
-        m_dialogs.error(m_host.janela(),
+        m_dialogs.error(m_host.ownerWindow(),
                         textoNaoIniciou() + QStringLiteral("\rMensagem: ") + processo.errorString());
     else if (falhou)
-        m_dialogs.error(m_host.janela(), textoTerminouInesperadamente());
+        m_dialogs.error(m_host.ownerWindow(), textoTerminouInesperadamente());
     return true;
 }
 

@@ -25,14 +25,14 @@ public:
 
     // The command line words after the program: exam number, variant word, "SORVAN". Each is one
     // argument of its own, exactly as given (no shell, no quoting).
-    static QStringList argumentos(const QString& numExame, bool usaVelmo);
+    static QStringList argumentos(const QString& examNumber, bool usesVelmo);
     QString caminhoPrograma() const;
 
-    QWidget* pagina() const override { return nullptr; }
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder&) override { return false; }
-    bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
-    bool podeCapturar() const override { return false; }
+    QWidget* page() const override { return nullptr; }
+    bool activate() override;
+    bool captureForExam(const HandBackFolder&) override { return false; }
+    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool canCapture() const override { return false; }
 
     static QString noExamText() { return QStringLiteral("Exame não selecioinado."); }
     static QString textoSemPrograma() { return QStringLiteral("Aplicação SorvanCamera não encontrada."); }

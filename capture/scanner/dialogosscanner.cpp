@@ -26,19 +26,19 @@ namespace sorvan::capture {
 namespace {
 
 QDialogButtonBox* botoes(QDialog* dialogo, const QString& textoOk) {
-    auto* caixa = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
-    caixa->button(QDialogButtonBox::Ok)->setText(textoOk);
-    caixa->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
-    caixa->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    caixa->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancelar"));
-    QObject::connect(caixa, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(caixa, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    return caixa;
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
+    box->button(QDialogButtonBox::Ok)->setText(textoOk);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancelar"));
+    QObject::connect(box, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    return box;
 }
 
 // The common values of scan mode and source, as the person reads them; the scanner's own value goes
 // back to it. A value not listed here is shown as the scanner gives it.
-QString textoValor(const QString& valor) {
+QString textoValor(const QString& value) {
     static const QHash<QString, QString> textos{
         {QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR), QStringLiteral("Colorido")},
         {QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY), QStringLiteral("Tons de cinza")},
@@ -53,7 +53,7 @@ QString textoValor(const QString& valor) {
         {QStringLiteral("Transparency Adapter"), QStringLiteral("Adaptador de transparências")},
         {QStringLiteral("Transparency Unit"), QStringLiteral("Adaptador de transparências")},
     };
-    return textos.value(valor, valor);
+    return textos.value(value, value);
 }
 
 QString textoResolucao(double dpi) {
@@ -102,8 +102,8 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
             return nullptr;
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(objeto));
-        for (const QString& valor : o.textChoices)
-            combo->addItem(textoValor(valor), valor);
+        for (const QString& value : o.textChoices)
+            combo->addItem(textoValor(value), value);
         combo->setCurrentIndex(combo->findData(o.value.toString()));
         form->addRow(rotulo, combo); // the form's label is the combo's buddy
         return combo;
@@ -239,9 +239,8 @@ void ProgressoDigitalizacao::reject() {
     }
 }
 
-scanner::Scanner::Result
-ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
-                                    const std::shared_ptr<scanner::PageSink>& pagina) {
+scanner::Scanner::Result ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
+                                                             const std::shared_ptr<scanner::PageSink>& page) {
     m_scanner = s;
     m_terminado = false;
     m_semParada = false;
@@ -250,15 +249,15 @@ ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
     // What the thread shares with this window; it lives as long as either of them needs it.
     struct Trabalho {
         std::shared_ptr<scanner::Scanner> scanner;
-        std::shared_ptr<scanner::PageSink> pagina;
+        std::shared_ptr<scanner::PageSink> page;
         scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
         std::exception_ptr erro;
     };
-    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, pagina, {}, {}});
+    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, page, {}, {}});
     QPointer<QProgressBar> barra = m_barra;
     QThread* thread = QThread::create([trabalho, barra] {
         try {
-            trabalho->resultado = trabalho->scanner->scanFirstPage(*trabalho->pagina, [barra](int percent) {
+            trabalho->resultado = trabalho->scanner->scanFirstPage(*trabalho->page, [barra](int percent) {
                 QMetaObject::invokeMethod(
                     barra,
                     [barra, percent] {

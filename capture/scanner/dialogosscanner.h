@@ -49,7 +49,7 @@ public:
     scanner::Scanner& scanner() const { return m_scanner; }
     QComboBox* modo() const { return m_modo; }
     QComboBox* resolucao() const { return m_resolucao; }
-    QComboBox* origem() const { return m_origem; }
+    QComboBox* source() const { return m_origem; }
     QPushButton* preVisualizar() const { return m_preVisualizar; }
     QLabel* preVisualizacao() const { return m_preVisualizacao; }
     QDoubleSpinBox* area(int i) const { return m_area[size_t(i)]; }
@@ -85,10 +85,10 @@ public:
     void setLimiteParada(int ms) { m_limiteParada = ms; }
     static int limiteParadaPadrao() { return 15000; }
 
-    // Scans one page of `s` into `pagina`. Throws scanner::ScannerError as the scan does, and when
+    // Scans one page of `s` into `page`. Throws scanner::ScannerError as the scan does, and when
     // the scanner did not stop in time after a cancel.
     scanner::Scanner::Result digitalizar(const std::shared_ptr<scanner::Scanner>& s,
-                                         const std::shared_ptr<scanner::PageSink>& pagina);
+                                         const std::shared_ptr<scanner::PageSink>& page);
 
     void reject() override;
 

@@ -77,11 +77,11 @@ void ScannerPage::GoAcquireClick() {
         bool& ocupado;
         ~Livre() { ocupado = false; }
     } livre{m_ocupado};
-    QWidget* janela = m_host.janela();
+    QWidget* ownerWindow = m_host.ownerWindow();
 
     QString motivo;
     if (!scanner::initialiseSane(&motivo)) {
-        m_dialogs.notice(janela, textoSemSane());
+        m_dialogs.notice(ownerWindow, textoSemSane());
         return;
     }
     std::vector<scanner::ScannerInfo> scanners;
@@ -91,15 +91,15 @@ void ScannerPage::GoAcquireClick() {
         QApplication::restoreOverrideCursor();
     } catch (const scanner::ScannerError& e) {
         QApplication::restoreOverrideCursor();
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("Não foi possível listar os scanners.\rMensagem: ") + e.message());
         return;
     }
     if (scanners.empty()) {
-        m_dialogs.notice(janela, textoSemScanner());
+        m_dialogs.notice(ownerWindow, textoSemScanner());
         return;
     }
-    EscolhaScanner escolha(scanners, janela);
+    EscolhaScanner escolha(scanners, ownerWindow);
     if (m_dialogs.exec(escolha) != QDialog::Accepted || escolha.escolhido() < 0)
         return;
 
@@ -107,21 +107,22 @@ void ScannerPage::GoAcquireClick() {
     try {
         aparelho = std::make_shared<scanner::Scanner>(scanners[size_t(escolha.escolhido())].name);
     } catch (const scanner::ScannerError& e) {
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("Não foi possível abrir o scanner.\rMensagem: ") + e.message());
         return;
     }
 
     // One scan with its progress window; a failure is told here and answers false.
-    auto digitalizar = [this, janela, &aparelho](QWidget* dono,
-                                                 const std::shared_ptr<scanner::PageSink>& destino) {
+    auto digitalizar = [this, ownerWindow, &aparelho](QWidget* dono,
+                                                      const std::shared_ptr<scanner::PageSink>& destino) {
         ProgressoDigitalizacao progresso(dono);
         emit digitalizacaoIniciada(&progresso);
         try {
             return progresso.digitalizar(aparelho, destino) == scanner::Scanner::Result::Page;
         } catch (const scanner::ScannerError& e) {
-            m_dialogs.error(janela, QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
-                                        e.message());
+            m_dialogs.error(ownerWindow,
+                            QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
+                                e.message());
             return false;
         }
     };
@@ -131,13 +132,13 @@ void ScannerPage::GoAcquireClick() {
             auto previa = std::make_shared<scanner::ImagePage>();
             return digitalizar(&opcoes, previa) ? previa->image() : QImage();
         },
-        janela);
+        ownerWindow);
     if (m_dialogs.exec(opcoes) != QDialog::Accepted)
         return;
     try {
         opcoes.aplicar();
     } catch (const scanner::ScannerError& e) {
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("O scanner recusou as opções escolhidas.\rMensagem: ") + e.message());
         return;
     }
@@ -147,23 +148,23 @@ void ScannerPage::GoAcquireClick() {
     QFile::remove(arquivo);
     // The page is written as JPEG while its lines arrive; the page box gets a reduced picture of it.
     const double dpi = aparelho->option(QStringLiteral("resolution")).value.toDouble();
-    auto pagina = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
-                                                      dpi > 0 ? qRound(dpi) : 72);
-    if (!digitalizar(janela, pagina))
+    auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
+                                                    dpi > 0 ? qRound(dpi) : 72);
+    if (!digitalizar(ownerWindow, page))
         return;
-    m_imageHolder->setImagem(pagina->preview());
+    m_imageHolder->setImagem(page->preview());
     QSaveFile saida(arquivo); // a failed write leaves no file behind
     const bool gravado = saida.open(QIODevice::WriteOnly) &&
-                         saida.write(pagina->jpeg()) == pagina->jpeg().size() && saida.commit();
+                         saida.write(page->jpeg()) == page->jpeg().size() && saida.commit();
     if (!gravado || !QFile::exists(arquivo)) {
-        m_dialogs.notice(janela, QStringLiteral("Não foi possível capturar a imagem."));
+        m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }
     m_host.InserirImagemEmExame(arquivo);
 }
 
-bool MetodoScanner::ativar() {
-    m_host.mostrarPagina(m_tsTwain);
+bool MetodoScanner::activate() {
+    m_host.showPage(m_tsTwain);
     return true;
 }
 

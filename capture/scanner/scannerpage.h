@@ -63,14 +63,14 @@ private:
 // "Método 4": the scanner page; every picture goes into the open exam through GoAcquire.
 class MetodoScanner final : public CaptureMethod {
 public:
-    MetodoScanner(QWidget* tsTwain, ScannerPage& pagina, CaptureHost& host)
-        : m_tsTwain(tsTwain), m_pagina(pagina), m_host(host) {}
+    MetodoScanner(QWidget* tsTwain, ScannerPage& page, CaptureHost& host)
+        : m_tsTwain(tsTwain), m_pagina(page), m_host(host) {}
     ScannerPage& paginaTwain() const { return m_pagina; }
-    QWidget* pagina() const override { return m_tsTwain; }
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder&) override { return false; }
-    bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
-    bool podeCapturar() const override { return false; }
+    QWidget* page() const override { return m_tsTwain; }
+    bool activate() override;
+    bool captureForExam(const HandBackFolder&) override { return false; }
+    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool canCapture() const override { return false; }
 
 private:
     QWidget* m_tsTwain;

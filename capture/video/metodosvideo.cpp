@@ -14,21 +14,21 @@
 
 namespace sorvan::capture {
 
-QWidget* MetodoVideo::pagina() const {
+QWidget* MetodoVideo::page() const {
     // The page of the operation pages that holds the capture page.
     return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
 }
 
-bool MetodoVideo::capturarParaExame(const HandBackFolder& retorno) {
-    if (!gravarBitmap(retorno.capturaJpg()))
+bool MetodoVideo::captureForExam(const HandBackFolder& handBack) {
+    if (!gravarBitmap(handBack.grabJpeg()))
         return false;
-    return retorno.moverParaCapturadas(retorno.capturaJpg());
+    return handBack.moveToCapturedFolder(handBack.grabJpeg());
 }
 
-bool MetodoVideo::capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) {
-    if (!gravarBitmap(retorno.capturaBmp()))
+bool MetodoVideo::captureToFile(const HandBackFolder& handBack, const QString& arquivo) {
+    if (!gravarBitmap(handBack.grabBitmap()))
         return false;
-    QImageReader reader(retorno.capturaBmp());
+    QImageReader reader(handBack.grabBitmap());
     reader.setDecideFormatFromContent(true);
     const QImage imagem = reader.read();
     if (imagem.isNull())
@@ -42,16 +42,15 @@ bool MetodoVideo::capturarParaArquivo(const HandBackFolder& retorno, const QStri
     return true;
 }
 
-MetodoVideoArquivo::MetodoVideoArquivo(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci,
-                                       VideoCap& cap)
-    : MetodoVideo(pagina, host), m_mci(mci), m_cap(cap) {
+MetodoVideoArquivo::MetodoVideoArquivo(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
+    : MetodoVideo(page, host), m_mci(mci), m_cap(cap) {
     // Moving the track bar shows that frame: the one a capture takes.
-    QObject::connect(pagina.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::mostrarQuadro);
+    QObject::connect(page.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::mostrarQuadro);
 }
 
-bool MetodoVideoArquivo::ativar() {
+bool MetodoVideoArquivo::activate() {
     m_cap.DisconnectCapture();
-    m_pagina.dimensionarVideoArea(m_host.alturaPaginas());
+    m_pagina.sizeVideoArea(m_host.pagesHeight());
     m_mci.SetVideoPanel(m_pagina.VideoArea());
     m_mci.SetVideoFileName(QStringLiteral("VIDEO.AVI"));
     m_mci.SetStatusLabel(m_pagina.VideoLabel());
@@ -69,11 +68,11 @@ bool MetodoVideoArquivo::ativar() {
         }
     }
     m_mci.OpenVideo();
-    m_host.mostrarPagina(pagina());
+    m_host.showPage(page());
     return true;
 }
 
-bool MetodoVideoArquivo::podeCapturar() const {
+bool MetodoVideoArquivo::canCapture() const {
     return !m_mci.quadroMostrado().isNull();
 }
 
@@ -85,17 +84,17 @@ bool MetodoVideoArquivo::gravarBitmap(const QString& arquivo) {
     return true;
 }
 
-MetodoJanelaCaptura::MetodoJanelaCaptura(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci,
+MetodoJanelaCaptura::MetodoJanelaCaptura(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
                                          VideoCap& cap)
-    : MetodoVideo(pagina, host), m_mci(mci), m_cap(cap) {
-    QObject::connect(pagina.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
-    QObject::connect(pagina.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
+    : MetodoVideo(page, host), m_mci(mci), m_cap(cap) {
+    QObject::connect(page.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
+    QObject::connect(page.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
 }
 
-bool MetodoJanelaCaptura::ativar() {
+bool MetodoJanelaCaptura::activate() {
     m_mci.CloseVideo();
     m_cap.DisconnectCapture();
-    m_pagina.dimensionarVideoArea(m_host.alturaPaginas());
+    m_pagina.sizeVideoArea(m_host.pagesHeight());
     m_pagina.VideoTBar()->hide(); // the live picture has no frames to choose
     m_cap.SetCaptureArea(m_pagina.VideoArea());
     m_cap.SetStatusLabel(m_pagina.VideoLabel());
@@ -109,11 +108,11 @@ bool MetodoJanelaCaptura::ativar() {
         if (!m_cap.HasFormatDialog())
             m_pagina.VideoFormatBtn()->setEnabled(false);
     }
-    m_host.mostrarPagina(pagina());
+    m_host.showPage(page());
     return true;
 }
 
-bool MetodoJanelaCaptura::podeCapturar() const {
+bool MetodoJanelaCaptura::canCapture() const {
     return m_cap.hasPicture();
 }
 

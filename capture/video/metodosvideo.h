@@ -16,12 +16,12 @@ class VideoMci;
 // "captura.bmp" and converted to the chosen file, in the format its extension names.
 class MetodoVideo : public CaptureMethod {
 public:
-    QWidget* pagina() const override;
-    bool capturarParaExame(const HandBackFolder& retorno) override;
-    bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) override;
+    QWidget* page() const override;
+    bool captureForExam(const HandBackFolder& handBack) override;
+    bool captureToFile(const HandBackFolder& handBack, const QString& arquivo) override;
 
 protected:
-    MetodoVideo(MciCapturePage& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+    MetodoVideo(MciCapturePage& page, CaptureHost& host) : m_pagina(page), m_host(host) {}
     // Writes the picture to `arquivo` as a bitmap; false when there is none. Throws sorvan::Error.
     virtual bool gravarBitmap(const QString& arquivo) = 0;
 
@@ -33,9 +33,9 @@ protected:
 // captured.
 class MetodoVideoArquivo final : public MetodoVideo {
 public:
-    MetodoVideoArquivo(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
-    bool ativar() override;
-    bool podeCapturar() const override;
+    MetodoVideoArquivo(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool activate() override;
+    bool canCapture() const override;
 
 private:
     bool gravarBitmap(const QString& arquivo) override;
@@ -46,9 +46,9 @@ private:
 // "Método 3": the video capture window with the live picture of the first device that accepts.
 class MetodoJanelaCaptura final : public MetodoVideo {
 public:
-    MetodoJanelaCaptura(MciCapturePage& pagina, CaptureHost& host, VideoMci& mci, VideoCap& cap);
-    bool ativar() override;
-    bool podeCapturar() const override;
+    MetodoJanelaCaptura(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool activate() override;
+    bool canCapture() const override;
 
 private:
     bool gravarBitmap(const QString& arquivo) override;

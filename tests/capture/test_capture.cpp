@@ -33,9 +33,9 @@ using namespace sorvan::workstation;
 namespace {
 
 // The folder a file browser shows: a real folder whose pictures are listed again on refresh.
-class PastaNavegada final : public capture::BrowsedFolder {
+class TestBrowsedFolder final : public capture::BrowsedFolder {
 public:
-    explicit PastaNavegada(const QString& folder) : m_folder(folder) {}
+    explicit TestBrowsedFolder(const QString& folder) : m_folder(folder) {}
     QString currentFolder() const override { return m_folder; }
     void refresh() override {
         ++refreshes;
@@ -56,14 +56,14 @@ struct Station : test::CaptureStation {
         open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
     capture::Captura& captura() const { return *w->captura(); }
-    capture::BoardCapturePage& pagina() const { return captura().paginaCaptura(); }
+    capture::BoardCapturePage& page() const { return captura().paginaCaptura(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
     bool conectarMetodo1() {
         startMethod(0);
-        pagina().sbCapturaConectar()->click();
-        return QTest::qWaitFor([this] { return pagina().buCapturaCapturar()->isEnabled(); }, 30000);
+        page().sbCapturaConectar()->click();
+        return QTest::qWaitFor([this] { return page().buCapturaCapturar()->isEnabled(); }, 30000);
     }
 };
 
@@ -90,7 +90,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("storedAfter");
         const QStringList none;
-        const QStringList choose{capture::CaptureController::textoEscolhaMetodo()};
+        const QStringList choose{capture::CaptureController::chooseMethodText()};
         QTest::newRow("Método 1 shows tsCaptura") << "000123"
                                                   << "Metodo=0\r\n"
                                                   << "buVelmoCaptura" << -1 << "tsCaptura" << none << 0;
@@ -138,7 +138,7 @@ private slots:
         QCOMPARE(lista->currentIndex(), -1);
         lista->setCurrentIndex(fileListIndex);
         if (control == "buVelmoCaptura")
-            e.captura().controle().buVelmoCapturaClick(); // what the button does (disabled without exam)
+            e.captura().controller().buVelmoCapturaClick(); // what the button does (disabled without exam)
         else if (control == "JvXPButton7")
             e.get<QPushButton>("JvXPButton7")->click();
         else
@@ -154,39 +154,39 @@ private slots:
         QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
         QVERIFY(e.conectarMetodo1());
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
 
         // While the chooser is open, a second press is ignored and the button is not usable.
         bool repetidoIgnorado = false;
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
-            repetidoIgnorado = !e.pagina().buCapturaCapturar()->isEnabled();
-            e.captura().controle().buCapturaCapturarClick();
+            repetidoIgnorado = !e.page().buCapturaCapturar()->isEnabled();
+            e.captura().controller().buCapturaCapturarClick();
         });
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
         QVERIFY(repetidoIgnorado);
         QCOMPARE(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1));
 
-        const QString retorno =
+        const QString handBack =
             QDir(e.lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
-        QVERIFY(progressiveJpeg(retorno));
+        QVERIFY(progressiveJpeg(handBack));
         // The first resolution of the list: the remembered choices default to 0 once "Captura" exists.
-        QCOMPARE(QImage(retorno).size(), QSize(1920, 1080));
+        QCOMPARE(QImage(handBack).size(), QSize(1920, 1080));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
         const QString guardada = e.w->catalogo().itens().at(0).caminho;
         QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.storedMethod(), 0);
-        QVERIFY2(e.pagina().buCapturaCapturar()->isEnabled(), "usable again after filing");
+        QVERIFY2(e.page().buCapturaCapturar()->isEnabled(), "usable again after filing");
 
         // Disconnected, there is nothing to capture: it says so, files nothing, and the last
         // picture is not left behind to be filed by mistake.
         e.dialogs.clear();
-        e.pagina().sbCapturaConectar()->click();
-        QVERIFY(!e.pagina().buCapturaCapturar()->isEnabled());
-        e.captura().controle().buCapturaCapturarClick();
-        QCOMPARE(e.texts(), QStringList{capture::CaptureController::textoNaoCapturou()});
-        QVERIFY(!QFile::exists(retorno));
+        e.page().sbCapturaConectar()->click();
+        QVERIFY(!e.page().buCapturaCapturar()->isEnabled());
+        e.captura().controller().buCapturaCapturarClick();
+        QCOMPARE(e.texts(), QStringList{capture::CaptureController::notCapturedText()});
+        QVERIFY(!QFile::exists(handBack));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
     }
 
@@ -208,26 +208,26 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QTemporaryDir folder;
-        PastaNavegada pasta(folder.path());
+        TestBrowsedFolder browsed(folder.path());
         Station e;
-        e.captura().controle().setBrowsedFolder(&pasta);
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+        e.captura().controller().setBrowsedFolder(&browsed);
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);
         e.get<QPushButton>("JvXPButton7")->click();
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
-        e.pagina().sbCapturaConectar()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(e.pagina().buCapturaCapturar()->isEnabled(), 30000);
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
+        e.page().sbCapturaConectar()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(e.page().buCapturaCapturar()->isEnabled(), 30000);
 
         if (!chosen.isEmpty())
             e.dialogs.answerText(QDir(folder.path()).filePath(chosen));
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
         const auto saves = e.dialogs.prompts(ScriptedDialogs::Kind::SavePicture);
         QCOMPARE(saves.size(), size_t(1));
         QCOMPARE(saves[0].defaultValue, QDir(folder.path()).filePath(QStringLiteral("captura.jpg")));
-        QCOMPARE(pasta.refreshes, 1);
-        QCOMPARE(pasta.shown, written.isEmpty() ? QStringList{} : QStringList{written});
+        QCOMPARE(browsed.refreshes, 1);
+        QCOMPARE(browsed.shown, written.isEmpty() ? QStringList{} : QStringList{written});
         if (!written.isEmpty()) {
             QImageReader reader(QDir(folder.path()).filePath(written));
             QTEST(reader.format(), "format");
@@ -280,7 +280,7 @@ private slots:
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         for (int a : answers)
             e.dialogs.answer(QMessageBox::StandardButton(a));
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
 
         QStringList proposed;
         bool noNext = false;
@@ -290,16 +290,16 @@ private slots:
                 QCOMPARE(p.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 proposed.append(p.text.section('\r', 1).chopped(1));
             } else {
-                QCOMPARE(p.text, capture::SequentialCapture::textoSemProximo());
+                QCOMPARE(p.text, capture::SequentialCapture::noNextExamText());
                 noNext = true;
             }
         }
         QTEST(proposed, "proposed");
         QTEST(noNext, "noNext");
         QTEST(e.w->dmVelmoImage()->numExame(), "openAfter");
-        QVERIFY2(e.pagina().Capture1().connected(), "the device stays connected across exams");
+        QVERIFY2(e.page().Capture1().connected(), "the device stays connected across exams");
         e.w->close();
-        QVERIFY2(!e.pagina().Capture1().connected(), "released when the window closes");
+        QVERIFY2(!e.page().Capture1().connected(), "released when the window closes");
     }
 
     void countPairsMirrorAndAreStored() {

@@ -42,9 +42,9 @@ struct Station : test::CaptureStation {
     // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
     // never hangs on it.
     void ativarMetodo5(int limite = 60000) {
-        auto& metodo = w->captura()->programaCamera();
+        auto& method = w->captura()->programaCamera();
         QObject::connect(
-            &metodo, &capture::CameraProgramMethod::programaIniciado, w.get(),
+            &method, &capture::CameraProgramMethod::programaIniciado, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
     }

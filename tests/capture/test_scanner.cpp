@@ -40,8 +40,8 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::ScannerPage& pagina() const { return w->captura()->paginaTwain(); }
-    QString captura() const { return pagina().arquivoCaptura(); }
+    capture::ScannerPage& page() const { return w->captura()->paginaTwain(); }
+    QString captura() const { return page().arquivoCaptura(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
     void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
@@ -131,9 +131,9 @@ private slots:
         QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Colorido"));
         QCOMPARE(opcoes.modo()->itemText(opcoes.modo()->findData(QStringLiteral("Gray"))),
                  QStringLiteral("Tons de cinza"));
-        QCOMPARE(opcoes.origem()->itemText(0), QStringLiteral("Mesa"));
-        QCOMPARE(opcoes.origem()->itemText(1), QStringLiteral("Alimentador de documentos"));
-        QCOMPARE(opcoes.origem()->count(), 2);
+        QCOMPARE(opcoes.source()->itemText(0), QStringLiteral("Mesa"));
+        QCOMPARE(opcoes.source()->itemText(1), QStringLiteral("Alimentador de documentos"));
+        QCOMPARE(opcoes.source()->count(), 2);
         QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
         QCOMPARE(opcoes.area(3)->value(), 297.0);
         QVERIFY(opcoes.preVisualizar());
@@ -158,7 +158,7 @@ private slots:
         bool previsto = false;
         e.escolher(1, [&](capture::OpcoesScanner& o) {
             o.modo()->setCurrentIndex(o.modo()->findData(modo));
-            o.origem()->setCurrentIndex(origem);
+            o.source()->setCurrentIndex(origem);
             o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
             o.area(3)->setValue(150.0);
@@ -166,21 +166,20 @@ private slots:
             previsto = o.preVisualizacao()->pixmap().width() > 0;
         });
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previsto);
         QCOMPARE(e.messageTexts(), QStringList{});
 
         // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
         QImageReader leitor(e.captura());
-        const QImage pagina = leitor.read();
+        const QImage page = leitor.read();
         const QSize esperado(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
-        QVERIFY2(qAbs(pagina.width() - esperado.width()) <= 1 &&
-                     qAbs(pagina.height() - esperado.height()) <= 1,
-                 qPrintable(QStringLiteral("%1x%2").arg(pagina.width()).arg(pagina.height())));
-        QCOMPARE(pagina.isGrayscale(), cinza);
+        QVERIFY2(qAbs(page.width() - esperado.width()) <= 1 && qAbs(page.height() - esperado.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
+        QCOMPARE(page.isGrayscale(), cinza);
         QCOMPARE(primeiroPassoQuantizacao(e.captura()), (16 * 30 + 50) / 100); // libjpeg's table at 85
-        QCOMPARE(e.pagina().ImageHolder()->imagem().size(), pagina.size());
+        QCOMPARE(e.page().ImageHolder()->imagem().size(), page.size());
 
         // One page filed into the exam, whatever the source could still deliver.
         QCOMPARE(e.imagens(), 1);
@@ -192,14 +191,14 @@ private slots:
         Station e;
         // Cancel in the scanner list: nothing at all.
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.dialogs.prompts().size(), size_t(1));
 
         // Cancel in the option dialog: nothing scanned.
         e.dialogs.clear();
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Accepted); });
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.dialogs.prompts().size(), size_t(2));
         QVERIFY(!QFile::exists(e.captura()));
 
@@ -210,19 +209,19 @@ private slots:
             o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
         });
         bool cancelado = false;
-        connect(&e.pagina(), &capture::ScannerPage::digitalizacaoIniciada, this,
+        connect(&e.page(), &capture::ScannerPage::digitalizacaoIniciada, this,
                 [&](capture::ProgressoDigitalizacao* p) {
                     QTimer::singleShot(300, p, [p, &cancelado] {
                         cancelado = true;
                         p->cancelar()->click();
                     });
                 });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QVERIFY(cancelado);
         QCOMPARE(e.messageTexts(), QStringList{});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
-        QVERIFY(e.pagina().GoAcquire()->isEnabled());
+        QVERIFY(e.page().GoAcquire()->isEnabled());
     }
 
     // A scanner that fails in the middle of the page, or ends it before its first line: the reason,
@@ -250,12 +249,12 @@ private slots:
         e.escolher(0, [estado](capture::OpcoesScanner& o) {
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
-        QVERIFY(e.pagina().ImageHolder()->imagem().isNull());
+        QVERIFY(e.page().ImageHolder()->imagem().isNull());
     }
 
     // A scan that does not stop when cancelled (here its lines are held up on the scanning thread):
@@ -302,9 +301,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(vigia.expired(), 120000);
         // The scanner can be opened and used again.
         scanner::Scanner denovo(QStringLiteral("test:1"));
-        QImage pagina;
-        QCOMPARE(denovo.scanFirstPage(&pagina), scanner::Scanner::Result::Page);
-        QVERIFY(!pagina.isNull());
+        QImage page;
+        QCOMPARE(denovo.scanFirstPage(&page), scanner::Scanner::Result::Page);
+        QVERIFY(!page.isNull());
     }
 
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
@@ -312,7 +311,7 @@ private slots:
     void semBackend() {
         if (noFilho("semBackend")) {
             Station e;
-            e.pagina().GoAcquire()->click();
+            e.page().GoAcquire()->click();
             QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::textoSemScanner()});
             return;
         }
