@@ -6,9 +6,9 @@
 #include "capture/mcicapturepage.h"
 #include "capture/scanner/scannerpage.h"
 #include "capture/sequentialcapture.h"
-#include "capture/video/metodosvideo.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
+#include "capture/video/videomethods.h"
 #include "platform/camera/camerasource.h"
 #include "platform/camera/capturecontrol.h"
 
@@ -44,21 +44,20 @@ Captura::Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSourc
     m_paginaCapMCI = new MciCapturePage(*m_controller, *m_sequential);
     preencher(paginas.tsCapMCI, m_paginaCapMCI);
 
-    auto placa = std::make_unique<MetodoPlaca>(*m_paginaCaptura, host);
+    auto placa = std::make_unique<BoardMethod>(*m_paginaCaptura, host);
     m_controller->setMethod(kBoardMethod, placa.get());
     m_methods.push_back(std::move(placa));
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
     m_videoMci = std::make_unique<VideoMci>();
-    m_methods.push_back(
-        std::make_unique<MetodoVideoArquivo>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
+    m_methods.push_back(std::make_unique<VideoFileMethod>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
     m_methods.push_back(
-        std::make_unique<MetodoJanelaCaptura>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
+        std::make_unique<CaptureWindowMethod>(*m_paginaCapMCI, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
     m_paginaTwain = new ScannerPage(host, dialogs, programFolder);
     preencher(paginas.tsTwain, m_paginaTwain);
-    auto scanner = std::make_unique<MetodoScanner>(paginas.tsTwain, *m_paginaTwain, host);
+    auto scanner = std::make_unique<ScannerMethod>(paginas.tsTwain, *m_paginaTwain, host);
     m_controller->setMethod(kScannerMethod, scanner.get());
     m_methods.push_back(std::move(scanner));
     auto programa = std::make_unique<CameraProgramMethod>(host, dialogs, programFolder);

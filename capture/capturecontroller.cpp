@@ -135,15 +135,15 @@ void CaptureController::captureToFolder(CaptureMethod& method) {
     const QString folder = m_folder ? m_folder->currentFolder() : QString();
     const QString inicial =
         QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("captura.jpg"));
-    QString escolhido =
+    QString chosen =
         m_dialogs.savePicture(m_host.ownerWindow(), QStringLiteral("Salvar imagem capturada"), inicial,
                               QStringLiteral("Imagens JPEG (*.jpg);;Todas as imagens (*.jpg *.jpeg "
                                              "*.png *.bmp *.tif)"));
-    if (!escolhido.isEmpty()) {
-        if (QFileInfo(escolhido).suffix().isEmpty())
-            escolhido += QStringLiteral(".jpg"); // the dialog's default extension
+    if (!chosen.isEmpty()) {
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".jpg"); // the dialog's default extension
         try {
-            if (!method.captureToFile(m_handBack, escolhido))
+            if (!method.captureToFile(m_handBack, chosen))
                 m_dialogs.notice(m_host.ownerWindow(), notCapturedText());
         } catch (const Error& e) {
             m_dialogs.error(m_host.ownerWindow(), catalogue::notInsertedText(e.message()));

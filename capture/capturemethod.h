@@ -37,9 +37,9 @@ public:
     // Exam context: writes one picture, whole, to handBack.capturedJpeg(). Returns false, writing
     // nothing there, when there was nothing to capture; the flow then tells the user.
     virtual bool captureForExam(const HandBackFolder& handBack) = 0;
-    // Folder context: writes one picture to `arquivo`, in the format its name asks for. Returns false
+    // Folder context: writes one picture to `file`, in the format its name asks for. Returns false
     // when there was nothing to capture; throws sorvan::Error when the picture could not be written.
-    virtual bool captureToFile(const HandBackFolder& handBack, const QString& arquivo) = 0;
+    virtual bool captureToFile(const HandBackFolder& handBack, const QString& file) = 0;
     // Whether the method can take a picture right now (a device connected and showing a picture).
     virtual bool canCapture() const = 0;
 };
@@ -65,7 +65,7 @@ public:
     virtual int pagesHeight() const = 0;
     virtual void setIndiceImagemSelecionada(int index) = 0;
     // Files a picture into the open exam (asking stage and piece) and rebuilds the strip.
-    virtual bool InserirImagemEmExame(const QString& arquivo) = 0;
+    virtual bool InserirImagemEmExame(const QString& file) = 0;
 
     // Sequential capture: the open exam, its number of images in the strip, the exams that can be
     // opened (ListaExamesAbertos, by exam number), and the switch to another exam.

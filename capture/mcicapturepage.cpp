@@ -37,14 +37,14 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     m_painel->setObjectName(QStringLiteral("pnBuCapMet2e3"));
     auto* botoes = new QHBoxLayout(m_painel);
     botoes->setContentsMargins(4, 4, 4, 4);
-    m_capturar = new QPushButton(QStringLiteral("Capturar"), m_painel);
-    m_capturar->setObjectName(QStringLiteral("JvXPButton15"));
-    m_capturar->setAccessibleName(QStringLiteral("Capturar"));
-    botoes->addWidget(m_capturar);
+    m_captureButton = new QPushButton(QStringLiteral("Capturar"), m_painel);
+    m_captureButton->setObjectName(QStringLiteral("JvXPButton15"));
+    m_captureButton->setAccessibleName(QStringLiteral("Capturar"));
+    botoes->addWidget(m_captureButton);
     sequential.createControls(m_painel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
-                              m_capAuto, m_qtdConf);
+                              m_capAuto, m_countSpin);
     botoes->addWidget(m_capAuto);
-    botoes->addWidget(m_qtdConf);
+    botoes->addWidget(m_countSpin);
     m_trackBar = new QSlider(Qt::Horizontal, m_painel);
     m_trackBar->setObjectName(QStringLiteral("VideoTBar"));
     m_trackBar->setAccessibleName(QStringLiteral("Posição no vídeo"));
@@ -69,9 +69,9 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     botoes->addWidget(m_label);
     layout->addWidget(m_painel);
 
-    connect(m_capturar, &QPushButton::clicked, &controller, &CaptureController::buCapturaCapturarClick);
-    connect(&controller, &CaptureController::capturingChanged, m_capturar,
-            [this](bool capturing) { m_capturar->setEnabled(!capturing); });
+    connect(m_captureButton, &QPushButton::clicked, &controller, &CaptureController::buCapturaCapturarClick);
+    connect(&controller, &CaptureController::capturingChanged, m_captureButton,
+            [this](bool capturing) { m_captureButton->setEnabled(!capturing); });
 }
 
 void MciCapturePage::sizeVideoArea(int pagesHeight) {

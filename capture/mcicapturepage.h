@@ -27,7 +27,7 @@ public:
 
     QWidget* VideoArea() const { return m_videoArea; }
     QWidget* pnBuCapMet2e3() const { return m_painel; }
-    QPushButton* JvXPButton15() const { return m_capturar; }
+    QPushButton* JvXPButton15() const { return m_captureButton; }
     QPushButton* VideoSourceBtn() const { return m_source; }
     QPushButton* VideoDisplayBtn() const { return m_display; }
     QPushButton* VideoFormatBtn() const { return m_format; }
@@ -41,9 +41,9 @@ public:
 private:
     QWidget* m_videoArea = nullptr;
     QWidget* m_painel = nullptr;
-    QPushButton* m_capturar = nullptr;
+    QPushButton* m_captureButton = nullptr;
     QCheckBox* m_capAuto = nullptr;
-    QSpinBox* m_qtdConf = nullptr;
+    QSpinBox* m_countSpin = nullptr;
     QPushButton* m_source = nullptr;
     QPushButton* m_display = nullptr;
     QPushButton* m_format = nullptr;

@@ -72,12 +72,12 @@ bool SequentialCapture::ProporProximoExame(QString& examNumber) {
     if (m_host.imageCount() < count())
         return false;
     const QStringList exames = m_host.openExams();
-    const QString aberto = m_host.examNumber();
+    const QString isOpen = m_host.examNumber();
     // The exam after `examNumber` in the list; an exam not in the list counts as the first row, so
     // the second is proposed. The open exam itself is never proposed again.
     const qsizetype atual = exames.indexOf(examNumber);
     qsizetype proxima = atual < 0 ? std::min<qsizetype>(1, exames.size() - 1) : atual + 1;
-    while (proxima >= 0 && proxima < exames.size() && exames[proxima] == aberto)
+    while (proxima >= 0 && proxima < exames.size() && exames[proxima] == isOpen)
         ++proxima;
     if (proxima < 0 || proxima >= exames.size()) {
         m_dialogs.notice(m_host.ownerWindow(), noNextExamText());

@@ -47,8 +47,8 @@ void CaptureHostWindow::setIndiceImagemSelecionada(int index) {
     m_janela.setIndiceImagemSelecionada(index);
 }
 
-bool CaptureHostWindow::InserirImagemEmExame(const QString& arquivo) {
-    return m_insercao.InserirImagemEmExame(arquivo);
+bool CaptureHostWindow::InserirImagemEmExame(const QString& file) {
+    return m_insercao.InserirImagemEmExame(file);
 }
 
 QString CaptureHostWindow::examNumber() const {
@@ -60,10 +60,10 @@ int CaptureHostWindow::imageCount() const {
 }
 
 QStringList CaptureHostWindow::openExams() {
-    const data::ResultSet lista = m_janela.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
+    const data::ResultSet list = m_janela.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
     QStringList numeros;
-    for (size_t i = 0; i < lista.rows.size(); ++i)
-        numeros.append(lista.value(i, QStringLiteral("NUMEXAME")).toString());
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        numeros.append(list.value(i, QStringLiteral("NUMEXAME")).toString());
     return numeros;
 }
 

@@ -27,7 +27,7 @@ public:
     QWidget* currentPage() const override;
     int pagesHeight() const override;
     void setIndiceImagemSelecionada(int index) override;
-    bool InserirImagemEmExame(const QString& arquivo) override;
+    bool InserirImagemEmExame(const QString& file) override;
     QString examNumber() const override;
     int imageCount() const override;
     QStringList openExams() override;

@@ -17,8 +17,8 @@ namespace sorvan::capture {
 
 namespace {
 
-QComboBox* lista(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
-                 QLabel** rotulo = nullptr) {
+QComboBox* list(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
+                QLabel** rotulo = nullptr) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(nome);
     combo->setAccessibleName(legenda.trimmed().chopped(1));
@@ -47,14 +47,14 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     auto* grupo = new QGroupBox(QStringLiteral("Configurações"), this);
     grupo->setObjectName(QStringLiteral("GroupBox1"));
     auto* grade = new QGridLayout(grupo);
-    m_combo1 = lista(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
-    m_resolution = lista(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
-    m_colorFormat = lista(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
+    m_combo1 = list(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
+    m_resolution = list(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
+    m_colorFormat = list(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
     m_videoInput =
-        lista(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
+        list(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
     m_inputLabel->setObjectName(QStringLiteral("InputLabel"));
     QLabel* canal = nullptr;
-    m_channel = lista(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
+    m_channel = list(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
     m_channel->hide();
     canal->hide();
     m_videoConfig = new QPushButton(QStringLiteral("Configurar dispositivo..."), grupo);
@@ -71,29 +71,29 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     layout->addWidget(fechar, 0, Qt::AlignRight);
 
     connect(m_resolution, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::ResolutionComboChange,
+        applyWithNotice(&Tfmconfig::ResolutionComboChange,
                         QStringLiteral("Essa placa não suporta mudança de Resolução."));
     });
     connect(m_colorFormat, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::ColorFormatComboChange,
+        applyWithNotice(&Tfmconfig::ColorFormatComboChange,
                         QStringLiteral("Essa placa não suporta mudança de Formato de Cor."));
     });
     connect(m_videoInput, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::VideoInputChange,
+        applyWithNotice(&Tfmconfig::VideoInputChange,
                         QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."));
     });
     connect(m_videoConfig, &QPushButton::clicked, this, &Tfmconfig::VideoConfigClick);
 }
 
-void Tfmconfig::aplicarComAviso(void (Tfmconfig::*aplicar)(), const QString& texto) {
+void Tfmconfig::applyWithNotice(void (Tfmconfig::*apply)(), const QString& texto) {
     try {
-        (this->*aplicar)();
+        (this->*apply)();
     } catch (const Error& e) {
         m_dialogs.error(this, comMensagem(texto, e));
     }
 }
 
-void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
+void Tfmconfig::FormCreate(bool warnWithoutDevice) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_combo1->clear();
@@ -109,14 +109,14 @@ void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
             m_combo1->setCurrentIndex(guardado);
         else if (count > 0 && guardado >= count)
             // The remembered camera was unplugged (or the list shrank): the first device serves.
-            emit aviso(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
-                                      "usando %2.")
-                           .arg(guardado + 1)
-                           .arg(m_control.deviceName(0)));
+            emit notice(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
+                                       "usando %2.")
+                            .arg(guardado + 1)
+                            .arg(m_control.deviceName(0)));
     }
     if (count <= 0) {
-        if (avisarSemDispositivo)
-            m_dialogs.notice(this, textoSemDispositivo());
+        if (warnWithoutDevice)
+            m_dialogs.notice(this, noDeviceText());
         m_videoConfig->setEnabled(false);
         return;
     }
@@ -130,11 +130,11 @@ void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
             return;
         }
     }
-    preencherRecursos();
-    selecionarGuardados();
+    fillResources();
+    selectStored();
 }
 
-void Tfmconfig::preencherRecursos() {
+void Tfmconfig::fillResources() {
     for (QComboBox* c : {m_resolution, m_colorFormat, m_videoInput, m_channel})
         c->clear();
     try {
@@ -153,10 +153,10 @@ void Tfmconfig::preencherRecursos() {
                         comMensagem(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
     }
     try {
-        const int entradas = m_control.inputCount();
-        m_videoInput->setEnabled(entradas >= 1);
-        m_inputLabel->setEnabled(entradas >= 1);
-        for (int i = 0; i < entradas; ++i)
+        const int inputs = m_control.inputCount();
+        m_videoInput->setEnabled(inputs >= 1);
+        m_inputLabel->setEnabled(inputs >= 1);
+        for (int i = 0; i < inputs; ++i)
             m_videoInput->addItem(m_control.inputName(i));
         m_videoInput->setCurrentIndex(m_control.currentInput());
     } catch (const Error& e) {
@@ -166,7 +166,7 @@ void Tfmconfig::preencherRecursos() {
     m_videoConfig->setEnabled(m_control.hasDriverDialog(1));
 }
 
-void Tfmconfig::selecionarGuardados() {
+void Tfmconfig::selectStored() {
     if (!m_settings.capturaExists())
         return;
     // -1 (a list stored without selection) leaves the list without selection; an index past the end

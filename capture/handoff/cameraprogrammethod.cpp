@@ -27,11 +27,11 @@ public:
         auto* texto = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
         texto->setObjectName(QStringLiteral("lbEsperaCamera"));
         layout->addWidget(texto);
-        auto* barra = new QProgressBar(this);
-        barra->setObjectName(QStringLiteral("pbEsperaCamera"));
-        barra->setRange(0, 0); // busy, no end known
-        barra->setAccessibleName(texto->text());
-        layout->addWidget(barra);
+        auto* progressBar = new QProgressBar(this);
+        progressBar->setObjectName(QStringLiteral("pbEsperaCamera"));
+        progressBar->setRange(0, 0); // busy, no end known
+        progressBar->setAccessibleName(texto->text());
+        layout->addWidget(progressBar);
     }
     void terminar() { QDialog::accept(); }
     // Escape and the window's close do nothing: the camera program decides when the wait ends.
@@ -45,12 +45,12 @@ CameraProgramMethod::CameraProgramMethod(CaptureHost& host, Dialogs& dialogs, co
                                          QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_programFolder(programFolder) {}
 
-QStringList CameraProgramMethod::argumentos(const QString& examNumber, bool usesVelmo) {
+QStringList CameraProgramMethod::arguments(const QString& examNumber, bool usesVelmo) {
     return {examNumber, usesVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"),
             QStringLiteral("SORVAN")};
 }
 
-QString CameraProgramMethod::caminhoPrograma() const {
+QString CameraProgramMethod::programPath() const {
     return QDir(m_programFolder).filePath(QStringLiteral("SorvanCamera"));
 }
 
@@ -60,15 +60,15 @@ bool CameraProgramMethod::activate() {
         m_dialogs.notice(m_host.ownerWindow(), noExamText());
         return false;
     }
-    const QString programa = caminhoPrograma();
+    const QString programa = programPath();
     if (!QFileInfo(programa).isFile()) {
-        m_dialogs.notice(m_host.ownerWindow(), textoSemPrograma());
+        m_dialogs.notice(m_host.ownerWindow(), noProgramText());
         return false;
     }
 
     QProcess processo;
     processo.setProgram(programa);
-    processo.setArguments(argumentos(examNumber, m_host.usesVelmo()));
+    processo.setArguments(arguments(examNumber, m_host.usesVelmo()));
     processo.setWorkingDirectory(QFileInfo(programa).absolutePath());
     processo.setProcessChannelMode(QProcess::ForwardedChannels);
     processo.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -81,7 +81,7 @@ bool CameraProgramMethod::activate() {
     processo.start();
     // start() processes no events: the end of the program can only be seen in the wait below.
     if (processo.state() != QProcess::NotRunning) {
-        emit programaIniciado(processo.processId());
+        emit programStarted(processo.processId());
         if (processo.state() != QProcess::NotRunning)
             espera.exec();
     }
@@ -93,9 +93,9 @@ bool CameraProgramMethod::activate() {
     m_host.showEditing();
     if (naoIniciou)
         m_dialogs.error(m_host.ownerWindow(),
-                        textoNaoIniciou() + QStringLiteral("\rMensagem: ") + processo.errorString());
+                        notStartedText() + QStringLiteral("\rMensagem: ") + processo.errorString());
     else if (falhou)
-        m_dialogs.error(m_host.ownerWindow(), textoTerminouInesperadamente());
+        m_dialogs.error(m_host.ownerWindow(), endedUnexpectedlyText());
     return true;
 }
 

@@ -67,7 +67,7 @@ void verificarNome(const QString& path) {
 
 } // namespace
 
-void gravarImagemInteira(const QImage& image, const QString& path, const char* format) {
+void writeWholeImage(const QImage& image, const QString& path, const char* format) {
     verificarNome(path);
     QByteArray data;
     QBuffer buffer(&data);
@@ -202,7 +202,7 @@ bool VideoCap::GrabFrameToFile() {
     m_preview = false;
     const QImage still = m_frame;
     m_window->mostrar(still);
-    gravarImagemInteira(still, m_grabFile, "BMP");
+    writeWholeImage(still, m_grabFile, "BMP");
     return true;
 }
 
@@ -233,7 +233,7 @@ void VideoCap::ShowFormatDialog() {
         return;
     m_frame = QImage();
     emit pictureChanged();
-    const QString recusa = dialog.aplicar();
+    const QString recusa = dialog.apply();
     if (!recusa.isEmpty())
         m_dialogs.error(m_window->window(), recusa);
 }

@@ -134,15 +134,15 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, fileListIndex);
         Station e(exam, stored);
-        auto* lista = e.get<QComboBox>("cbMetodoCapturaArq");
-        QCOMPARE(lista->currentIndex(), -1);
-        lista->setCurrentIndex(fileListIndex);
+        auto* list = e.get<QComboBox>("cbMetodoCapturaArq");
+        QCOMPARE(list->currentIndex(), -1);
+        list->setCurrentIndex(fileListIndex);
         if (control == "buVelmoCaptura")
             e.captura().controller().buVelmoCapturaClick(); // what the button does (disabled without exam)
         else if (control == "JvXPButton7")
             e.get<QPushButton>("JvXPButton7")->click();
         else
-            emit lista->activated(fileListIndex);
+            emit list->activated(fileListIndex);
         QTEST(e.currentPage(), "page");
         QTEST(e.texts(), "messages");
         QTEST(e.storedMethod(), "storedAfter");

@@ -124,7 +124,7 @@ private slots:
     void noDeviceSaysSoOnce() {
         BoardBench b(0);
         b.conectar()->click();
-        QCOMPARE(b.textos(), QStringList{Tfmconfig::textoSemDispositivo()});
+        QCOMPARE(b.textos(), QStringList{Tfmconfig::noDeviceText()});
         QVERIFY(!b.conectar()->isChecked());
         QVERIFY(!b.capturar()->isEnabled());
         QVERIFY(!b.animacao()->isVisibleTo(b.page));
@@ -133,7 +133,7 @@ private slots:
         b.dialogs.clear();
         b.page->JvXPButton13Click();
         QCOMPARE(itens(b.page->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
-        QCOMPARE(b.textos(), (QStringList{Tfmconfig::textoSemDispositivo(), "fmconfig"}));
+        QCOMPARE(b.textos(), (QStringList{Tfmconfig::noDeviceText(), "fmconfig"}));
     }
 
     void failureWhileConnecting() {

@@ -44,7 +44,7 @@ struct Station : test::CaptureStation {
     void ativarMetodo5(int limite = 60000) {
         auto& method = w->captura()->programaCamera();
         QObject::connect(
-            &method, &capture::CameraProgramMethod::programaIniciado, w.get(),
+            &method, &capture::CameraProgramMethod::programStarted, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
     }
@@ -68,7 +68,7 @@ class TestHandoff : public QObject {
 private slots:
     void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
 
-    void argumentos_data() {
+    void arguments_data() {
         QTest::addColumn<QString>("exame");
         QTest::addColumn<QStringList>("linha");
         QTest::addColumn<QString>("variante");
@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("blank and quotes") << "12 3\"4'5" << QStringList{"12 3\"4'5"} << "VELMO";
         QTest::newRow("slash") << "2024/0042" << QStringList{"2024/0042"} << "VELMO";
     }
-    void argumentos() {
+    void arguments() {
         QFETCH(QString, exame);
         QFETCH(QStringList, linha);
         QFETCH(QString, variante);
@@ -104,7 +104,7 @@ private slots:
         QTest::addColumn<QString>("exame");
         QTest::addColumn<bool>("instalado");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::textoSemPrograma();
+        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::noProgramText();
         QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::noExamText();
     }
     void recusas() {
@@ -129,9 +129,9 @@ private slots:
         QTest::addColumn<bool>("executavel");
         QTest::addColumn<QString>("texto");
         QTest::newRow("not executable")
-            << QByteArray("exit 0") << false << capture::CameraProgramMethod::textoNaoIniciou();
+            << QByteArray("exit 0") << false << capture::CameraProgramMethod::notStartedText();
         QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << true
-                                 << capture::CameraProgramMethod::textoTerminouInesperadamente();
+                                 << capture::CameraProgramMethod::endedUnexpectedlyText();
     }
     void falhas() {
         QFETCH(QByteArray, corpo);
@@ -164,7 +164,7 @@ private slots:
         const size_t antes = e.w->catalogo().itens().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
-        connect(&e.w->captura()->programaCamera(), &capture::CameraProgramMethod::programaIniciado, this,
+        connect(&e.w->captura()->programaCamera(), &capture::CameraProgramMethod::programStarted, this,
                 [&](qint64) {
                     QTimer::singleShot(200, this, [&] {
                         if (QWidget* m = QApplication::activeModalWidget())

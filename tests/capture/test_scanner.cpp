@@ -3,7 +3,7 @@
 // and colour pages, a document feeder, cancelling (also a scan that does not stop), a scanner failing
 // mid-scan or delivering an empty page, and SANE without any backend.
 #include "capture/captura.h"
-#include "capture/scanner/dialogosscanner.h"
+#include "capture/scanner/scannerdialogs.h"
 #include "capture/scanner/scannerpage.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -41,19 +41,19 @@ struct Station : test::CaptureStation {
         startMethod(3);
     }
     capture::ScannerPage& page() const { return w->captura()->paginaTwain(); }
-    QString captura() const { return page().arquivoCaptura(); }
+    QString captura() const { return page().captureFile(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
-    void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
+    void escolher(int linha, std::function<void(capture::ScannerOptionsDialog&)> ajustar) {
         dialogs.answerDialog([linha](QDialog& d) {
-            auto& escolha = static_cast<capture::EscolhaScanner&>(d);
-            escolha.lista()->setCurrentRow(linha);
+            auto& escolha = static_cast<capture::ScannerChoiceDialog&>(d);
+            escolha.list()->setCurrentRow(linha);
             return int(QDialog::Accepted);
         });
         dialogs.answerDialog([ajustar](QDialog& d) {
             // SANE's test scanner keeps its settings for the whole process: the test-only ones a
             // test may have changed go back to normal first.
-            auto& opcoes = static_cast<capture::OpcoesScanner&>(d);
+            auto& opcoes = static_cast<capture::ScannerOptionsDialog&>(d);
             opcoes.scanner().setOption(QStringLiteral("read-delay"), false);
             opcoes.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
             ajustar(opcoes);
@@ -116,27 +116,27 @@ private slots:
 
     void listaEOpcoes() {
         QVERIFY(scanner::initialiseSane());
-        const auto lista = scanner::listScanners();
-        QCOMPARE(lista.size(), size_t(2));
-        QCOMPARE(lista[0].name, QStringLiteral("test:0"));
-        QVERIFY(lista[0].description().endsWith(QStringLiteral("(test:0)")));
+        const auto list = scanner::listScanners();
+        QCOMPARE(list.size(), size_t(2));
+        QCOMPARE(list[0].name, QStringLiteral("test:0"));
+        QVERIFY(list[0].description().endsWith(QStringLiteral("(test:0)")));
 
         // The option dialog offers exactly what the scanner has, with its current values.
         scanner::Scanner aparelho(QStringLiteral("test:0"));
         ScriptedDialogs dialogs;
-        capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
-        QVERIFY(opcoes.modo());
+        capture::ScannerOptionsDialog opcoes(aparelho, dialogs, [] { return QImage(); });
+        QVERIFY(opcoes.mode());
         // SANE's values are shown in Portuguese and go back to the scanner as they are.
-        QCOMPARE(opcoes.modo()->currentData().toString(), QStringLiteral("Color"));
-        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Colorido"));
-        QCOMPARE(opcoes.modo()->itemText(opcoes.modo()->findData(QStringLiteral("Gray"))),
+        QCOMPARE(opcoes.mode()->currentData().toString(), QStringLiteral("Color"));
+        QCOMPARE(opcoes.mode()->currentText(), QStringLiteral("Colorido"));
+        QCOMPARE(opcoes.mode()->itemText(opcoes.mode()->findData(QStringLiteral("Gray"))),
                  QStringLiteral("Tons de cinza"));
         QCOMPARE(opcoes.source()->itemText(0), QStringLiteral("Mesa"));
         QCOMPARE(opcoes.source()->itemText(1), QStringLiteral("Alimentador de documentos"));
         QCOMPARE(opcoes.source()->count(), 2);
-        QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
+        QCOMPARE(opcoes.resolution()->currentData().toDouble(), 75.0);
         QCOMPARE(opcoes.area(3)->value(), 297.0);
-        QVERIFY(opcoes.preVisualizar());
+        QVERIFY(opcoes.previewButton());
     }
 
     void digitaliza_data() {
@@ -156,14 +156,14 @@ private slots:
         Station e;
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
         bool previsto = false;
-        e.escolher(1, [&](capture::OpcoesScanner& o) {
-            o.modo()->setCurrentIndex(o.modo()->findData(modo));
+        e.escolher(1, [&](capture::ScannerOptionsDialog& o) {
+            o.mode()->setCurrentIndex(o.mode()->findData(modo));
             o.source()->setCurrentIndex(origem);
-            o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
+            o.resolution()->setCurrentIndex(o.resolution()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
             o.area(3)->setValue(150.0);
-            o.preVisualizar()->click();
-            previsto = o.preVisualizacao()->pixmap().width() > 0;
+            o.previewButton()->click();
+            previsto = o.previewLabel()->pixmap().width() > 0;
         });
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         e.page().GoAcquire()->click();
@@ -179,7 +179,7 @@ private slots:
                  qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
         QCOMPARE(page.isGrayscale(), cinza);
         QCOMPARE(primeiroPassoQuantizacao(e.captura()), (16 * 30 + 50) / 100); // libjpeg's table at 85
-        QCOMPARE(e.page().ImageHolder()->imagem().size(), page.size());
+        QCOMPARE(e.page().ImageHolder()->picture().size(), page.size());
 
         // One page filed into the exam, whatever the source could still deliver.
         QCOMPARE(e.imagens(), 1);
@@ -204,18 +204,17 @@ private slots:
 
         // Cancel while scanning (a slow scanner): no message, nothing filed, the page stays usable.
         e.dialogs.clear();
-        e.escolher(0, [](capture::OpcoesScanner& o) {
+        e.escolher(0, [](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-delay"), true);
             o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
         });
         bool cancelado = false;
-        connect(&e.page(), &capture::ScannerPage::digitalizacaoIniciada, this,
-                [&](capture::ProgressoDigitalizacao* p) {
-                    QTimer::singleShot(300, p, [p, &cancelado] {
-                        cancelado = true;
-                        p->cancelar()->click();
-                    });
-                });
+        connect(&e.page(), &capture::ScannerPage::scanStarted, this, [&](capture::ScanProgressDialog* p) {
+            QTimer::singleShot(300, p, [p, &cancelado] {
+                cancelado = true;
+                p->cancelButton()->click();
+            });
+        });
         e.page().GoAcquire()->click();
         QVERIFY(cancelado);
         QCOMPARE(e.messageTexts(), QStringList{});
@@ -246,7 +245,7 @@ private slots:
         QVERIFY(antiga.open(QIODevice::WriteOnly));
         antiga.write("velha");
         antiga.close();
-        e.escolher(0, [estado](capture::OpcoesScanner& o) {
+        e.escolher(0, [estado](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
         e.page().GoAcquire()->click();
@@ -254,7 +253,7 @@ private slots:
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captura()));
         QCOMPARE(e.imagens(), 0);
-        QVERIFY(e.page().ImageHolder()->imagem().isNull());
+        QVERIFY(e.page().ImageHolder()->picture().isNull());
     }
 
     // A scan that does not stop when cancelled (here its lines are held up on the scanning thread):
@@ -277,23 +276,23 @@ private slots:
         const std::weak_ptr<scanner::Scanner> vigia = aparelho;
         auto presa = std::make_shared<Presa>();
 
-        capture::ProgressoDigitalizacao progresso;
-        progresso.setLimiteParada(300);
+        capture::ScanProgressDialog progress;
+        progress.setStopLimit(300);
         QTimer cancela;
-        connect(&cancela, &QTimer::timeout, &progresso, [&] {
+        connect(&cancela, &QTimer::timeout, &progress, [&] {
             if (presa->chegou.tryAcquire()) {
                 cancela.stop();
-                progresso.cancelar()->click();
+                progress.cancelButton()->click();
             }
         });
         cancela.start(10);
         QString erro;
         try {
-            progresso.digitalizar(aparelho, presa);
+            progress.scan(aparelho, presa);
         } catch (const scanner::ScannerError& e) {
             erro = e.message();
         }
-        QCOMPARE(erro, capture::ProgressoDigitalizacao::textoSemParada());
+        QCOMPARE(erro, capture::ScanProgressDialog::noStopText());
         aparelho.reset();
         QVERIFY(!vigia.expired()); // still held by the scanning thread
 
@@ -312,7 +311,7 @@ private slots:
         if (noFilho("semBackend")) {
             Station e;
             e.page().GoAcquire()->click();
-            QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::textoSemScanner()});
+            QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::noScannerText()});
             return;
         }
         QTemporaryDir vazio;

@@ -177,9 +177,9 @@ private slots:
 
         e.dialogs.answerDialog([](QDialog& d) {
             auto& f = static_cast<capture::VideoFormatDialog&>(d);
-            f.formatos()->setCurrentText(QStringLiteral("YUYV"));
-            f.tamanhos()->setCurrentIndex(f.tamanhos()->findData(QSize(320, 240)));
-            f.taxas()->setCurrentIndex(f.taxas()->findData(10));
+            f.formats()->setCurrentText(QStringLiteral("YUYV"));
+            f.sizes()->setCurrentIndex(f.sizes()->findData(QSize(320, 240)));
+            f.rates()->setCurrentIndex(f.rates()->findData(10));
             return int(QDialog::Accepted);
         });
         e.page().VideoFormatBtn()->click();
@@ -189,8 +189,8 @@ private slots:
 
         e.dialogs.answerDialog([](QDialog& d) {
             auto& s = static_cast<capture::VideoSourceDialog&>(d);
-            s.entradas()->setCurrentIndex(1);
-            emit s.entradas()->activated(1);
+            s.inputs()->setCurrentIndex(1);
+            emit s.inputs()->activated(1);
             return int(QDialog::Accepted);
         });
         e.page().VideoSourceBtn()->click();
@@ -219,13 +219,13 @@ private slots:
         Station e(QStringLiteral("000888"), folder.path());
         e.startMethod(capture::kVideoFileMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
-        QSlider* barra = e.page().VideoTBar();
-        QVERIFY(barra->isEnabled());
-        QCOMPARE(barra->minimum(), 0);
-        QCOMPARE(barra->maximum(), 249);
+        QSlider* progressBar = e.page().VideoTBar();
+        QVERIFY(progressBar->isEnabled());
+        QCOMPARE(progressBar->minimum(), 0);
+        QCOMPARE(progressBar->maximum(), 249);
         capture::VideoMci& mci = e.captura().videoMci();
-        QVERIFY(QTest::qWaitFor([&] { return !mci.quadroMostrado().isNull(); }, 30000));
-        QVERIFY(mci.quadroMostrado().pixelColor(10, 10).red() < 30); // frame 0
+        QVERIFY(QTest::qWaitFor([&] { return !mci.shownFrame().isNull(); }, 30000));
+        QVERIFY(mci.shownFrame().pixelColor(10, 10).red() < 30); // frame 0
 
         // The video window sits 5 pixels up and left of the area's position, at the area's size.
         auto* ownerWindow = e.page().VideoArea()->findChild<VideoFileView*>();
@@ -233,10 +233,10 @@ private slots:
         QCOMPARE(ownerWindow->geometry(),
                  QRect(e.page().VideoArea()->pos() - QPoint(5, 5), e.page().VideoArea()->size()));
 
-        barra->setValue(200);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return qAbs(mci.quadroMostrado().pixelColor(10, 10).red() - 200) < 25; }, 30000));
-        const QColor mostrada = mci.quadroMostrado().pixelColor(10, 10);
+        progressBar->setValue(200);
+        QVERIFY(QTest::qWaitFor([&] { return qAbs(mci.shownFrame().pixelColor(10, 10).red() - 200) < 25; },
+                                30000));
+        const QColor mostrada = mci.shownFrame().pixelColor(10, 10);
         e.escolherMacro();
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
@@ -249,10 +249,10 @@ private slots:
         e.startMethod(capture::kVideoFileMethod);
         QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
                                   30000);
-        QVERIFY(mci.aberto());
+        QVERIFY(mci.isOpen());
         // "Método 3" closes the video.
         e.startMethod(capture::kCaptureWindowMethod);
-        QVERIFY(!mci.aberto());
+        QVERIFY(!mci.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
                                   30000);
     }
@@ -284,14 +284,14 @@ private slots:
             [&] {
                 return metodo == capture::kCaptureWindowMethod
                            ? e.captura().videoCap().hasPicture()
-                           : !e.captura().videoMci().quadroMostrado().isNull();
+                           : !e.captura().videoMci().shownFrame().isNull();
             },
             30000));
-        const QString arquivo = QDir(destino.path()).filePath(chosen);
-        e.dialogs.answerText(arquivo);
+        const QString file = QDir(destino.path()).filePath(chosen);
+        e.dialogs.answerText(file);
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(formatoPorConteudo(arquivo), format);
+        QCOMPARE(formatoPorConteudo(file), format);
         QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
                  QByteArray("bmp"));
         QVERIFY(!QFile::exists(e.handBack()));
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QVERIFY(!e.page().VideoTBar()->isEnabled());
         QVERIFY2(e.page().VideoLabel()->text().contains(status), qPrintable(e.page().VideoLabel()->text()));
-        QVERIFY(!e.captura().videoMci().aberto());
+        QVERIFY(!e.captura().videoMci().isOpen());
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);

@@ -14,44 +14,44 @@ class VideoMci;
 // the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
 // moved into "Capturadas" (filing decodes by content); in the folder context it is written to
 // "captura.bmp" and converted to the chosen file, in the format its extension names.
-class MetodoVideo : public CaptureMethod {
+class VideoMethod : public CaptureMethod {
 public:
     QWidget* page() const override;
     bool captureForExam(const HandBackFolder& handBack) override;
-    bool captureToFile(const HandBackFolder& handBack, const QString& arquivo) override;
+    bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
 
 protected:
-    MetodoVideo(MciCapturePage& page, CaptureHost& host) : m_pagina(page), m_host(host) {}
-    // Writes the picture to `arquivo` as a bitmap; false when there is none. Throws sorvan::Error.
-    virtual bool gravarBitmap(const QString& arquivo) = 0;
+    VideoMethod(MciCapturePage& page, CaptureHost& host) : m_page(page), m_host(host) {}
+    // Writes the picture to `file` as a bitmap; false when there is none. Throws sorvan::Error.
+    virtual bool writeBitmap(const QString& file) = 0;
 
-    MciCapturePage& m_pagina;
+    MciCapturePage& m_page;
     CaptureHost& m_host;
 };
 
 // "Método 2": the video file "VIDEO.AVI"; the track bar chooses the frame shown, which is the one
 // captured.
-class MetodoVideoArquivo final : public MetodoVideo {
+class VideoFileMethod final : public VideoMethod {
 public:
-    MetodoVideoArquivo(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
     bool activate() override;
     bool canCapture() const override;
 
 private:
-    bool gravarBitmap(const QString& arquivo) override;
+    bool writeBitmap(const QString& file) override;
     VideoMci& m_mci;
     VideoCap& m_cap;
 };
 
 // "Método 3": the video capture window with the live picture of the first device that accepts.
-class MetodoJanelaCaptura final : public MetodoVideo {
+class CaptureWindowMethod final : public VideoMethod {
 public:
-    MetodoJanelaCaptura(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
     bool activate() override;
     bool canCapture() const override;
 
 private:
-    bool gravarBitmap(const QString& arquivo) override;
+    bool writeBitmap(const QString& file) override;
     VideoMci& m_mci;
     VideoCap& m_cap;
 };

@@ -1,4 +1,4 @@
-#include "capture/video/metodosvideo.h"
+#include "capture/video/videomethods.h"
 
 #include "capture/handbackfolder.h"
 #include "capture/mcicapturepage.h"
@@ -14,57 +14,57 @@
 
 namespace sorvan::capture {
 
-QWidget* MetodoVideo::page() const {
+QWidget* VideoMethod::page() const {
     // The page of the operation pages that holds the capture page.
-    return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
+    return m_page.parentWidget() ? m_page.parentWidget() : &m_page;
 }
 
-bool MetodoVideo::captureForExam(const HandBackFolder& handBack) {
-    if (!gravarBitmap(handBack.grabJpeg()))
+bool VideoMethod::captureForExam(const HandBackFolder& handBack) {
+    if (!writeBitmap(handBack.grabJpeg()))
         return false;
     return handBack.moveToCapturedFolder(handBack.grabJpeg());
 }
 
-bool MetodoVideo::captureToFile(const HandBackFolder& handBack, const QString& arquivo) {
-    if (!gravarBitmap(handBack.grabBitmap()))
+bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& file) {
+    if (!writeBitmap(handBack.grabBitmap()))
         return false;
     QImageReader reader(handBack.grabBitmap());
     reader.setDecideFormatFromContent(true);
     const QImage imagem = reader.read();
     if (imagem.isNull())
         throw Error(reader.errorString());
-    const QString sufixo = QFileInfo(arquivo).suffix().toLower();
+    const QString sufixo = QFileInfo(file).suffix().toLower();
     const char* formato = sufixo == QLatin1String("png")                                      ? "PNG"
                           : sufixo == QLatin1String("bmp")                                    ? "BMP"
                           : sufixo == QLatin1String("tif") || sufixo == QLatin1String("tiff") ? "TIFF"
                                                                                               : "JPEG";
-    gravarImagemInteira(imagem, arquivo, formato);
+    writeWholeImage(imagem, file, formato);
     return true;
 }
 
-MetodoVideoArquivo::MetodoVideoArquivo(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
-    : MetodoVideo(page, host), m_mci(mci), m_cap(cap) {
+VideoFileMethod::VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
+    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
     // Moving the track bar shows that frame: the one a capture takes.
-    QObject::connect(page.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::mostrarQuadro);
+    QObject::connect(page.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::showFrame);
 }
 
-bool MetodoVideoArquivo::activate() {
+bool VideoFileMethod::activate() {
     m_cap.DisconnectCapture();
-    m_pagina.sizeVideoArea(m_host.pagesHeight());
-    m_mci.SetVideoPanel(m_pagina.VideoArea());
+    m_page.sizeVideoArea(m_host.pagesHeight());
+    m_mci.SetVideoPanel(m_page.VideoArea());
     m_mci.SetVideoFileName(QStringLiteral("VIDEO.AVI"));
-    m_mci.SetStatusLabel(m_pagina.VideoLabel());
+    m_mci.SetStatusLabel(m_page.VideoLabel());
     const int quadros = m_mci.VideoFrameCount();
-    QSlider* barra = m_pagina.VideoTBar();
+    QSlider* progressBar = m_page.VideoTBar();
     {
-        const QSignalBlocker semQuadro(barra); // the video shows its first frame by itself
+        const QSignalBlocker semQuadro(progressBar); // the video shows its first frame by itself
         if (quadros < 1) {
-            barra->setEnabled(false);
+            progressBar->setEnabled(false);
         } else {
-            barra->setVisible(true);
-            barra->setEnabled(true);
-            barra->setRange(0, quadros - 1);
-            barra->setValue(0);
+            progressBar->setVisible(true);
+            progressBar->setEnabled(true);
+            progressBar->setRange(0, quadros - 1);
+            progressBar->setValue(0);
         }
     }
     m_mci.OpenVideo();
@@ -72,55 +72,55 @@ bool MetodoVideoArquivo::activate() {
     return true;
 }
 
-bool MetodoVideoArquivo::canCapture() const {
-    return !m_mci.quadroMostrado().isNull();
+bool VideoFileMethod::canCapture() const {
+    return !m_mci.shownFrame().isNull();
 }
 
-bool MetodoVideoArquivo::gravarBitmap(const QString& arquivo) {
-    const QImage quadro = m_mci.quadroMostrado();
+bool VideoFileMethod::writeBitmap(const QString& file) {
+    const QImage quadro = m_mci.shownFrame();
     if (quadro.isNull())
         return false;
-    gravarImagemInteira(quadro, arquivo, "BMP");
+    writeWholeImage(quadro, file, "BMP");
     return true;
 }
 
-MetodoJanelaCaptura::MetodoJanelaCaptura(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
+CaptureWindowMethod::CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
                                          VideoCap& cap)
-    : MetodoVideo(page, host), m_mci(mci), m_cap(cap) {
+    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
     QObject::connect(page.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
     QObject::connect(page.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
 }
 
-bool MetodoJanelaCaptura::activate() {
+bool CaptureWindowMethod::activate() {
     m_mci.CloseVideo();
     m_cap.DisconnectCapture();
-    m_pagina.sizeVideoArea(m_host.pagesHeight());
-    m_pagina.VideoTBar()->hide(); // the live picture has no frames to choose
-    m_cap.SetCaptureArea(m_pagina.VideoArea());
-    m_cap.SetStatusLabel(m_pagina.VideoLabel());
+    m_page.sizeVideoArea(m_host.pagesHeight());
+    m_page.VideoTBar()->hide(); // the live picture has no frames to choose
+    m_cap.SetCaptureArea(m_page.VideoArea());
+    m_cap.SetStatusLabel(m_page.VideoLabel());
     if (m_cap.ConnectCapture()) {
         m_cap.StartPreview();
         // A dialog the device does not offer stays disabled for the rest of the run.
         if (!m_cap.HasSourceDialog())
-            m_pagina.VideoSourceBtn()->setEnabled(false);
+            m_page.VideoSourceBtn()->setEnabled(false);
         if (!m_cap.HasDisplayDialog())
-            m_pagina.VideoDisplayBtn()->setEnabled(false);
+            m_page.VideoDisplayBtn()->setEnabled(false);
         if (!m_cap.HasFormatDialog())
-            m_pagina.VideoFormatBtn()->setEnabled(false);
+            m_page.VideoFormatBtn()->setEnabled(false);
     }
     m_host.showPage(page());
     return true;
 }
 
-bool MetodoJanelaCaptura::canCapture() const {
+bool CaptureWindowMethod::canCapture() const {
     return m_cap.hasPicture();
 }
 
-bool MetodoJanelaCaptura::gravarBitmap(const QString& arquivo) {
-    m_cap.SetGrabFileName(arquivo);
+bool CaptureWindowMethod::writeBitmap(const QString& file) {
+    m_cap.SetGrabFileName(file);
     const bool gravou = m_cap.GrabFrameToFile();
     m_cap.ResumePreview();
-    return gravou && QFileInfo::exists(arquivo);
+    return gravou && QFileInfo::exists(file);
 }
 
 } // namespace sorvan::capture
