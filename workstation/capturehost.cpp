@@ -15,75 +15,75 @@
 namespace sorvan::workstation {
 
 QWidget* CaptureHostWindow::ownerWindow() const {
-    return &m_janela;
+    return &m_window;
 }
 
 bool CaptureHostWindow::examContext() const {
-    return m_janela.pcPrincipal()->currentIndex() == 0;
+    return m_window.pcPrincipal()->currentIndex() == 0;
 }
 
 bool CaptureHostWindow::examOpen() const {
-    const auto* botao = m_janela.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
-    return botao && botao->isEnabled();
+    const auto* button = m_window.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
+    return button && button->isEnabled();
 }
 
 int CaptureHostWindow::examMethod() const {
-    return m_janela.cbMetodoCaptura()->currentIndex();
+    return m_window.cbMetodoCaptura()->currentIndex();
 }
 
 void CaptureHostWindow::showPage(QWidget* page) {
-    m_janela.pgOperacoes()->setCurrentWidget(page);
+    m_window.pgOperacoes()->setCurrentWidget(page);
 }
 
 QWidget* CaptureHostWindow::currentPage() const {
-    return m_janela.pgOperacoes()->currentWidget();
+    return m_window.pgOperacoes()->currentWidget();
 }
 
 int CaptureHostWindow::pagesHeight() const {
-    return m_janela.pgOperacoes()->height();
+    return m_window.pgOperacoes()->height();
 }
 
 void CaptureHostWindow::setIndiceImagemSelecionada(int index) {
-    m_janela.setIndiceImagemSelecionada(index);
+    m_window.setIndiceImagemSelecionada(index);
 }
 
 bool CaptureHostWindow::InserirImagemEmExame(const QString& file) {
-    return m_insercao.InserirImagemEmExame(file);
+    return m_insertion.InserirImagemEmExame(file);
 }
 
 QString CaptureHostWindow::examNumber() const {
-    return m_janela.examSession().examNumber();
+    return m_window.examSession().examNumber();
 }
 
 int CaptureHostWindow::imageCount() const {
-    return int(m_janela.catalogo().itens().size());
+    return int(m_window.catalogo().itens().size());
 }
 
 QStringList CaptureHostWindow::openExams() {
-    const data::ResultSet list = m_janela.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
-    QStringList numeros;
+    const data::ResultSet list = m_window.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
+    QStringList numbers;
     for (size_t i = 0; i < list.rows.size(); ++i)
-        numeros.append(list.value(i, QStringLiteral("NUMEXAME")).toString());
-    return numeros;
+        numbers.append(list.value(i, QStringLiteral("NUMEXAME")).toString());
+    return numbers;
 }
 
 void CaptureHostWindow::switchExam(const QString& examNumber) {
     // Closing empties the editing view, the annotations and the strip and commits the main
     // transaction; the capture devices are left as they are.
-    m_janela.controleExame().FecharExame();
-    m_janela.controleExame().AbrirExame(examNumber);
+    m_window.controleExame().FecharExame();
+    m_window.controleExame().AbrirExame(examNumber);
 }
 
 bool CaptureHostWindow::usesVelmo() const {
-    return m_janela.bogUsaVelmo();
+    return m_window.bogUsaVelmo();
 }
 
 void CaptureHostWindow::AtualizarCatalogo() {
-    m_janela.catalogo().AtualizarCatalogo();
+    m_window.catalogo().AtualizarCatalogo();
 }
 
 void CaptureHostWindow::showEditing() {
-    m_janela.pgOperacoes()->setCurrentIndex(0); // tsEdicao
+    m_window.pgOperacoes()->setCurrentIndex(0); // tsEdicao
 }
 
 } // namespace sorvan::workstation

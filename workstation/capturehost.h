@@ -15,9 +15,9 @@ class TfmVelmoSorvan;
 // filing and the exam switch of sequential capture.
 class CaptureHostWindow final : public capture::CaptureHost {
 public:
-    // Captures are filed through `insercao`, the workstation's one way into the open exam.
-    CaptureHostWindow(TfmVelmoSorvan& ownerWindow, catalogue::ImageInsertion& insercao)
-        : m_janela(ownerWindow), m_insercao(insercao) {}
+    // Captures are filed through `insertion`, the workstation's one way into the open exam.
+    CaptureHostWindow(TfmVelmoSorvan& window, catalogue::ImageInsertion& insertion)
+        : m_window(window), m_insertion(insertion) {}
 
     QWidget* ownerWindow() const override;
     bool examContext() const override;
@@ -37,19 +37,19 @@ public:
     void showEditing() override;
 
 private:
-    TfmVelmoSorvan& m_janela;
-    catalogue::ImageInsertion& m_insercao;
+    TfmVelmoSorvan& m_window;
+    catalogue::ImageInsertion& m_insertion;
 };
 
 // The file browser's folder as the capture side sees it.
 class FileBrowserFolder final : public capture::BrowsedFolder {
 public:
-    explicit FileBrowserFolder(editing::FileBrowser& navegador) : m_navegador(navegador) {}
-    QString currentFolder() const override { return m_navegador.currentFolder(); }
-    void refresh() override { m_navegador.refresh(); }
+    explicit FileBrowserFolder(editing::FileBrowser& browser) : m_browser(browser) {}
+    QString currentFolder() const override { return m_browser.currentFolder(); }
+    void refresh() override { m_browser.refresh(); }
 
 private:
-    editing::FileBrowser& m_navegador;
+    editing::FileBrowser& m_browser;
 };
 
 } // namespace sorvan::workstation
