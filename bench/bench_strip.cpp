@@ -121,7 +121,7 @@ struct Exam {
     }
     QStringList paths() const {
         QStringList p;
-        for (const ItemCatalogo& i : catalogo->itens())
+        for (const ItemCatalogo& i : catalogo->items())
             p << QString(i.caminho).replace('\\', '/');
         return p;
     }
@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
         decodeOnTwoThreads(paths);
         std::vector<double> ours, base;
         for (int run = 0; run < kRuns; ++run) {
-            exam.catalogo->limpar();
+            exam.catalogo->clear();
             QElapsedTimer t;
             t.start();
             {
@@ -210,7 +210,7 @@ int main(int argc, char** argv) {
             // First screenful, beside decoding that screenful alone.
             std::vector<double> ours, base;
             for (int run = 0; run < kRuns; ++run) {
-                exam.catalogo->limpar();
+                exam.catalogo->clear();
                 QElapsedTimer t;
                 t.start();
                 int inSight = 0;
@@ -234,10 +234,10 @@ int main(int argc, char** argv) {
             ratios.push_back({"strip_2000_first_screen", {median(ours), median(base)}});
         }
 
-        exam.catalogo->limpar();
+        exam.catalogo->clear();
         // Runs before the strip's own handler of the catalogue's signal (connected earlier).
         double started = 0;
-        QObject::connect(exam.catalogo.get(), &ExamCatalogue::recarregado, [&] { started = threadCpuMs(); });
+        QObject::connect(exam.catalogo.get(), &ExamCatalogue::reloaded, [&] { started = threadCpuMs(); });
         const double rssBefore = residentKb();
         Strip strip(*exam.catalogo, stripSize);
         exam.catalogo->AtualizarCatalogo();

@@ -152,7 +152,7 @@ void EditingController::AbrirImagemNoEditor(const QString& caminho) {
     // What was drawn on the image shown before and not saved goes with it.
     m_layer.AttachToView(m_view.WindowHandle());
     m_layer.PrepareLayer();
-    if (catalogue::perguntarAbrirAnotacao(m_dialogs, caminho)) {
+    if (catalogue::askOpenAnnotation(m_dialogs, caminho)) {
         const QString anotacao = catalogue::annotationFileOf(caminho);
         try {
             m_layer.LoadAnnotationFile(anotacao);

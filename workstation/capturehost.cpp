@@ -56,7 +56,7 @@ QString CaptureHostWindow::examNumber() const {
 }
 
 int CaptureHostWindow::imageCount() const {
-    return int(m_window.catalogo().itens().size());
+    return int(m_window.catalogo().items().size());
 }
 
 QStringList CaptureHostWindow::openExams() {

@@ -93,7 +93,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
         m_session->attachAhead();
     m_miniaturas = std::make_unique<catalogue::ThumbnailLoader>();
     m_catalogo = new catalogue::ExamCatalogue(*m_session, this);
-    m_catalogo->setJanela(this);
+    m_catalogo->setWindow(this);
     m_insercao = new catalogue::ImageInsertion(*m_session, m_linha.bogUsaVelmo, this);
     connect(m_insercao, &catalogue::ImageInsertion::imageFiled, m_catalogo,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
@@ -244,9 +244,9 @@ int TfmVelmoSorvan::IndiceImagemSelecionada() const {
 
 void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
     if (index < 0)
-        m_catalogo->limparSelecao();
+        m_catalogo->clearSelection();
     else
-        m_catalogo->selecionar(index);
+        m_catalogo->select(index);
 }
 
 bool TfmVelmoSorvan::InserirImagemEmExame(const QString& origem) {

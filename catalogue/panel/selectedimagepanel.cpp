@@ -69,7 +69,7 @@ SelectedImagePanel::SelectedImagePanel(ExamCatalogue& catalogue, Dialogs& dialog
     m_saveButton->setObjectName(QStringLiteral("JvXPButton9"));
     m_saveButton->setAccessibleName(QStringLiteral("Salvar legenda"));
     connect(m_saveButton, &QPushButton::clicked, this,
-            [this] { m_catalogue.SalvarLegenda(m_memo->toPlainText()); });
+            [this] { m_catalogue.saveLegend(m_memo->toPlainText()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -79,11 +79,11 @@ SelectedImagePanel::SelectedImagePanel(ExamCatalogue& catalogue, Dialogs& dialog
     layout->addWidget(m_memo, 1);
     layout->addWidget(m_saveButton, 0, Qt::AlignRight);
 
-    connect(&m_catalogue, &ExamCatalogue::selecaoAlterada, this, &SelectedImagePanel::showSelected);
+    connect(&m_catalogue, &ExamCatalogue::selectionChanged, this, &SelectedImagePanel::showSelected);
 }
 
 void SelectedImagePanel::showSelected(int index) {
-    const ItemCatalogo* item = m_catalogue.itemSelecionado();
+    const ItemCatalogo* item = m_catalogue.selectedItem();
     if (index < 0 || !item) {
         // No image selected: nothing may suggest that the legend shown belongs to one.
         m_lbEtapa->clear();
@@ -92,7 +92,7 @@ void SelectedImagePanel::showSelected(int index) {
         m_memo->clear();
         return;
     }
-    m_lbEtapa->setText(nomeEtapa(item->etapa));
+    m_lbEtapa->setText(stageName(item->etapa));
     m_edPeca->setText(item->peca);
     m_edOrdem->setText(item->ordem);
     m_memo->setPlainText(item->legenda);

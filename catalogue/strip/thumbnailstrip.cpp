@@ -25,10 +25,10 @@ ThumbnailStrip::ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, 
     m_menu->setAccessibleName(QStringLiteral("Imagem do exame"));
     m_deleteAction = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
     m_deleteAction->setObjectName(QStringLiteral("acApagarImagem"));
-    connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.ExcluirImagem(m_menuIndex); });
+    connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.removeImage(m_menuIndex); });
 
-    connect(&m_catalogue, &ExamCatalogue::recarregado, this, &ThumbnailStrip::MontarMiniaturas);
-    connect(&m_catalogue, &ExamCatalogue::selecaoAlterada, this, &ThumbnailStrip::showSelection);
+    connect(&m_catalogue, &ExamCatalogue::reloaded, this, &ThumbnailStrip::MontarMiniaturas);
+    connect(&m_catalogue, &ExamCatalogue::selectionChanged, this, &ThumbnailStrip::showSelection);
     connect(&m_source, &ThumbnailSource::thumbnailReady, this, &ThumbnailStrip::receive);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailStrip::prioritizeInView);
 }
@@ -44,7 +44,7 @@ constexpr int kRequestsPerBatch = 200;
 ThumbnailTile* ThumbnailStrip::createTile(int index, const QString& path) {
     auto* tile = new ThumbnailTile(index, path, m_content);
     tile->installEventFilter(this);
-    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.selecionar(tile->index()); });
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.select(tile->index()); });
     connect(tile, &QWidget::customContextMenuRequested, this,
             [this, tile](const QPoint& p) { openMenu(tile->index(), tile->mapToGlobal(p)); });
     m_byPath.insert(path, tile);
@@ -74,7 +74,7 @@ void ThumbnailStrip::MontarMiniaturas() {
     livres.reserve(qsizetype(m_tiles.size()));
     for (ThumbnailTile* tile : m_tiles)
         livres.insert(tile->path(), tile);
-    const auto& itens = m_catalogue.itens();
+    const auto& itens = m_catalogue.items();
     std::vector<ThumbnailTile*> novas;
     novas.reserve(itens.size());
     std::vector<ThumbnailTile*> criadas;

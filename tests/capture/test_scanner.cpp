@@ -183,8 +183,8 @@ private slots:
 
         // One page filed into the exam, whatever the source could still deliver.
         QCOMPARE(e.imagens(), 1);
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
-        QVERIFY(QFile::exists(QString(e.w->catalogo().itens().at(0).caminho).replace('\\', '/')));
+        QCOMPARE(e.w->catalogo().items().size(), size_t(1));
+        QVERIFY(QFile::exists(QString(e.w->catalogo().items().at(0).caminho).replace('\\', '/')));
     }
 
     void cancelaSemArquivar() {

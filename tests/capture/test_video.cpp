@@ -63,7 +63,7 @@ struct Station : test::CaptureStation {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
     QString guardada(int i) const {
-        return QString(w->catalogo().itens().at(size_t(i)).caminho).replace('\\', '/');
+        return QString(w->catalogo().items().at(size_t(i)).caminho).replace('\\', '/');
     }
 };
 

@@ -113,7 +113,7 @@ private slots:
         w.ativacao();
         const auto& tiles = w.tiraMiniaturas()->tiles();
         QCOMPARE(tiles.size(), size_t(4));
-        QCOMPARE(w.catalogo().itens()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
+        QCOMPARE(w.catalogo().items()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
         QTRY_COMPARE_WITH_TIMEOUT(int(tiles[0]->state()), estado, 60000);
         auto* view = w.findChild<ImageView*>("Xpress1");
 

@@ -305,20 +305,20 @@ private slots:
         });
         QCOMPARE(controle.toggleClicked(true), true);
         QCOMPARE(b.dm->numExame(), QStringLiteral("000123"));
-        QCOMPARE(catalogo.itens().size(), size_t(4));
+        QCOMPARE(catalogo.items().size(), size_t(4));
         QCOMPARE(aberto.size(), 1);
-        catalogo.selecionar(0);
+        catalogo.select(0);
 
         QCOMPARE(controle.toggleClicked(false), false);
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.itens().empty());
+        QVERIFY(catalogo.items().empty());
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
         QCOMPARE(fechado.size(), 1);
 
         // Another exam: nothing of the first one stays selected.
-        catalogo.selecionar(0);
+        catalogo.select(0);
         controle.AbrirExame("2024/0042");
-        QCOMPARE(catalogo.itens().size(), size_t(1));
+        QCOMPARE(catalogo.items().size(), size_t(1));
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
     }
 
@@ -334,19 +334,19 @@ private slots:
         ExamControl controle(*b.session, catalogo);
         QSignalSpy fechado(&controle, &ExamControl::examClosed);
         controle.AbrirExame("000123");
-        QCOMPARE(catalogo.itens().size(), size_t(4));
+        QCOMPARE(catalogo.items().size(), size_t(4));
 
         servidor.stop();
         QCOMPARE(controle.toggleClicked(false), false);
         QVERIFY(!controle.isOpen());
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.itens().empty());
+        QVERIFY(catalogo.items().empty());
         QCOMPARE(fechado.size(), 1);
 
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         controle.AbrirExame("2024/0042");
         QCOMPARE(b.dm->numExame(), QStringLiteral("2024/0042"));
-        QCOMPARE(catalogo.itens().size(), size_t(1));
+        QCOMPARE(catalogo.items().size(), size_t(1));
     }
 };
 

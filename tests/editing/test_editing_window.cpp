@@ -102,8 +102,8 @@ private slots:
         const auto& thumbnails = w.tiraMiniaturas()->tiles();
         QVERIFY(thumbnails.size() > 2);
         int index = -1;
-        for (size_t i = 0; i < w.catalogo().itens().size(); ++i)
-            if (w.catalogo().itens()[i].caminho.endsWith(QStringLiteral("000123A21.jpg")))
+        for (size_t i = 0; i < w.catalogo().items().size(); ++i)
+            if (w.catalogo().items()[i].caminho.endsWith(QStringLiteral("000123A21.jpg")))
                 index = int(i);
         QVERIFY(index >= 0);
         dialogs.answer(QMessageBox::Yes);

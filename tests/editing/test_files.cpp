@@ -458,13 +458,13 @@ private slots:
                 .toInt();
         };
         const int antes = contar();
-        const size_t tiras = w.catalogo().itens().size();
+        const size_t tiras = w.catalogo().items().size();
         dialogs.clear();
         dialogs.answerFiles({pasta.filePath("a.jpg")});
         dialogs.answer(QMessageBox::No);
         w.findChild<QPushButton*>("buVelmoArquivo")->click();
         QCOMPARE(contar(), antes + 1);
-        QCOMPARE(w.catalogo().itens().size(), tiras + 1);
+        QCOMPARE(w.catalogo().items().size(), tiras + 1);
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QVERIFY(QFileInfo::exists(pasta.filePath("a.jpg")));
     }

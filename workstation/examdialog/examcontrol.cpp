@@ -36,7 +36,7 @@ bool ExamControl::toggleClicked(bool pressed) {
 void ExamControl::AbrirExame(const QString& number) {
     data::TdmVelmoImage& dm = m_session.module();
     dm.openHeader(number);
-    m_catalogue.limparSelecao();
+    m_catalogue.clearSelection();
     m_catalogue.AtualizarCatalogo();
     m_open = true;
     emit examOpened();
@@ -49,7 +49,7 @@ void ExamControl::FecharExame() {
     dm.commitMain();
     emit examClosed();
     dm.closeHeader();
-    m_catalogue.limpar();
+    m_catalogue.clear();
     m_open = false;
 }
 
