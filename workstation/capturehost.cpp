@@ -56,7 +56,7 @@ QString CaptureHostWindow::examNumber() const {
 }
 
 int CaptureHostWindow::imageCount() const {
-    return int(m_window.catalogo().items().size());
+    return int(m_window.catalogue().items().size());
 }
 
 QStringList CaptureHostWindow::openExams() {
@@ -70,8 +70,8 @@ QStringList CaptureHostWindow::openExams() {
 void CaptureHostWindow::switchExam(const QString& examNumber) {
     // Closing empties the editing view, the annotations and the strip and commits the main
     // transaction; the capture devices are left as they are.
-    m_window.controleExame().FecharExame();
-    m_window.controleExame().AbrirExame(examNumber);
+    m_window.examControl().FecharExame();
+    m_window.examControl().AbrirExame(examNumber);
 }
 
 bool CaptureHostWindow::usesVelmo() const {
@@ -79,7 +79,7 @@ bool CaptureHostWindow::usesVelmo() const {
 }
 
 void CaptureHostWindow::AtualizarCatalogo() {
-    m_window.catalogo().AtualizarCatalogo();
+    m_window.catalogue().AtualizarCatalogo();
 }
 
 void CaptureHostWindow::showEditing() {

@@ -24,7 +24,7 @@ struct CaptureStation {
     // opens.
     void open(const QStringList& line) {
         w = std::make_unique<workstation::TfmVelmoSorvan>(line, lab.programFolder(), dialogs);
-        w->ativacao();
+        w->handleActivation();
     }
     // Chooses capture method `index` on the exam page and presses "Ir para Captura".
     void startMethod(int index) {

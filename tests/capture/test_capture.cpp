@@ -55,7 +55,7 @@ struct Station : test::CaptureStation {
             lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captura);
         open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
-    capture::Captura& captura() const { return *w->captura(); }
+    capture::Captura& captura() const { return *w->captureStation(); }
     capture::BoardCapturePage& page() const { return captura().paginaCaptura(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
@@ -151,7 +151,7 @@ private slots:
 
     void examCaptureEndToEnd() {
         Station e(QStringLiteral("000888"));
-        QCOMPARE(e.w->catalogo().items().size(), size_t(0));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(0));
         QVERIFY(e.conectarMetodo1());
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
@@ -172,8 +172,8 @@ private slots:
         // The first resolution of the list: the remembered choices default to 0 once "Captura" exists.
         QCOMPARE(QImage(handBack).size(), QSize(1920, 1080));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
-        QCOMPARE(e.w->catalogo().items().size(), size_t(1));
-        const QString guardada = e.w->catalogo().items().at(0).caminho;
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
+        const QString guardada = e.w->catalogue().items().at(0).caminho;
         QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.storedMethod(), 0);

@@ -42,7 +42,7 @@ struct Station : test::CaptureStation {
     // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
     // never hangs on it.
     void ativarMetodo5(int limite = 60000) {
-        auto& method = w->captura()->programaCamera();
+        auto& method = w->captureStation()->programaCamera();
         QObject::connect(
             &method, &capture::CameraProgramMethod::programStarted, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
@@ -140,14 +140,14 @@ private slots:
         Station e;
         e.instalar(corpo, executavel);
         e.open({QStringLiteral("000888")});
-        QCOMPARE(e.w->catalogo().items().size(), size_t(0));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(0));
         e.lab.isql(
             QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('000888', 1, 1, '2024\\05\\000888A11.jpg', "
                            "NULL);\nCOMMIT;\n"));
         e.ativarMetodo5();
         QCOMPARE(e.texts().size(), 1);
         QVERIFY2(e.texts().at(0).startsWith(texto), qPrintable(e.texts().at(0)));
-        QCOMPARE(e.w->catalogo().items().size(), size_t(1));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
     }
@@ -161,10 +161,10 @@ private slots:
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
         QVERIFY2(QFile::copy(original, e.programa()), qPrintable(original));
         e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
-        const size_t antes = e.w->catalogo().items().size();
+        const size_t antes = e.w->catalogue().items().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
-        connect(&e.w->captura()->programaCamera(), &capture::CameraProgramMethod::programStarted, this,
+        connect(&e.w->captureStation()->programaCamera(), &capture::CameraProgramMethod::programStarted, this,
                 [&](qint64) {
                     QTimer::singleShot(200, this, [&] {
                         if (QWidget* m = QApplication::activeModalWidget())
@@ -175,8 +175,8 @@ private slots:
         qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
-        QCOMPARE(e.w->catalogo().items().size(), antes + 1);
-        const QString guardada = QString(e.w->catalogo().items().back().caminho).replace('\\', '/');
+        QCOMPARE(e.w->catalogue().items().size(), antes + 1);
+        const QString guardada = QString(e.w->catalogue().items().back().caminho).replace('\\', '/');
         QVERIFY2(QFile::exists(guardada), qPrintable(guardada));
         QVERIFY(!QImage(guardada).isNull());
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));

@@ -40,7 +40,7 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::ScannerPage& page() const { return w->captura()->paginaTwain(); }
+    capture::ScannerPage& page() const { return w->captureStation()->paginaTwain(); }
     QString captura() const { return page().captureFile(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
@@ -183,8 +183,8 @@ private slots:
 
         // One page filed into the exam, whatever the source could still deliver.
         QCOMPARE(e.imagens(), 1);
-        QCOMPARE(e.w->catalogo().items().size(), size_t(1));
-        QVERIFY(QFile::exists(QString(e.w->catalogo().items().at(0).caminho).replace('\\', '/')));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
+        QVERIFY(QFile::exists(QString(e.w->catalogue().items().at(0).caminho).replace('\\', '/')));
     }
 
     void cancelaSemArquivar() {

@@ -55,7 +55,7 @@ struct Station : test::CaptureStation {
         w.reset();
         QDir::setCurrent(pastaAnterior);
     }
-    capture::Captura& captura() const { return *w->captura(); }
+    capture::Captura& captura() const { return *w->captureStation(); }
     capture::MciCapturePage& page() const { return captura().paginaCapMCI(); }
     // Answers the stage and piece chooser with macroscopy, piece 1.
     void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
@@ -63,7 +63,7 @@ struct Station : test::CaptureStation {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
     QString guardada(int i) const {
-        return QString(w->catalogo().items().at(size_t(i)).caminho).replace('\\', '/');
+        return QString(w->catalogue().items().at(size_t(i)).caminho).replace('\\', '/');
     }
 };
 

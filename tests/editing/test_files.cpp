@@ -408,8 +408,8 @@ private slots:
                                       dialogs);
         w.resize(1200, 800);
         w.show();
-        w.ativacao();
-        FilePages* paginas = w.paginasArquivos();
+        w.handleActivation();
+        FilePages* paginas = w.filePages();
         QVERIFY(paginas);
         QCOMPARE(paginas->paginaArquivos()->parentWidget()->objectName(), QStringLiteral("tsArquivos"));
         QCOMPARE(paginas->JvImagesViewer1()->parentWidget()->objectName(),
@@ -458,13 +458,13 @@ private slots:
                 .toInt();
         };
         const int antes = contar();
-        const size_t tiras = w.catalogo().items().size();
+        const size_t tiras = w.catalogue().items().size();
         dialogs.clear();
         dialogs.answerFiles({pasta.filePath("a.jpg")});
         dialogs.answer(QMessageBox::No);
         w.findChild<QPushButton*>("buVelmoArquivo")->click();
         QCOMPARE(contar(), antes + 1);
-        QCOMPARE(w.catalogo().items().size(), tiras + 1);
+        QCOMPARE(w.catalogue().items().size(), tiras + 1);
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QVERIFY(QFileInfo::exists(pasta.filePath("a.jpg")));
     }

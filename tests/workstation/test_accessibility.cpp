@@ -138,7 +138,7 @@ private slots:
         QVERIFY(test::patternImage(200, 150).save(foto));
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.show();
-        w.ativacao();
+        w.handleActivation();
         // Every page, those made after the first paint too.
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         w.setIndiceImagemSelecionada(2);
