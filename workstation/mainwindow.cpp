@@ -1,7 +1,7 @@
 #include "workstation/mainwindow.h"
 
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
@@ -169,7 +169,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_cbMetodoCaptura, &QComboBox::activated, this,
             [this] { captureStation()->controller().buVelmoCapturaClick(); });
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this,
-            [this] { captureStation()->navegacaoAlterada(); });
+            [this] { captureStation()->navigationChanged(); });
 
     enableExamControls(false);
     m_pcPrincipal->setCurrentIndex(0);
@@ -196,7 +196,7 @@ void TfmVelmoSorvan::buildHiddenPages() {
     auto pagina = [this](const char* nome) {
         return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
     };
-    m_captureStation = new capture::Captura(
+    m_captureStation = new capture::CaptureStation(
         *m_captureHost, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
         m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
@@ -210,7 +210,7 @@ void TfmVelmoSorvan::buildHiddenPages() {
                 m_captureStation->controller().JvXPButton7Click(
                     arquivos->cbMetodoCapturaArq()->currentIndex());
             });
-    connect(this, &TfmVelmoSorvan::closing, m_captureStation, &capture::Captura::liberarDispositivos);
+    connect(this, &TfmVelmoSorvan::closing, m_captureStation, &capture::CaptureStation::releaseDevices);
 
     // The sequential capture controls follow the navigation pane like the rest of the strip's side.
     switchMainPage(m_pcPrincipal->currentIndex());
@@ -231,7 +231,7 @@ void TfmVelmoSorvan::release() {
     m_session->release();           // disconnects
 }
 
-capture::Captura* TfmVelmoSorvan::captureStation() const {
+capture::CaptureStation* TfmVelmoSorvan::captureStation() const {
     const_cast<TfmVelmoSorvan*>(this)->buildHiddenPages();
     return m_captureStation;
 }

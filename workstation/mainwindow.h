@@ -36,7 +36,7 @@ class FilePages;
 class EditingPage;
 } // namespace editing
 namespace capture {
-class Captura;
+class CaptureStation;
 }
 } // namespace sorvan
 
@@ -96,7 +96,7 @@ public:
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
     editing::EditingPage* editingPage() const { return m_editingPage; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
-    capture::Captura* captureStation() const;
+    capture::CaptureStation* captureStation() const;
     // The file tab, the file viewer, the templates page and the import from files; its
     // fileBrowser() gives the browsed folder and the refresh of the file viewer.
     editing::FilePages* filePages() const;
@@ -151,7 +151,7 @@ private:
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::EditingPage* m_editingPage = nullptr;
     std::unique_ptr<CaptureHostWindow> m_captureHost;
-    capture::Captura* m_captureStation = nullptr;
+    capture::CaptureStation* m_captureStation = nullptr;
     editing::FilePages* m_filePages = nullptr;
     std::unique_ptr<FileBrowserFolder> m_browsedFolder;
     std::unique_ptr<ExamImageEditor> m_examEditor;

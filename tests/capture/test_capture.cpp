@@ -1,8 +1,8 @@
 // Capture in the workstation's main window with the test-pattern cameras and a real laboratory
 // database: activating the methods, capturing into the exam and into a folder, sequential capture.
 #include "capture/board/boardcapturepage.h"
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "capture/sequentialcapture.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -50,13 +50,13 @@ private:
 
 // A workstation on a fresh laboratory, with `exam` open when one is named.
 struct Station : test::CaptureStation {
-    explicit Station(const QString& exam = {}, const QString& captura = {}) {
-        if (!captura.isEmpty())
-            lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captura);
+    explicit Station(const QString& exam = {}, const QString& captureSection = {}) {
+        if (!captureSection.isEmpty())
+            lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captureSection);
         open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
-    capture::Captura& captura() const { return *w->captureStation(); }
-    capture::BoardCapturePage& page() const { return captura().paginaCaptura(); }
+    capture::CaptureStation& captureStation() const { return *w->captureStation(); }
+    capture::BoardCapturePage& page() const { return captureStation().boardPage(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
@@ -138,7 +138,9 @@ private slots:
         QCOMPARE(list->currentIndex(), -1);
         list->setCurrentIndex(fileListIndex);
         if (control == "buVelmoCaptura")
-            e.captura().controller().buVelmoCapturaClick(); // what the button does (disabled without exam)
+            e.captureStation()
+                .controller()
+                .buVelmoCapturaClick(); // what the button does (disabled without exam)
         else if (control == "JvXPButton7")
             e.get<QPushButton>("JvXPButton7")->click();
         else
@@ -160,7 +162,7 @@ private slots:
         bool repetidoIgnorado = false;
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
             repetidoIgnorado = !e.page().buCapturaCapturar()->isEnabled();
-            e.captura().controller().buCapturaCapturarClick();
+            e.captureStation().controller().buCapturaCapturarClick();
         });
         e.page().buCapturaCapturar()->click();
         QVERIFY(repetidoIgnorado);
@@ -184,7 +186,7 @@ private slots:
         e.dialogs.clear();
         e.page().sbCapturaConectar()->click();
         QVERIFY(!e.page().buCapturaCapturar()->isEnabled());
-        e.captura().controller().buCapturaCapturarClick();
+        e.captureStation().controller().buCapturaCapturarClick();
         QCOMPARE(e.texts(), QStringList{capture::CaptureController::notCapturedText()});
         QVERIFY(!QFile::exists(handBack));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
@@ -210,7 +212,7 @@ private slots:
         QTemporaryDir folder;
         TestBrowsedFolder browsed(folder.path());
         Station e;
-        e.captura().controller().setBrowsedFolder(&browsed);
+        e.captureStation().controller().setBrowsedFolder(&browsed);
         QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);

@@ -2,7 +2,7 @@
 // small program in its place records its arguments), the refusals, a camera program that cannot start
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
-#include "capture/captura.h"
+#include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -42,7 +42,7 @@ struct Station : test::CaptureStation {
     // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
     // never hangs on it.
     void ativarMetodo5(int limite = 60000) {
-        auto& method = w->captureStation()->programaCamera();
+        auto& method = w->captureStation()->cameraProgram();
         QObject::connect(
             &method, &capture::CameraProgramMethod::programStarted, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
@@ -164,7 +164,7 @@ private slots:
         const size_t antes = e.w->catalogue().items().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
-        connect(&e.w->captureStation()->programaCamera(), &capture::CameraProgramMethod::programStarted, this,
+        connect(&e.w->captureStation()->cameraProgram(), &capture::CameraProgramMethod::programStarted, this,
                 [&](qint64) {
                     QTimer::singleShot(200, this, [&] {
                         if (QWidget* m = QApplication::activeModalWidget())

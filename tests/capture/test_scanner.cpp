@@ -2,7 +2,7 @@
 // workstation's main window on a real laboratory database: the scanner list, the option dialog, grey
 // and colour pages, a document feeder, cancelling (also a scan that does not stop), a scanner failing
 // mid-scan or delivering an empty page, and SANE without any backend.
-#include "capture/captura.h"
+#include "capture/capturestation.h"
 #include "capture/scanner/scannerdialogs.h"
 #include "capture/scanner/scannerpage.h"
 #include "catalogue/model/examcatalogue.h"
@@ -41,7 +41,7 @@ struct Station : test::CaptureStation {
         startMethod(3);
     }
     capture::ScannerPage& page() const { return w->captureStation()->paginaTwain(); }
-    QString captura() const { return page().captureFile(); }
+    QString captureStation() const { return page().captureFile(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
     void escolher(int linha, std::function<void(capture::ScannerOptionsDialog&)> ajustar) {
@@ -171,14 +171,14 @@ private slots:
         QVERIFY(previsto);
         QCOMPARE(e.messageTexts(), QStringList{});
 
-        // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
-        QImageReader leitor(e.captura());
+        // captureStation.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
+        QImageReader leitor(e.captureStation());
         const QImage page = leitor.read();
         const QSize esperado(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
         QVERIFY2(qAbs(page.width() - esperado.width()) <= 1 && qAbs(page.height() - esperado.height()) <= 1,
                  qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
         QCOMPARE(page.isGrayscale(), cinza);
-        QCOMPARE(primeiroPassoQuantizacao(e.captura()), (16 * 30 + 50) / 100); // libjpeg's table at 85
+        QCOMPARE(primeiroPassoQuantizacao(e.captureStation()), (16 * 30 + 50) / 100); // libjpeg's table at 85
         QCOMPARE(e.page().ImageHolder()->picture().size(), page.size());
 
         // One page filed into the exam, whatever the source could still deliver.
@@ -200,7 +200,7 @@ private slots:
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         e.page().GoAcquire()->click();
         QCOMPARE(e.dialogs.prompts().size(), size_t(2));
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
 
         // Cancel while scanning (a slow scanner): no message, nothing filed, the page stays usable.
         e.dialogs.clear();
@@ -218,7 +218,7 @@ private slots:
         e.page().GoAcquire()->click();
         QVERIFY(cancelado);
         QCOMPARE(e.messageTexts(), QStringList{});
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
         QCOMPARE(e.imagens(), 0);
         QVERIFY(e.page().GoAcquire()->isEnabled());
     }
@@ -241,7 +241,7 @@ private slots:
             return;
         }
         Station e;
-        QFile antiga(e.captura());
+        QFile antiga(e.captureStation());
         QVERIFY(antiga.open(QIODevice::WriteOnly));
         antiga.write("velha");
         antiga.close();
@@ -251,7 +251,7 @@ private slots:
         e.page().GoAcquire()->click();
         QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
         QCOMPARE(e.imagens(), 0);
         QVERIFY(e.page().ImageHolder()->picture().isNull());
     }

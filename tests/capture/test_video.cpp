@@ -2,8 +2,8 @@
 // frame chosen on the track bar, its capture) and the video capture window of "Método 3" (driver
 // order, grab as a bitmap that files as JPEG, driver dialogs), in the workstation's main window with
 // a real laboratory database and the test-pattern cameras.
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videocapdialogs.h"
@@ -55,8 +55,8 @@ struct Station : test::CaptureStation {
         w.reset();
         QDir::setCurrent(pastaAnterior);
     }
-    capture::Captura& captura() const { return *w->captureStation(); }
-    capture::MciCapturePage& page() const { return captura().paginaCapMCI(); }
+    capture::CaptureStation& captureStation() const { return *w->captureStation(); }
+    capture::MciCapturePage& page() const { return captureStation().mciPage(); }
     // Answers the stage and piece chooser with macroscopy, piece 1.
     void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
     QString handBack() const {
@@ -138,7 +138,7 @@ private slots:
         Station e(QStringLiteral("000888"), folder.path());
         e.startMethod(capture::kCaptureWindowMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
-        capture::VideoCap& cap = e.captura().videoCap();
+        capture::VideoCap& cap = e.captureStation().videoCap();
         QVERIFY(cap.hasWindow());
         QCOMPARE(cap.connectedDriver(), driver);
         QVERIFY(e.page().VideoLabel()->isVisible() || !e.w->isVisible());
@@ -168,7 +168,7 @@ private slots:
         QTemporaryDir folder;
         Station e(QStringLiteral("000888"), folder.path());
         e.startMethod(capture::kCaptureWindowMethod);
-        capture::VideoCap& cap = e.captura().videoCap();
+        capture::VideoCap& cap = e.captureStation().videoCap();
         QVERIFY(cap.HasFormatDialog());
         QVERIFY(cap.HasSourceDialog());
         QVERIFY(!cap.HasDisplayDialog());
@@ -223,7 +223,7 @@ private slots:
         QVERIFY(progressBar->isEnabled());
         QCOMPARE(progressBar->minimum(), 0);
         QCOMPARE(progressBar->maximum(), 249);
-        capture::VideoMci& mci = e.captura().videoMci();
+        capture::VideoMci& mci = e.captureStation().videoMci();
         QVERIFY(QTest::qWaitFor([&] { return !mci.shownFrame().isNull(); }, 30000));
         QVERIFY(mci.shownFrame().pixelColor(10, 10).red() < 30); // frame 0
 
@@ -283,8 +283,8 @@ private slots:
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return metodo == capture::kCaptureWindowMethod
-                           ? e.captura().videoCap().hasPicture()
-                           : !e.captura().videoMci().shownFrame().isNull();
+                           ? e.captureStation().videoCap().hasPicture()
+                           : !e.captureStation().videoMci().shownFrame().isNull();
             },
             30000));
         const QString file = QDir(destino.path()).filePath(chosen);
@@ -324,7 +324,7 @@ private slots:
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QVERIFY(!e.page().VideoTBar()->isEnabled());
         QVERIFY2(e.page().VideoLabel()->text().contains(status), qPrintable(e.page().VideoLabel()->text()));
-        QVERIFY(!e.captura().videoMci().isOpen());
+        QVERIFY(!e.captureStation().videoMci().isOpen());
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
