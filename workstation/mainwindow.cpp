@@ -17,8 +17,8 @@
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "workstation/capturehost.h"
-#include "workstation/editorexame.h"
 #include "workstation/examdialog/examcontrol.h"
+#include "workstation/examimageeditor.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -89,7 +89,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::showHeader);
     // With an exam on the command line, the attachment to the database is made on another thread while
     // the window is built.
-    if (m_commandLine.temExame)
+    if (m_commandLine.hasExam)
         m_session->attachAhead();
     m_thumbnails = std::make_unique<catalogue::ThumbnailLoader>();
     m_catalogue = new catalogue::ExamCatalogue(*m_session, this);
@@ -443,7 +443,7 @@ void TfmVelmoSorvan::handleActivation() {
     if (m_firstActivationDone)
         return;
     m_firstActivationDone = true;
-    if (m_commandLine.temExame)
+    if (m_commandLine.hasExam)
         loadCommandLineExam();
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
     m_editingPage->primeiraAtivacao();
@@ -468,7 +468,7 @@ void TfmVelmoSorvan::loadCommandLineExam() {
     // The exam opens whatever its state, and even when the header holds no row (AbrirExame enables
     // the exam controls).
     try {
-        m_examControl->AbrirExame(m_commandLine.numExame);
+        m_examControl->AbrirExame(m_commandLine.examNumber);
     } catch (const Error& e) {
         // The program stays up without an exam; the user may open one once the database answers.
         m_dialogs.error(this, e.message());

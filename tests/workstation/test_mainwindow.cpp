@@ -54,8 +54,8 @@ private slots:
     void commandLine() {
         QFETCH(QStringList, arguments);
         const CommandLine linha = CommandLine::fromArguments(arguments);
-        QTEST(linha.temExame, "temExame");
-        QTEST(linha.numExame, "numExame");
+        QTEST(linha.hasExam, "temExame");
+        QTEST(linha.examNumber, "numExame");
         QTEST(linha.bogUsaVelmo, "bogUsaVelmo");
     }
 
