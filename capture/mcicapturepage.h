@@ -26,7 +26,7 @@ public:
     MciCapturePage(CaptureController& controller, SequentialCapture& sequential, QWidget* parent = nullptr);
 
     QWidget* VideoArea() const { return m_videoArea; }
-    QWidget* pnBuCapMet2e3() const { return m_painel; }
+    QWidget* pnBuCapMet2e3() const { return m_buttonPanel; }
     QPushButton* JvXPButton15() const { return m_captureButton; }
     QPushButton* VideoSourceBtn() const { return m_source; }
     QPushButton* VideoDisplayBtn() const { return m_display; }
@@ -40,7 +40,7 @@ public:
 
 private:
     QWidget* m_videoArea = nullptr;
-    QWidget* m_painel = nullptr;
+    QWidget* m_buttonPanel = nullptr;
     QPushButton* m_captureButton = nullptr;
     QCheckBox* m_capAuto = nullptr;
     QSpinBox* m_countSpin = nullptr;

@@ -26,8 +26,8 @@ namespace sorvan::capture {
 
 namespace {
 
-QString comMensagem(const QString& texto, const QString& mensagem) {
-    return texto + QStringLiteral("\rMensagem: ") + mensagem;
+QString withMessage(const QString& text, const QString& message) {
+    return text + QStringLiteral("\rMensagem: ") + message;
 }
 
 } // namespace
@@ -62,21 +62,21 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     linhaStatus->addWidget(m_status, 1);
     layout->addLayout(linhaStatus);
 
-    auto* painel = new QWidget(this);
-    painel->setObjectName(QStringLiteral("Panel10"));
-    auto* botoes = new QHBoxLayout(painel);
-    botoes->setContentsMargins(4, 4, 4, 4);
-    m_captureButton = new QPushButton(QStringLiteral("Capturar para exame"), painel);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel10"));
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    m_captureButton = new QPushButton(QStringLiteral("Capturar para exame"), panel);
     m_captureButton->setObjectName(QStringLiteral("buCapturaCapturar"));
     m_captureButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_captureButton->setEnabled(false);
-    botoes->addWidget(m_captureButton);
-    m_sequential.createControls(painel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
+    buttons->addWidget(m_captureButton);
+    m_sequential.createControls(panel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
                                 m_countSpin);
-    botoes->addWidget(m_capAuto);
-    botoes->addWidget(m_countSpin);
-    botoes->addStretch(1);
-    m_connectButton = new QToolButton(painel);
+    buttons->addWidget(m_capAuto);
+    buttons->addWidget(m_countSpin);
+    buttons->addStretch(1);
+    m_connectButton = new QToolButton(panel);
     m_connectButton->setObjectName(QStringLiteral("sbCapturaConectar"));
     m_connectButton->setText(QStringLiteral("Conectar"));
     m_connectButton->setAccessibleName(QStringLiteral("Conectar"));
@@ -84,20 +84,20 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     m_connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_connectButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     m_connectButton->setFocusPolicy(Qt::StrongFocus);
-    botoes->addWidget(m_connectButton);
-    m_animate = new QProgressBar(painel);
+    buttons->addWidget(m_connectButton);
+    m_animate = new QProgressBar(panel);
     m_animate->setObjectName(QStringLiteral("Animate1"));
     m_animate->setAccessibleName(QStringLiteral("Procurando o dispositivo de captura"));
     m_animate->setRange(0, 0);
     m_animate->setMaximumWidth(80);
     m_animate->setTextVisible(false);
     m_animate->hide();
-    botoes->addWidget(m_animate);
-    m_optionsButton = new QPushButton(QStringLiteral("Opções"), painel);
+    buttons->addWidget(m_animate);
+    m_optionsButton = new QPushButton(QStringLiteral("Opções"), panel);
     m_optionsButton->setObjectName(QStringLiteral("JvXPButton13"));
     m_optionsButton->setAccessibleName(QStringLiteral("Opções"));
-    botoes->addWidget(m_optionsButton);
-    layout->addWidget(painel);
+    buttons->addWidget(m_optionsButton);
+    layout->addWidget(panel);
 
     connect(m_captureButton, &QPushButton::clicked, &m_controller,
             &CaptureController::buCapturaCapturarClick);
@@ -145,7 +145,7 @@ void BoardCapturePage::JvXPButton13Click() {
 
 void BoardCapturePage::sbCapturaConectarClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaurar = qScopeGuard([this] {
+    const auto restoreCursor = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
         updateState();
     });
@@ -170,7 +170,7 @@ void BoardCapturePage::sbCapturaConectarClick() {
         } catch (const Error& e) {
             m_connecting = false;
             m_dialogs.error(
-                this, comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."),
+                this, withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."),
                                   e.message()));
             return;
         }
@@ -193,35 +193,35 @@ void BoardCapturePage::sbCapturaConectarClick() {
 }
 
 void BoardCapturePage::updateState() {
-    const bool conectado = m_capture1->connected();
-    if (!conectado || m_capture1->hasPicture())
+    const bool connected = m_capture1->connected();
+    if (!connected || m_capture1->hasPicture())
         m_connecting = false;
     {
         const QSignalBlocker block(m_connectButton);
-        m_connectButton->setChecked(conectado);
+        m_connectButton->setChecked(connected);
     }
-    m_connectButton->setIcon(style()->standardIcon(conectado ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    m_connectButton->setIcon(style()->standardIcon(connected ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
     m_animate->setVisible(m_connecting);
     m_captureButton->setEnabled(m_capture1->hasPicture() && !m_controller.capturing());
 }
 
-void BoardCapturePage::Capture1DeviceStatus(int code, const QString& texto) {
+void BoardCapturePage::Capture1DeviceStatus(int code, const QString& text) {
     if (code == 301) {
         m_captureButton->setText(QStringLiteral("Capture Stream"));
         return;
     }
-    m_status->setText(m_notice.isEmpty() ? texto : texto + QStringLiteral(" — ") + m_notice);
+    m_status->setText(m_notice.isEmpty() ? text : text + QStringLiteral(" — ") + m_notice);
 }
 
-void BoardCapturePage::Capture1DeviceError(int, const QString& texto) {
-    m_status->setText(texto);
+void BoardCapturePage::Capture1DeviceError(int, const QString& text) {
+    m_status->setText(text);
     // A device that fails while connecting is a failed connection; later it is only a state.
     if (m_connecting) {
         m_connecting = false;
         updateState();
         m_dialogs.error(
             this,
-            comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), texto));
+            withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), text));
     }
 }
 

@@ -32,8 +32,8 @@ QComboBox* list(const QString& nome, const QString& legenda, QWidget* parent, QG
     return combo;
 }
 
-QString comMensagem(const QString& texto, const Error& e) {
-    return texto + QStringLiteral("\rMensagem: ") + e.message();
+QString withMessage(const QString& text, const Error& e) {
+    return text + QStringLiteral("\rMensagem: ") + e.message();
 }
 
 } // namespace
@@ -63,12 +63,12 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     grade->addWidget(m_videoConfig, 5, 1);
     layout->addWidget(grupo);
 
-    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
-    fechar->setObjectName(QStringLiteral("BitBtn1"));
-    fechar->setAccessibleName(QStringLiteral("Fechar"));
-    fechar->setDefault(true);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(fechar, 0, Qt::AlignRight);
+    auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton->setAccessibleName(QStringLiteral("Fechar"));
+    closeButton->setDefault(true);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(closeButton, 0, Qt::AlignRight);
 
     connect(m_resolution, &QComboBox::activated, this, [this] {
         applyWithNotice(&Tfmconfig::ResolutionComboChange,
@@ -85,17 +85,17 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     connect(m_videoConfig, &QPushButton::clicked, this, &Tfmconfig::VideoConfigClick);
 }
 
-void Tfmconfig::applyWithNotice(void (Tfmconfig::*apply)(), const QString& texto) {
+void Tfmconfig::applyWithNotice(void (Tfmconfig::*apply)(), const QString& text) {
     try {
         (this->*apply)();
     } catch (const Error& e) {
-        m_dialogs.error(this, comMensagem(texto, e));
+        m_dialogs.error(this, withMessage(text, e));
     }
 }
 
 void Tfmconfig::FormCreate(bool warnWithoutDevice) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_combo1->clear();
     const int count = m_control.deviceCount();
     if (count < 1)
@@ -104,14 +104,14 @@ void Tfmconfig::FormCreate(bool warnWithoutDevice) {
         m_combo1->addItem(m_control.deviceName(i));
     m_combo1->setCurrentIndex(0);
     if (m_settings.capturaExists()) {
-        const int guardado = m_settings.dispositivo();
-        if (guardado >= 0 && guardado < count)
-            m_combo1->setCurrentIndex(guardado);
-        else if (count > 0 && guardado >= count)
+        const int stored = m_settings.dispositivo();
+        if (stored >= 0 && stored < count)
+            m_combo1->setCurrentIndex(stored);
+        else if (count > 0 && stored >= count)
             // The remembered camera was unplugged (or the list shrank): the first device serves.
             emit notice(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
                                        "usando %2.")
-                            .arg(guardado + 1)
+                            .arg(stored + 1)
                             .arg(m_control.deviceName(0)));
     }
     if (count <= 0) {
@@ -126,7 +126,7 @@ void Tfmconfig::FormCreate(bool warnWithoutDevice) {
         } catch (const Error& e) {
             m_dialogs.error(
                 this,
-                comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
+                withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
             return;
         }
     }
@@ -142,7 +142,7 @@ void Tfmconfig::fillResources() {
             m_resolution->addItem(m_control.resolutionName(i));
         m_resolution->setCurrentIndex(m_control.currentResolution());
     } catch (const Error& e) {
-        m_dialogs.error(this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Resolução."), e));
+        m_dialogs.error(this, withMessage(QStringLiteral("Essa placa não suporta mudança de Resolução."), e));
     }
     try {
         for (int i = 0, n = m_control.colorFormatCount(); i < n; ++i)
@@ -150,7 +150,7 @@ void Tfmconfig::fillResources() {
         m_colorFormat->setCurrentIndex(m_control.currentColorFormat());
     } catch (const Error& e) {
         m_dialogs.error(this,
-                        comMensagem(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
+                        withMessage(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
     }
     try {
         const int inputs = m_control.inputCount();
@@ -161,7 +161,7 @@ void Tfmconfig::fillResources() {
         m_videoInput->setCurrentIndex(m_control.currentInput());
     } catch (const Error& e) {
         m_dialogs.error(
-            this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."), e));
+            this, withMessage(QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."), e));
     }
     m_videoConfig->setEnabled(m_control.hasDriverDialog(1));
 }
@@ -171,10 +171,10 @@ void Tfmconfig::selectStored() {
         return;
     // -1 (a list stored without selection) leaves the list without selection; an index past the end
     // of the list does the same.
-    auto selecionar = [](QComboBox* c, int index) { c->setCurrentIndex(index < c->count() ? index : -1); };
-    selecionar(m_resolution, m_settings.resolucao());
-    selecionar(m_videoInput, m_settings.entrada());
-    selecionar(m_colorFormat, m_settings.cor());
+    auto select = [](QComboBox* c, int index) { c->setCurrentIndex(index < c->count() ? index : -1); };
+    select(m_resolution, m_settings.resolucao());
+    select(m_videoInput, m_settings.entrada());
+    select(m_colorFormat, m_settings.cor());
 }
 
 void Tfmconfig::FormClose() {
@@ -185,21 +185,21 @@ void Tfmconfig::FormClose() {
 }
 
 void Tfmconfig::ResolutionComboChange() {
-    const int escolhida = m_resolution->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentResolution())
-        m_control.setCurrentResolution(escolhida);
+    const int chosen = m_resolution->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentResolution())
+        m_control.setCurrentResolution(chosen);
 }
 
 void Tfmconfig::ColorFormatComboChange() {
-    const int escolhida = m_colorFormat->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentColorFormat())
-        m_control.setCurrentColorFormat(escolhida);
+    const int chosen = m_colorFormat->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentColorFormat())
+        m_control.setCurrentColorFormat(chosen);
 }
 
 void Tfmconfig::VideoInputChange() {
-    const int escolhida = m_videoInput->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentInput())
-        m_control.setCurrentInput(escolhida);
+    const int chosen = m_videoInput->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentInput())
+        m_control.setCurrentInput(chosen);
 }
 
 void Tfmconfig::VideoConfigClick() {

@@ -16,24 +16,24 @@ namespace {
 
 // The window shown while the camera program runs: it keeps the main window painted and, being modal
 // and without a way to close it, keeps every input away from it until the camera program has ended.
-class EsperaProgramaCamera final : public QDialog {
+class CameraProgramWait final : public QDialog {
 public:
-    explicit EsperaProgramaCamera(QWidget* parent)
+    explicit CameraProgramWait(QWidget* parent)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName(QStringLiteral("fmEsperaCamera"));
         setWindowTitle(QStringLiteral("SorvanCamera"));
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
-        auto* texto = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
-        texto->setObjectName(QStringLiteral("lbEsperaCamera"));
-        layout->addWidget(texto);
+        auto* text = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
+        text->setObjectName(QStringLiteral("lbEsperaCamera"));
+        layout->addWidget(text);
         auto* progressBar = new QProgressBar(this);
         progressBar->setObjectName(QStringLiteral("pbEsperaCamera"));
         progressBar->setRange(0, 0); // busy, no end known
-        progressBar->setAccessibleName(texto->text());
+        progressBar->setAccessibleName(text->text());
         layout->addWidget(progressBar);
     }
-    void terminar() { QDialog::accept(); }
+    void finish() { QDialog::accept(); }
     // Escape and the window's close do nothing: the camera program decides when the wait ends.
     void reject() override {}
     void accept() override {}
@@ -66,34 +66,34 @@ bool CameraProgramMethod::activate() {
         return false;
     }
 
-    QProcess processo;
-    processo.setProgram(programa);
-    processo.setArguments(arguments(examNumber, m_host.usesVelmo()));
-    processo.setWorkingDirectory(QFileInfo(programa).absolutePath());
-    processo.setProcessChannelMode(QProcess::ForwardedChannels);
-    processo.setInputChannelMode(QProcess::ForwardedInputChannel);
-    EsperaProgramaCamera espera(m_host.ownerWindow());
-    connect(&processo, &QProcess::finished, &espera, &EsperaProgramaCamera::terminar);
-    connect(&processo, &QProcess::errorOccurred, &espera, [&processo, &espera](QProcess::ProcessError) {
-        if (processo.state() == QProcess::NotRunning)
-            espera.terminar();
+    QProcess process;
+    process.setProgram(programa);
+    process.setArguments(arguments(examNumber, m_host.usesVelmo()));
+    process.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    CameraProgramWait waitDialog(m_host.ownerWindow());
+    connect(&process, &QProcess::finished, &waitDialog, &CameraProgramWait::finish);
+    connect(&process, &QProcess::errorOccurred, &waitDialog, [&process, &waitDialog](QProcess::ProcessError) {
+        if (process.state() == QProcess::NotRunning)
+            waitDialog.finish();
     });
-    processo.start();
+    process.start();
     // start() processes no events: the end of the program can only be seen in the wait below.
-    if (processo.state() != QProcess::NotRunning) {
-        emit programStarted(processo.processId());
-        if (processo.state() != QProcess::NotRunning)
-            espera.exec();
+    if (process.state() != QProcess::NotRunning) {
+        emit programStarted(process.processId());
+        if (process.state() != QProcess::NotRunning)
+            waitDialog.exec();
     }
 
-    const bool naoIniciou = processo.error() == QProcess::FailedToStart;
-    const bool falhou = !naoIniciou && processo.exitStatus() == QProcess::CrashExit;
+    const bool naoIniciou = process.error() == QProcess::FailedToStart;
+    const bool falhou = !naoIniciou && process.exitStatus() == QProcess::CrashExit;
     // Whatever the camera program did, the strip shows what the exam holds now.
     m_host.AtualizarCatalogo();
     m_host.showEditing();
     if (naoIniciou)
         m_dialogs.error(m_host.ownerWindow(),
-                        notStartedText() + QStringLiteral("\rMensagem: ") + processo.errorString());
+                        notStartedText() + QStringLiteral("\rMensagem: ") + process.errorString());
     else if (falhou)
         m_dialogs.error(m_host.ownerWindow(), endedUnexpectedlyText());
     return true;

@@ -25,7 +25,7 @@ namespace sorvan::capture {
 
 namespace {
 
-QDialogButtonBox* botoes(QDialog* dialogo, const QString& textoOk) {
+QDialogButtonBox* buttons(QDialog* dialogo, const QString& textoOk) {
     auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
     box->button(QDialogButtonBox::Ok)->setText(textoOk);
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
@@ -56,7 +56,7 @@ QString textoValor(const QString& value) {
     return textos.value(value, value);
 }
 
-QString textoResolucao(double dpi) {
+QString resolutionText(double dpi) {
     return QStringLiteral("%1 dpi").arg(dpi);
 }
 
@@ -77,7 +77,7 @@ ScannerChoiceDialog::ScannerChoiceDialog(const std::vector<scanner::ScannerInfo>
     m_list->setCurrentRow(0);
     layout->addWidget(rotulo);
     layout->addWidget(m_list);
-    layout->addWidget(botoes(this, QStringLiteral("Selecionar")));
+    layout->addWidget(buttons(this, QStringLiteral("Selecionar")));
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
 }
 
@@ -125,7 +125,7 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
         m_resolution = new QComboBox(this);
         m_resolution->setObjectName(QStringLiteral("cbResolucao"));
         for (double v : valores)
-            m_resolution->addItem(textoResolucao(v), v);
+            m_resolution->addItem(resolutionText(v), v);
         m_resolution->setCurrentIndex(m_resolution->findData(r.value.toDouble()));
         form->addRow(QStringLiteral("&Resolução:"), m_resolution);
     }
@@ -165,7 +165,7 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
         connect(m_previewButton, &QPushButton::clicked, this, &ScannerOptionsDialog::previewClick);
     }
     esquerda->addStretch();
-    esquerda->addWidget(botoes(this, QStringLiteral("&Digitalizar")));
+    esquerda->addWidget(buttons(this, QStringLiteral("&Digitalizar")));
 }
 
 void ScannerOptionsDialog::apply() {
@@ -211,12 +211,12 @@ ScanProgressDialog::ScanProgressDialog(QWidget* parent)
     setWindowTitle(QStringLiteral("Digitalizando"));
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
-    auto* texto = new QLabel(QStringLiteral("Digitalizando a página..."), this);
-    layout->addWidget(texto);
+    auto* text = new QLabel(QStringLiteral("Digitalizando a página..."), this);
+    layout->addWidget(text);
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("pbDigitalizacao"));
     m_progressBar->setRange(0, 100);
-    m_progressBar->setAccessibleName(texto->text());
+    m_progressBar->setAccessibleName(text->text());
     layout->addWidget(m_progressBar);
     m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
     m_cancelButton->setObjectName(QStringLiteral("btCancelarDigitalizacao"));
@@ -250,23 +250,22 @@ scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner:
     struct Trabalho {
         std::shared_ptr<scanner::Scanner> scanner;
         std::shared_ptr<scanner::PageSink> page;
-        scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
+        scanner::Scanner::Result result = scanner::Scanner::Result::Cancelled;
         std::exception_ptr erro;
     };
     auto trabalho = std::make_shared<Trabalho>(Trabalho{s, page, {}, {}});
     QPointer<QProgressBar> progressBar = m_progressBar;
     QThread* thread = QThread::create([trabalho, progressBar] {
         try {
-            trabalho->resultado =
-                trabalho->scanner->scanFirstPage(*trabalho->page, [progressBar](int percent) {
-                    QMetaObject::invokeMethod(
-                        progressBar,
-                        [progressBar, percent] {
-                            if (progressBar)
-                                progressBar->setValue(percent);
-                        },
-                        Qt::QueuedConnection);
-                });
+            trabalho->result = trabalho->scanner->scanFirstPage(*trabalho->page, [progressBar](int percent) {
+                QMetaObject::invokeMethod(
+                    progressBar,
+                    [progressBar, percent] {
+                        if (progressBar)
+                            progressBar->setValue(percent);
+                    },
+                    Qt::QueuedConnection);
+            });
         } catch (...) {
             trabalho->erro = std::current_exception();
         }
@@ -292,7 +291,7 @@ scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner:
     delete thread;
     if (trabalho->erro)
         std::rethrow_exception(trabalho->erro);
-    return trabalho->resultado;
+    return trabalho->result;
 }
 
 } // namespace sorvan::capture

@@ -52,15 +52,15 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
     layout->setContentsMargins(0, 0, 0, 0);
     m_imageHolder = new ScannedImageBox(this);
     layout->addWidget(m_imageHolder, 1);
-    auto* painel = new QWidget(this);
-    painel->setObjectName(QStringLiteral("Panel12"));
-    auto* painelLayout = new QHBoxLayout(painel);
-    m_goAcquire = new QPushButton(QStringLiteral("Conectar com dispositivo SANE e capturar"), painel);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel12"));
+    auto* painelLayout = new QHBoxLayout(panel);
+    m_goAcquire = new QPushButton(QStringLiteral("Conectar com dispositivo SANE e capturar"), panel);
     m_goAcquire->setObjectName(QStringLiteral("GoAcquire"));
     m_goAcquire->setCheckable(true); // may stay down; its state is not used
     painelLayout->addWidget(m_goAcquire);
     painelLayout->addStretch();
-    layout->addWidget(painel);
+    layout->addWidget(panel);
     connect(m_goAcquire, &QPushButton::clicked, this, &ScannerPage::GoAcquireClick);
 }
 
@@ -74,8 +74,8 @@ void ScannerPage::GoAcquireClick() {
         return;
     m_busy = true;
     struct Livre {
-        bool& ocupado;
-        ~Livre() { ocupado = false; }
+        bool& busy;
+        ~Livre() { busy = false; }
     } livre{m_busy};
     QWidget* ownerWindow = m_host.ownerWindow();
 
@@ -126,17 +126,17 @@ void ScannerPage::GoAcquireClick() {
             return false;
         }
     };
-    ScannerOptionsDialog opcoes(
+    ScannerOptionsDialog options(
         *aparelho, m_dialogs,
         [&] {
             auto previa = std::make_shared<scanner::ImagePage>();
-            return scan(&opcoes, previa) ? previa->image() : QImage();
+            return scan(&options, previa) ? previa->image() : QImage();
         },
         ownerWindow);
-    if (m_dialogs.exec(opcoes) != QDialog::Accepted)
+    if (m_dialogs.exec(options) != QDialog::Accepted)
         return;
     try {
-        opcoes.apply();
+        options.apply();
     } catch (const scanner::ScannerError& e) {
         m_dialogs.error(ownerWindow,
                         QStringLiteral("O scanner recusou as opções escolhidas.\rMensagem: ") + e.message());
@@ -153,10 +153,10 @@ void ScannerPage::GoAcquireClick() {
     if (!scan(ownerWindow, page))
         return;
     m_imageHolder->setPicture(page->preview());
-    QSaveFile saida(file); // a failed write leaves no file behind
-    const bool gravado = saida.open(QIODevice::WriteOnly) &&
-                         saida.write(page->jpeg()) == page->jpeg().size() && saida.commit();
-    if (!gravado || !QFile::exists(file)) {
+    QSaveFile output(file); // a failed write leaves no file behind
+    const bool written = output.open(QIODevice::WriteOnly) &&
+                         output.write(page->jpeg()) == page->jpeg().size() && output.commit();
+    if (!written || !QFile::exists(file)) {
         m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }

@@ -44,10 +44,10 @@ VideoFormatDialog::VideoFormatDialog(CameraSource& source, int device, QWidget* 
         m_rates->addItem(QString::number(fps), fps);
     if (const int atual = m_rates->findData(source.frameRate()); atual >= 0)
         m_rates->setCurrentIndex(atual);
-    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(botoes);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
 }
 
 QString VideoFormatDialog::apply() {
@@ -90,10 +90,10 @@ VideoSourceDialog::VideoSourceDialog(CameraSource& source, QWidget* parent) : QD
         layout->addWidget(ajustes);
         connect(ajustes, &QDialog::finished, this, &QDialog::accept);
     } else {
-        auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, this);
-        botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
-        connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::accept);
-        layout->addWidget(botoes);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+        buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
+        layout->addWidget(buttons);
     }
 }
 

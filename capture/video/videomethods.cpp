@@ -30,15 +30,15 @@ bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& f
         return false;
     QImageReader reader(handBack.grabBitmap());
     reader.setDecideFormatFromContent(true);
-    const QImage imagem = reader.read();
-    if (imagem.isNull())
+    const QImage picture = reader.read();
+    if (picture.isNull())
         throw Error(reader.errorString());
     const QString sufixo = QFileInfo(file).suffix().toLower();
     const char* formato = sufixo == QLatin1String("png")                                      ? "PNG"
                           : sufixo == QLatin1String("bmp")                                    ? "BMP"
                           : sufixo == QLatin1String("tif") || sufixo == QLatin1String("tiff") ? "TIFF"
                                                                                               : "JPEG";
-    writeWholeImage(imagem, file, formato);
+    writeWholeImage(picture, file, formato);
     return true;
 }
 
