@@ -32,12 +32,12 @@ data::TdmVelmoImage& ExamSession::module() {
         }
         m_dm->connectToDatabase();
     } catch (const Error& e) {
-        const QString caminho = m_settings.caminhoBanco();
-        if (m_message == ConnectionMessage::AsGiven || caminho.isEmpty())
+        const QString path = m_settings.caminhoBanco();
+        if (m_message == ConnectionMessage::AsGiven || path.isEmpty())
             throw;
         throw Error(
             QStringLiteral("Não foi possível conectar ao banco de dados do laboratório (%1).\rMensagem: %2")
-                .arg(caminho, e.message()));
+                .arg(path, e.message()));
     }
     return *m_dm;
 }
