@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     std::vector<double> ours, baseline;
     qsizetype oursSize = 0, baselineSize = 0;
     for (int i = 0; i < 9; ++i) {
-        ours.push_back(millis([&] { oursSize = catalogue::converterParaJpeg(path).size(); }));
+        ours.push_back(millis([&] { oursSize = catalogue::convertToJpeg(path).size(); }));
         baseline.push_back(millis([&] { baselineSize = plainRoundTrip(file).size(); }));
     }
     const double o = median(ours), b = median(baseline);

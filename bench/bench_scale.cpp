@@ -83,7 +83,7 @@ double encodeOnly(const QString& picture, int threads) {
     for (int t = 0; t < threads; ++t)
         jobs.push_back(QtConcurrent::run(&pool, [&picture] {
             for (int i = 0; i < kFilingsPerFiler; ++i)
-                catalogue::converterParaJpeg(picture);
+                catalogue::convertToJpeg(picture);
         }));
     for (auto& t : jobs)
         t.waitForFinished();
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
                                     picture};
     const int cores = std::max(1, QThread::idealThreadCount());
 
-    const QByteArray filed = catalogue::converterParaJpeg(picture);
+    const QByteArray filed = catalogue::convertToJpeg(picture);
     std::vector<double> encodeOne, encodeAll, writes;
     std::map<int, std::vector<double>> perSecond, coreShare, coreMs, encodeMs;
     for (int r = 0; r < kRounds; ++r) {

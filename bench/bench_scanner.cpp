@@ -59,12 +59,12 @@ int main(int argc, char** argv) {
                 pagina.sizeInBytes() / 1e6);
 
     const QString pnm = pasta.filePath(QStringLiteral("pagina.pnm"));
-    const QStringList argumentos{
+    const QStringList arguments{
         "-d", "test:0", "--mode", "Color", "--resolution", "300",          "-l", "0", "-t",
         "0",  "-x",     "210",    "-y",    "297",          "--format=pnm", "-o", pnm};
     auto scanimage = [&] {
         QProcess p;
-        p.start(QStringLiteral("scanimage"), argumentos);
+        p.start(QStringLiteral("scanimage"), arguments);
         p.waitForFinished(-1);
     };
     auto nosso = [&] {

@@ -43,7 +43,7 @@ int estacao(int argc, char** argv, const QString& programFolder) {
         window.setGeometry(screen->availableGeometry());
     window.showMaximized();
     window.activateWindow();
-    QTimer::singleShot(0, &window, &workstation::TfmVelmoSorvan::ativacao);
+    QTimer::singleShot(0, &window, &workstation::TfmVelmoSorvan::handleActivation);
     return app.exec();
 }
 

@@ -124,7 +124,7 @@ struct Exam {
         lab.isql("DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENSMICRO; DELETE FROM IMAGENSCONC; "
                  "DELETE FROM IMAGENS; COMMIT;");
         session = std::make_unique<ExamSession>(data::VelmoSettings(lab.programFolder()), dialogs);
-        session->module().abrirCabecalho(kExame);
+        session->module().openHeader(kExame);
         catalogo = std::make_unique<ExamCatalogue>(*session);
     }
     // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).
@@ -144,7 +144,7 @@ struct Exam {
     }
     QStringList paths() const {
         QStringList p;
-        for (const ItemCatalogo& i : catalogo->itens())
+        for (const ItemCatalogo& i : catalogo->items())
             p << QString(i.caminho).replace('\\', '/');
         return p;
     }
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         decodeOnTwoThreads(paths);
         std::vector<double> ours, base;
         for (int run = 0; run < kRuns; ++run) {
-            exam.catalogo->limpar();
+            exam.catalogo->clear();
             QElapsedTimer t;
             t.start();
             {
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
             // First screenful, beside decoding that screenful alone.
             std::vector<double> ours, base;
             for (int run = 0; run < kRuns; ++run) {
-                exam.catalogo->limpar();
+                exam.catalogo->clear();
                 QElapsedTimer t;
                 t.start();
                 int inSight = 0;
@@ -264,10 +264,10 @@ int main(int argc, char** argv) {
             ratios.push_back({"strip_2000_first_screen", {median(ours), median(base)}});
         }
 
-        exam.catalogo->limpar();
+        exam.catalogo->clear();
         // Runs before the strip's own handler of the catalogue's signal (connected earlier).
         double started = 0;
-        QObject::connect(exam.catalogo.get(), &ExamCatalogue::recarregado, [&] { started = threadCpuMs(); });
+        QObject::connect(exam.catalogo.get(), &ExamCatalogue::reloaded, [&] { started = threadCpuMs(); });
         const double rssBefore = residentKb();
         Strip strip(*exam.catalogo, stripSize);
         exam.catalogo->AtualizarCatalogo();

@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     window.showMaximized();
     data::TdmVelmoImage dm{data::VelmoSettings(programFolder), dialogs};
     QTimer::singleShot(0, [&] {
-        dm.conectar();
-        dm.abrirCabecalho(exame);
+        dm.connectToDatabase();
+        dm.openHeader(exame);
         const auto& header = dm.quDadosGerais();
         numero->setText(header ? header->numExame : QStringLiteral("?"));
         paciente->setText(header ? header->nome : QString());

@@ -235,10 +235,10 @@ bool TfmPrincipal::deliverToPath(const QString& capturedJpeg) {
         QFile::remove(targetFile);
     }
     if (target.isEmpty() || !QFile::copy(fileSystemPath(capturedJpeg), targetFile)) {
-        m_dialogs.error(nullptr, catalogue::textoNaoSalvo());
+        m_dialogs.error(nullptr, catalogue::notSavedText());
         return false;
     }
-    m_dialogs.notice(nullptr, catalogue::textoSalvo(fileNamePart(target)));
+    m_dialogs.notice(nullptr, catalogue::savedText(fileNamePart(target)));
     return true;
 }
 

@@ -7,9 +7,9 @@
 
 namespace sorvan::camera {
 
-VelmoExamFiling::VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Hoje hoje)
+VelmoExamFiling::VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Today today)
     : m_session(std::move(settings), dialogs, catalogue::ExamSession::ConnectionMessage::AsGiven),
-      m_hoje(std::move(hoje)) {}
+      m_today(std::move(today)) {}
 
 VelmoExamFiling::~VelmoExamFiling() = default;
 
@@ -17,8 +17,8 @@ catalogue::FilingResult VelmoExamFiling::fileCapture(const QString& examNumber, 
                                                      bool chooseStage) {
     // Database errors travel up before anything is copied: the window reports them and stays open.
     data::TdmVelmoImage& dm = m_session.module();
-    dm.abrirCabecalho(examNumber);
-    catalogue::ImageFiling filing(dm, m_session.settings(), m_session.dialogs(), m_hoje);
+    dm.openHeader(examNumber);
+    catalogue::ImageFiling filing(dm, m_session.settings(), m_session.dialogs(), m_today);
     // The capture goes into the tree unchanged: it is already the JPEG the camera program made.
     return filing.fileIntoExam(chooseStage, [&](QString*) -> std::optional<QByteArray> {
         QFile capture(fileSystemPath(capturedJpeg));

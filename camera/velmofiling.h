@@ -13,7 +13,7 @@ namespace sorvan::camera {
 // filing.
 class VelmoExamFiling final : public ExamFiling {
 public:
-    VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Hoje hoje = {});
+    VelmoExamFiling(data::VelmoSettings settings, Dialogs& dialogs, catalogue::Today today = {});
     ~VelmoExamFiling() override;
 
     catalogue::FilingResult fileCapture(const QString& examNumber, const QString& capturedJpeg,
@@ -21,7 +21,7 @@ public:
 
 private:
     catalogue::ExamSession m_session;
-    catalogue::Hoje m_hoje;
+    catalogue::Today m_today;
 };
 
 } // namespace sorvan::camera

@@ -25,131 +25,132 @@ public:
 
 } // namespace
 
-QStringList textosMetodos(int quantidade) {
+QStringList methodTexts(int count) {
     QStringList textos;
-    for (int i = 1; i <= quantidade; ++i)
+    for (int i = 1; i <= count; ++i)
         textos.append(QStringLiteral("Método %1").arg(i));
     return textos;
 }
 
 CaptureController::CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
-                                     HandBackFolder retorno, SequentialCapture& sequencial, QObject* parent)
+                                     HandBackFolder handBack, SequentialCapture& sequential, QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_settings(std::move(settings)),
-      m_retorno(std::move(retorno)), m_sequencial(sequencial) {}
+      m_handBack(std::move(handBack)), m_sequential(sequential) {}
 
-void CaptureController::setMetodo(int indice, CaptureMethod* metodo) {
-    if (indice >= 0 && indice < kQuantidadeMetodos)
-        m_metodos[size_t(indice)] = metodo;
+void CaptureController::setMethod(int index, CaptureMethod* method) {
+    if (index >= 0 && index < kMethodCount)
+        m_methods[size_t(index)] = method;
 }
 
-CaptureMethod* CaptureController::metodo(int indice) const {
-    return indice >= 0 && indice < kQuantidadeMetodos ? m_metodos[size_t(indice)] : nullptr;
+CaptureMethod* CaptureController::method(int index) const {
+    return index >= 0 && index < kMethodCount ? m_methods[size_t(index)] : nullptr;
 }
 
 void CaptureController::buVelmoCapturaClick() {
-    ativar(m_host.metodoExame(), true);
+    activate(m_host.examMethod(), true);
 }
 
-void CaptureController::JvXPButton7Click(int indiceArquivos) {
+void CaptureController::JvXPButton7Click(int fileIndex) {
     // The file browser offers methods 1 to 3 only.
-    ativar(indiceArquivos >= 0 && indiceArquivos <= kMetodoJanelaCaptura ? indiceArquivos : -1, false);
+    activate(fileIndex >= 0 && fileIndex <= kCaptureWindowMethod ? fileIndex : -1, false);
 }
 
-void CaptureController::ativar(int indice, bool doExame) {
+void CaptureController::activate(int index, bool forExam) {
     const BusyCursor busy;
     m_host.setIndiceImagemSelecionada(-1);
-    if (doExame && !m_host.exameAberto())
+    if (forExam && !m_host.examOpen())
         return;
-    if (CaptureMethod* metodo = this->metodo(indice)) {
-        if (!metodo->ativar())
+    if (CaptureMethod* method = this->method(index)) {
+        if (!method->activate())
             return; // refused and said why; not remembered
-        m_ativo = indice;
+        m_active = index;
     } else {
-        m_dialogs.notice(m_host.janela(), textoEscolhaMetodo());
+        m_dialogs.notice(m_host.ownerWindow(), chooseMethodText());
     }
     // Always the exam page's choice, also when the file browser's list activated the method.
-    m_settings.setMetodo(m_host.metodoExame());
+    m_settings.setMetodo(m_host.examMethod());
 }
 
-CaptureMethod* CaptureController::metodoDaPagina() const {
-    QWidget* pagina = m_host.paginaAtual();
-    if (CaptureMethod* ativo = metodo(m_ativo); ativo && ativo->pagina() == pagina)
+CaptureMethod* CaptureController::methodOfPage() const {
+    QWidget* page = m_host.currentPage();
+    if (CaptureMethod* ativo = method(m_active); ativo && ativo->page() == page)
         return ativo;
-    for (CaptureMethod* m : m_metodos)
-        if (m && m->pagina() && m->pagina() == pagina)
+    for (CaptureMethod* m : m_methods)
+        if (m && m->page() && m->page() == page)
             return m;
     return nullptr;
 }
 
-QString CaptureController::legendaCaptura() const {
-    return m_host.contextoExame() ? QStringLiteral("Capturar para exame")
-                                  : QStringLiteral("Capturar para pasta");
+QString CaptureController::statusCaption() const {
+    return m_host.examContext() ? QStringLiteral("Capturar para exame")
+                                : QStringLiteral("Capturar para pasta");
 }
 
 void CaptureController::buCapturaCapturarClick() {
     // The filing dialogs run their own event loops: a second press meanwhile must not start a
     // second capture into the same hand-back file.
-    if (m_capturando)
+    if (m_capturing)
         return;
-    CaptureMethod* metodo = metodoDaPagina();
-    if (!metodo)
+    CaptureMethod* method = methodOfPage();
+    if (!method)
         return;
-    m_capturando = true;
-    emit capturandoAlterado(true);
+    m_capturing = true;
+    emit capturingChanged(true);
     try {
-        m_retorno.apagarCapturas();
-        if (m_host.contextoExame())
-            capturarParaExame(*metodo);
+        m_handBack.deleteGrabs();
+        if (m_host.examContext())
+            captureForExam(*method);
         else
-            capturarParaPasta(*metodo);
+            captureToFolder(*method);
     } catch (...) {
-        m_capturando = false;
-        emit capturandoAlterado(false);
+        m_capturing = false;
+        emit capturingChanged(false);
         throw;
     }
-    m_capturando = false;
-    emit capturandoAlterado(false);
+    m_capturing = false;
+    emit capturingChanged(false);
 }
 
-void CaptureController::capturarParaExame(CaptureMethod& metodo) {
-    m_retorno.criarCapturadas();
+void CaptureController::captureForExam(CaptureMethod& method) {
+    m_handBack.createCapturedFolder();
     bool capturou = false;
     QString motivo;
     try {
-        capturou = metodo.capturarParaExame(m_retorno) && QFile::exists(m_retorno.capturadasJpg());
+        capturou = method.captureForExam(m_handBack) && QFile::exists(m_handBack.capturedJpeg());
     } catch (const Error& e) {
         motivo = e.message(); // a lost device, a name the system refuses: said after the message
     }
     if (!capturou)
-        m_dialogs.notice(m_host.janela(), motivo.isEmpty() ? textoNaoCapturou()
-                                                           : textoNaoCapturou() + QLatin1Char('\r') + motivo);
+        m_dialogs.notice(m_host.ownerWindow(), motivo.isEmpty()
+                                                   ? notCapturedText()
+                                                   : notCapturedText() + QLatin1Char('\r') + motivo);
     else
-        m_host.InserirImagemEmExame(m_retorno.capturadasJpg());
+        m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
     buVelmoCapturaClick();
-    if (m_sequencial.ativa())
-        m_sequencial.proporDepoisDaCaptura();
+    if (m_sequential.active())
+        m_sequential.proposeAfterCapture();
 }
 
-void CaptureController::capturarParaPasta(CaptureMethod& metodo) {
-    const QString pasta = m_pasta ? m_pasta->currentFolder() : QString();
+void CaptureController::captureToFolder(CaptureMethod& method) {
+    const QString folder = m_folder ? m_folder->currentFolder() : QString();
     const QString inicial =
-        QDir(pasta.isEmpty() ? QDir::homePath() : pasta).filePath(QStringLiteral("captura.jpg"));
-    QString escolhido =
-        m_dialogs.savePicture(m_host.janela(), QStringLiteral("Salvar imagem capturada"), inicial,
+        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("captura.jpg"));
+    QString chosen =
+        m_dialogs.savePicture(m_host.ownerWindow(), QStringLiteral("Salvar imagem capturada"), inicial,
                               QStringLiteral("Imagens JPEG (*.jpg);;Todas as imagens (*.jpg *.jpeg "
                                              "*.png *.bmp *.tif)"));
-    if (!escolhido.isEmpty()) {
-        if (QFileInfo(escolhido).suffix().isEmpty())
-            escolhido += QStringLiteral(".jpg"); // the dialog's default extension
+    if (!chosen.isEmpty()) {
+        if (QFileInfo(chosen).suffix().isEmpty())
+            chosen += QStringLiteral(".jpg"); // the dialog's default extension
         try {
-            if (!metodo.capturarParaArquivo(m_retorno, escolhido))
-                m_dialogs.notice(m_host.janela(), textoNaoCapturou());
+            if (!method.captureToFile(m_handBack, chosen))
+                m_dialogs.notice(m_host.ownerWindow(), notCapturedText());
         } catch (const Error& e) {
-            m_dialogs.error(m_host.janela(), catalogue::textoNaoInserida(e.message()));
+            m_dialogs.error(m_host.ownerWindow(), catalogue::notInsertedText(e.message()));
         }
     }
-    if (m_pasta)
-        m_pasta->refresh();
+    if (m_folder)
+        m_folder->refresh();
 }
 
 } // namespace sorvan::capture

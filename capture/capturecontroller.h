@@ -22,51 +22,51 @@ class CaptureController : public QObject {
     Q_OBJECT
 public:
     CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
-                      HandBackFolder retorno, SequentialCapture& sequencial, QObject* parent = nullptr);
+                      HandBackFolder handBack, SequentialCapture& sequential, QObject* parent = nullptr);
 
-    // The method of list index `indice`; null leaves the index without a method.
-    void setMetodo(int indice, CaptureMethod* metodo);
-    CaptureMethod* metodo(int indice) const;
+    // The method of list index `index`; null leaves the index without a method.
+    void setMethod(int index, CaptureMethod* method);
+    CaptureMethod* method(int index) const;
     // The file browser's folder, for captures from the "Arquivos" page; null while there is none.
-    void setBrowsedFolder(BrowsedFolder* pasta) { m_pasta = pasta; }
+    void setBrowsedFolder(BrowsedFolder* folder) { m_folder = folder; }
 
     // Activates the method selected in the exam page's list; nothing while no exam is open.
     void buVelmoCapturaClick();
-    // Activates method `indiceArquivos` of the file browser's list (-1: none), with or without an
+    // Activates method `fileIndex` of the file browser's list (-1: none), with or without an
     // exam; remembers the exam page's method all the same.
-    void JvXPButton7Click(int indiceArquivos);
+    void JvXPButton7Click(int fileIndex);
     // Takes one picture with the method of the page shown. A press while a picture is being filed
     // is ignored.
     void buCapturaCapturarClick();
-    bool capturando() const { return m_capturando; }
+    bool capturing() const { return m_capturing; }
 
     // The caption of the capture button on tsCaptura for the navigation pane's page now.
-    QString legendaCaptura() const;
+    QString statusCaption() const;
 
-    const HandBackFolder& retorno() const { return m_retorno; }
+    const HandBackFolder& handBack() const { return m_handBack; }
 
-    static QString textoEscolhaMetodo() { return QStringLiteral("Escolha um método de captura."); }
-    static QString textoNaoCapturou() { return QStringLiteral("Não foi possível capturar a imagem."); }
+    static QString chooseMethodText() { return QStringLiteral("Escolha um método de captura."); }
+    static QString notCapturedText() { return QStringLiteral("Não foi possível capturar a imagem."); }
 
 signals:
     // A capture started or ended (the pages disable their capture buttons meanwhile).
-    void capturandoAlterado(bool capturando);
+    void capturingChanged(bool capturing);
 
 private:
-    void ativar(int indice, bool doExame);
-    CaptureMethod* metodoDaPagina() const;
-    void capturarParaExame(CaptureMethod& metodo);
-    void capturarParaPasta(CaptureMethod& metodo);
+    void activate(int index, bool forExam);
+    CaptureMethod* methodOfPage() const;
+    void captureForExam(CaptureMethod& method);
+    void captureToFolder(CaptureMethod& method);
 
     CaptureHost& m_host;
     Dialogs& m_dialogs;
     data::VelmoSettings m_settings;
-    HandBackFolder m_retorno;
-    SequentialCapture& m_sequencial;
-    BrowsedFolder* m_pasta = nullptr;
-    std::array<CaptureMethod*, kQuantidadeMetodos> m_metodos{};
-    int m_ativo = -1;
-    bool m_capturando = false;
+    HandBackFolder m_handBack;
+    SequentialCapture& m_sequential;
+    BrowsedFolder* m_folder = nullptr;
+    std::array<CaptureMethod*, kMethodCount> m_methods{};
+    int m_active = -1;
+    bool m_capturing = false;
 };
 
 } // namespace sorvan::capture

@@ -10,17 +10,17 @@ namespace sorvan::capture {
 class HandBackFolder;
 
 // The five capture methods, by the item index of the method lists (the value stored as "Metodo").
-enum Metodo : int {
-    kMetodoPlaca = 0,          // "Método 1": capture board, page tsCaptura
-    kMetodoVideoArquivo = 1,   // "Método 2": video file, page tsCapMCI
-    kMetodoJanelaCaptura = 2,  // "Método 3": video capture window, page tsCapMCI
-    kMetodoScanner = 3,        // "Método 4": scanner, page tsTwain
-    kMetodoProgramaCamera = 4, // "Método 5": the camera program, run to its end
-    kQuantidadeMetodos = 5,
+enum Method : int {
+    kBoardMethod = 0,         // "Método 1": capture board, page tsCaptura
+    kVideoFileMethod = 1,     // "Método 2": video file, page tsCapMCI
+    kCaptureWindowMethod = 2, // "Método 3": video capture window, page tsCapMCI
+    kScannerMethod = 3,       // "Método 4": scanner, page tsTwain
+    kCameraProgramMethod = 4, // "Método 5": the camera program, run to its end
+    kMethodCount = 5,
 };
 
 // The list texts of the methods; the file-browser list offers only the first three.
-QStringList textosMetodos(int quantidade = kQuantidadeMetodos);
+QStringList methodTexts(int count = kMethodCount);
 
 // One capture method: how it is activated and how it takes one picture. The capture flow
 // (CaptureController) does everything the methods share: the hand-back folder, the choice between the
@@ -30,18 +30,18 @@ public:
     virtual ~CaptureMethod() = default;
 
     // The page the method shows on the operation pages, or null (the camera program has none).
-    virtual QWidget* pagina() const = 0;
+    virtual QWidget* page() const = 0;
     // Activates the method (prepares its device, shows its page through the host). Returns false
     // when it refused, having told the user why; the method is then not remembered.
-    virtual bool ativar() = 0;
-    // Exam context: writes one picture, whole, to retorno.capturadasJpg(). Returns false, writing
+    virtual bool activate() = 0;
+    // Exam context: writes one picture, whole, to handBack.capturedJpeg(). Returns false, writing
     // nothing there, when there was nothing to capture; the flow then tells the user.
-    virtual bool capturarParaExame(const HandBackFolder& retorno) = 0;
-    // Folder context: writes one picture to `arquivo`, in the format its name asks for. Returns false
+    virtual bool captureForExam(const HandBackFolder& handBack) = 0;
+    // Folder context: writes one picture to `file`, in the format its name asks for. Returns false
     // when there was nothing to capture; throws sorvan::Error when the picture could not be written.
-    virtual bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) = 0;
+    virtual bool captureToFile(const HandBackFolder& handBack, const QString& file) = 0;
     // Whether the method can take a picture right now (a device connected and showing a picture).
-    virtual bool podeCapturar() const = 0;
+    virtual bool canCapture() const = 0;
 };
 
 // What the capture side needs of the main window: the navigation pane, the operation pages, the
@@ -51,34 +51,34 @@ public:
     virtual ~CaptureHost() = default;
 
     // Owner of messages and dialogs.
-    virtual QWidget* janela() const = 0;
+    virtual QWidget* ownerWindow() const = 0;
     // The navigation pane shows the exam page (tsVelmo): captures go into the exam; otherwise into
     // the browsed folder.
-    virtual bool contextoExame() const = 0;
+    virtual bool examContext() const = 0;
     // An exam is open (the exam page's capture controls are enabled).
-    virtual bool exameAberto() const = 0;
+    virtual bool examOpen() const = 0;
     // The item index of cbMetodoCaptura, -1 for no selection.
-    virtual int metodoExame() const = 0;
-    virtual void mostrarPagina(QWidget* pagina) = 0;
-    virtual QWidget* paginaAtual() const = 0;
+    virtual int examMethod() const = 0;
+    virtual void showPage(QWidget* page) = 0;
+    virtual QWidget* currentPage() const = 0;
     // Height of the operation pages (for sizing the video area).
-    virtual int alturaPaginas() const = 0;
-    virtual void setIndiceImagemSelecionada(int indice) = 0;
+    virtual int pagesHeight() const = 0;
+    virtual void setIndiceImagemSelecionada(int index) = 0;
     // Files a picture into the open exam (asking stage and piece) and rebuilds the strip.
-    virtual bool InserirImagemEmExame(const QString& arquivo) = 0;
+    virtual bool InserirImagemEmExame(const QString& file) = 0;
 
     // Sequential capture: the open exam, its number of images in the strip, the exams that can be
     // opened (ListaExamesAbertos, by exam number), and the switch to another exam.
-    virtual QString numExame() const = 0;
-    virtual int quantidadeImagens() const = 0;
-    virtual QStringList examesAbertos() = 0;
-    virtual void trocarExame(const QString& numExame) = 0;
+    virtual QString examNumber() const = 0;
+    virtual int imageCount() const = 0;
+    virtual QStringList openExams() = 0;
+    virtual void switchExam(const QString& examNumber) = 0;
 
     // The camera program hand-off: the product variant (false when started with "TAVO"), the rebuild
     // of the strip from the database, and the editing page.
-    virtual bool usaVelmo() const { return true; }
+    virtual bool usesVelmo() const { return true; }
     virtual void AtualizarCatalogo() {}
-    virtual void mostrarEdicao() {}
+    virtual void showEditing() {}
 };
 
 // The folder the file browser shows, for captures made while the navigation pane shows "Arquivos".

@@ -10,35 +10,35 @@ namespace sorvan::capture {
 HandBackFolder::HandBackFolder(const QString& programFolder)
     : m_programFolder(QDir(programFolder).absolutePath()) {}
 
-QString HandBackFolder::capturadas() const {
+QString HandBackFolder::capturedFolder() const {
     return QDir(m_programFolder).filePath(QStringLiteral("Capturadas"));
 }
 
-QString HandBackFolder::capturadasJpg() const {
-    return QDir(capturadas()).filePath(QStringLiteral("captura.jpg"));
+QString HandBackFolder::capturedJpeg() const {
+    return QDir(capturedFolder()).filePath(QStringLiteral("captura.jpg"));
 }
 
-QString HandBackFolder::capturaJpg() const {
+QString HandBackFolder::grabJpeg() const {
     return QDir(m_programFolder).filePath(QStringLiteral("captura.jpg"));
 }
 
-QString HandBackFolder::capturaBmp() const {
+QString HandBackFolder::grabBitmap() const {
     return QDir(m_programFolder).filePath(QStringLiteral("captura.bmp"));
 }
 
-void HandBackFolder::apagarCapturas() const {
-    QFile::remove(capturaJpg());
-    QFile::remove(capturadasJpg());
+void HandBackFolder::deleteGrabs() const {
+    QFile::remove(grabJpeg());
+    QFile::remove(capturedJpeg());
 }
 
-bool HandBackFolder::criarCapturadas() const {
-    return QDir().mkpath(capturadas());
+bool HandBackFolder::createCapturedFolder() const {
+    return QDir().mkpath(capturedFolder());
 }
 
-bool HandBackFolder::moverParaCapturadas(const QString& origem) const {
+bool HandBackFolder::moveToCapturedFolder(const QString& source) const {
     // rename() replaces the target in one step: a reader sees the old picture or the new one.
-    return std::rename(QFile::encodeName(origem).constData(),
-                       QFile::encodeName(capturadasJpg()).constData()) == 0;
+    return std::rename(QFile::encodeName(source).constData(),
+                       QFile::encodeName(capturedJpeg()).constData()) == 0;
 }
 
 } // namespace sorvan::capture

@@ -12,18 +12,18 @@ public:
     explicit HandBackFolder(const QString& programFolder);
 
     QString programFolder() const { return m_programFolder; }
-    QString capturadas() const;    // "Capturadas"
-    QString capturadasJpg() const; // "Capturadas/captura.jpg"
-    QString capturaJpg() const;    // "captura.jpg"
-    QString capturaBmp() const;    // "captura.bmp"
+    QString capturedFolder() const; // "Capturadas"
+    QString capturedJpeg() const;   // "Capturadas/captura.jpg"
+    QString grabJpeg() const;       // "captura.jpg"
+    QString grabBitmap() const;     // "captura.bmp"
 
     // Removes the picture of the last capture ("captura.jpg" and "Capturadas/captura.jpg"), so that
     // a failed capture never hands an old picture to filing. Missing files are no error.
-    void apagarCapturas() const;
+    void deleteGrabs() const;
     // Creates "Capturadas" when missing; false when it cannot be created.
-    bool criarCapturadas() const;
-    // Moves `origem` (a finished file) to "Capturadas/captura.jpg", replacing what is there.
-    bool moverParaCapturadas(const QString& origem) const;
+    bool createCapturedFolder() const;
+    // Moves `source` (a finished file) to "Capturadas/captura.jpg", replacing what is there.
+    bool moveToCapturedFolder(const QString& source) const;
 
 private:
     QString m_programFolder;

@@ -14,7 +14,7 @@
 
 namespace sorvan::capture {
 
-MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent)
+MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture& sequential, QWidget* parent)
     : QWidget(parent) {
     setObjectName(QStringLiteral("MciCapturePage"));
     auto* layout = new QVBoxLayout(this);
@@ -33,49 +33,49 @@ MciCapturePage::MciCapturePage(CaptureController& controle, SequentialCapture& s
     m_videoArea->setGeometry(0, 0, 320, 240);
     layout->addWidget(holder, 1);
 
-    m_painel = new QWidget(this);
-    m_painel->setObjectName(QStringLiteral("pnBuCapMet2e3"));
-    auto* botoes = new QHBoxLayout(m_painel);
-    botoes->setContentsMargins(4, 4, 4, 4);
-    m_capturar = new QPushButton(QStringLiteral("Capturar"), m_painel);
-    m_capturar->setObjectName(QStringLiteral("JvXPButton15"));
-    m_capturar->setAccessibleName(QStringLiteral("Capturar"));
-    botoes->addWidget(m_capturar);
-    sequencial.criarControles(m_painel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
-                              m_capAuto, m_qtdConf);
-    botoes->addWidget(m_capAuto);
-    botoes->addWidget(m_qtdConf);
-    m_trackBar = new QSlider(Qt::Horizontal, m_painel);
+    m_buttonPanel = new QWidget(this);
+    m_buttonPanel->setObjectName(QStringLiteral("pnBuCapMet2e3"));
+    auto* buttons = new QHBoxLayout(m_buttonPanel);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    m_captureButton = new QPushButton(QStringLiteral("Capturar"), m_buttonPanel);
+    m_captureButton->setObjectName(QStringLiteral("JvXPButton15"));
+    m_captureButton->setAccessibleName(QStringLiteral("Capturar"));
+    buttons->addWidget(m_captureButton);
+    sequential.createControls(m_buttonPanel, QStringLiteral("cbCapAutoMCI"), QStringLiteral("edQtdConfMCI"),
+                              m_capAuto, m_countSpin);
+    buttons->addWidget(m_capAuto);
+    buttons->addWidget(m_countSpin);
+    m_trackBar = new QSlider(Qt::Horizontal, m_buttonPanel);
     m_trackBar->setObjectName(QStringLiteral("VideoTBar"));
     m_trackBar->setAccessibleName(QStringLiteral("Posição no vídeo"));
     m_trackBar->setRange(0, 99);
     m_trackBar->hide();
-    botoes->addWidget(m_trackBar, 1);
-    botoes->addStretch(1);
-    auto botao = [&](const QString& nome, const QString& texto) {
-        auto* b = new QPushButton(texto, m_painel);
+    buttons->addWidget(m_trackBar, 1);
+    buttons->addStretch(1);
+    auto button = [&](const QString& nome, const QString& text) {
+        auto* b = new QPushButton(text, m_buttonPanel);
         b->setObjectName(nome);
-        b->setAccessibleName(texto);
-        botoes->addWidget(b);
+        b->setAccessibleName(text);
+        buttons->addWidget(b);
         return b;
     };
-    m_format = botao(QStringLiteral("VideoFormatBtn"), QStringLiteral("Formato do Video"));
-    m_source = botao(QStringLiteral("VideoSourceBtn"), QStringLiteral("Origem do Video"));
-    m_display = botao(QStringLiteral("VideoDisplayBtn"), QStringLiteral("Video - Display"));
+    m_format = button(QStringLiteral("VideoFormatBtn"), QStringLiteral("Formato do Video"));
+    m_source = button(QStringLiteral("VideoSourceBtn"), QStringLiteral("Origem do Video"));
+    m_display = button(QStringLiteral("VideoDisplayBtn"), QStringLiteral("Video - Display"));
     m_display->hide();
-    m_label = new QLabel(QStringLiteral("**"), m_painel);
+    m_label = new QLabel(QStringLiteral("**"), m_buttonPanel);
     m_label->setObjectName(QStringLiteral("VideoLabel"));
     m_label->hide();
-    botoes->addWidget(m_label);
-    layout->addWidget(m_painel);
+    buttons->addWidget(m_label);
+    layout->addWidget(m_buttonPanel);
 
-    connect(m_capturar, &QPushButton::clicked, &controle, &CaptureController::buCapturaCapturarClick);
-    connect(&controle, &CaptureController::capturandoAlterado, m_capturar,
-            [this](bool capturando) { m_capturar->setEnabled(!capturando); });
+    connect(m_captureButton, &QPushButton::clicked, &controller, &CaptureController::buCapturaCapturarClick);
+    connect(&controller, &CaptureController::capturingChanged, m_captureButton,
+            [this](bool capturing) { m_captureButton->setEnabled(!capturing); });
 }
 
-void MciCapturePage::dimensionarVideoArea(int alturaPaginas) {
-    const int livre = alturaPaginas - m_painel->height();
+void MciCapturePage::sizeVideoArea(int pagesHeight) {
+    const int livre = pagesHeight - m_buttonPanel->height();
     m_videoArea->resize(int(std::lround(livre * 1.333)), livre - 8);
 }
 

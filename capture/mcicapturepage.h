@@ -23,27 +23,27 @@ class CaptureController;
 class MciCapturePage : public QWidget {
     Q_OBJECT
 public:
-    MciCapturePage(CaptureController& controle, SequentialCapture& sequencial, QWidget* parent = nullptr);
+    MciCapturePage(CaptureController& controller, SequentialCapture& sequential, QWidget* parent = nullptr);
 
     QWidget* VideoArea() const { return m_videoArea; }
-    QWidget* pnBuCapMet2e3() const { return m_painel; }
-    QPushButton* JvXPButton15() const { return m_capturar; }
+    QWidget* pnBuCapMet2e3() const { return m_buttonPanel; }
+    QPushButton* JvXPButton15() const { return m_captureButton; }
     QPushButton* VideoSourceBtn() const { return m_source; }
     QPushButton* VideoDisplayBtn() const { return m_display; }
     QPushButton* VideoFormatBtn() const { return m_format; }
     QSlider* VideoTBar() const { return m_trackBar; }
     QLabel* VideoLabel() const { return m_label; }
 
-    // Sizes the video area for a page `alturaPaginas` high: its height is what the button panel
+    // Sizes the video area for a page `pagesHeight` high: its height is what the button panel
     // leaves (less 8), its width that height's 4:3 (from the panel's top), its top-left corner kept.
-    void dimensionarVideoArea(int alturaPaginas);
+    void sizeVideoArea(int pagesHeight);
 
 private:
     QWidget* m_videoArea = nullptr;
-    QWidget* m_painel = nullptr;
-    QPushButton* m_capturar = nullptr;
+    QWidget* m_buttonPanel = nullptr;
+    QPushButton* m_captureButton = nullptr;
     QCheckBox* m_capAuto = nullptr;
-    QSpinBox* m_qtdConf = nullptr;
+    QSpinBox* m_countSpin = nullptr;
     QPushButton* m_source = nullptr;
     QPushButton* m_display = nullptr;
     QPushButton* m_format = nullptr;

@@ -13,91 +13,90 @@ SequentialCapture::SequentialCapture(CaptureHost& host, Dialogs& dialogs, data::
                                      QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_store(std::move(store)) {}
 
-void SequentialCapture::criarControles(QWidget* parent, const QString& nomeCaixa,
-                                       const QString& nomeQuantidade, QCheckBox*& caixa,
-                                       QSpinBox*& quantidade) {
-    caixa = new QCheckBox(QStringLiteral("Mudar auto para o próx. exam. em:"), parent);
-    caixa->setObjectName(nomeCaixa);
-    caixa->setAccessibleName(QStringLiteral("Mudar automaticamente para o próximo exame"));
-    quantidade = new QSpinBox(parent);
-    quantidade->setObjectName(nomeQuantidade);
-    quantidade->setAccessibleName(QStringLiteral("Imagens por exame antes de mudar"));
-    quantidade->setRange(1, 10);
-    quantidade->setValue(m_quantidades.isEmpty() ? 1 : m_quantidades.first()->value());
-    caixa->setChecked(ativa());
-    m_caixas.append(caixa);
-    m_quantidades.append(quantidade);
-    connect(caixa, &QCheckBox::toggled, this, &SequentialCapture::definirAtiva);
-    connect(quantidade, &QSpinBox::valueChanged, this, &SequentialCapture::definirQuantidade);
+void SequentialCapture::createControls(QWidget* parent, const QString& boxName, const QString& countName,
+                                       QCheckBox*& box, QSpinBox*& count) {
+    box = new QCheckBox(QStringLiteral("Mudar auto para o próx. exam. em:"), parent);
+    box->setObjectName(boxName);
+    box->setAccessibleName(QStringLiteral("Mudar automaticamente para o próximo exame"));
+    count = new QSpinBox(parent);
+    count->setObjectName(countName);
+    count->setAccessibleName(QStringLiteral("Imagens por exame antes de mudar"));
+    count->setRange(1, 10);
+    count->setValue(m_counts.isEmpty() ? 1 : m_counts.first()->value());
+    box->setChecked(active());
+    m_boxes.append(box);
+    m_counts.append(count);
+    connect(box, &QCheckBox::toggled, this, &SequentialCapture::setActive);
+    connect(count, &QSpinBox::valueChanged, this, &SequentialCapture::setCount);
 }
 
-bool SequentialCapture::ativa() const {
-    return !m_caixas.isEmpty() && m_caixas.first()->isChecked();
+bool SequentialCapture::active() const {
+    return !m_boxes.isEmpty() && m_boxes.first()->isChecked();
 }
 
-int SequentialCapture::quantidade() const {
-    return m_quantidades.isEmpty() ? 1 : m_quantidades.first()->value();
+int SequentialCapture::count() const {
+    return m_counts.isEmpty() ? 1 : m_counts.first()->value();
 }
 
-void SequentialCapture::definirAtiva(bool ativa) {
-    for (QCheckBox* c : m_caixas) {
+void SequentialCapture::setActive(bool active) {
+    for (QCheckBox* c : m_boxes) {
         const QSignalBlocker block(c);
-        c->setChecked(ativa);
+        c->setChecked(active);
     }
 }
 
-void SequentialCapture::definirQuantidade(int valor) {
-    for (QSpinBox* q : m_quantidades) {
+void SequentialCapture::setCount(int value) {
+    for (QSpinBox* q : m_counts) {
         const QSignalBlocker block(q);
-        q->setValue(valor);
+        q->setValue(value);
     }
     try {
-        m_store.setImQtdCapSeq(valor);
+        m_store.setImQtdCapSeq(value);
     } catch (const Error& e) {
-        m_dialogs.error(m_host.janela(), e.message());
+        m_dialogs.error(m_host.ownerWindow(), e.message());
     }
 }
 
-void SequentialCapture::carregarQuantidade() {
-    std::optional<qint32> valor;
+void SequentialCapture::loadCount() {
+    std::optional<qint32> value;
     try {
-        valor = m_store.imQtdCapSeq();
+        value = m_store.imQtdCapSeq();
     } catch (const Error&) {
         return; // a value of another type: the controls stay as they are
     }
-    if (valor && !m_quantidades.isEmpty())
-        m_quantidades.first()->setValue(*valor); // the spin edit keeps it within 1 to 10
+    if (value && !m_counts.isEmpty())
+        m_counts.first()->setValue(*value); // the spin edit keeps it within 1 to 10
 }
 
-bool SequentialCapture::ProporProximoExame(QString& numExame) {
-    if (m_host.quantidadeImagens() < quantidade())
+bool SequentialCapture::ProporProximoExame(QString& examNumber) {
+    if (m_host.imageCount() < count())
         return false;
-    const QStringList exames = m_host.examesAbertos();
-    const QString aberto = m_host.numExame();
-    // The exam after `numExame` in the list; an exam not in the list counts as the first row, so
+    const QStringList exames = m_host.openExams();
+    const QString isOpen = m_host.examNumber();
+    // The exam after `examNumber` in the list; an exam not in the list counts as the first row, so
     // the second is proposed. The open exam itself is never proposed again.
-    const qsizetype atual = exames.indexOf(numExame);
+    const qsizetype atual = exames.indexOf(examNumber);
     qsizetype proxima = atual < 0 ? std::min<qsizetype>(1, exames.size() - 1) : atual + 1;
-    while (proxima >= 0 && proxima < exames.size() && exames[proxima] == aberto)
+    while (proxima >= 0 && proxima < exames.size() && exames[proxima] == isOpen)
         ++proxima;
     if (proxima < 0 || proxima >= exames.size()) {
-        m_dialogs.notice(m_host.janela(), textoSemProximo());
+        m_dialogs.notice(m_host.ownerWindow(), noNextExamText());
         return false;
     }
-    numExame = exames[proxima];
+    examNumber = exames[proxima];
     const auto resposta =
-        m_dialogs.message(m_host.janela(), QMessageBox::Question, QStringLiteral("Captura em sequência"),
-                          QStringLiteral("O próximo exame a ter imagem capturada é o:\r%1?").arg(numExame),
+        m_dialogs.message(m_host.ownerWindow(), QMessageBox::Question, QStringLiteral("Captura em sequência"),
+                          QStringLiteral("O próximo exame a ter imagem capturada é o:\r%1?").arg(examNumber),
                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
     if (resposta == QMessageBox::Yes) {
-        m_host.trocarExame(numExame);
+        m_host.switchExam(examNumber);
         return false;
     }
     return resposta == QMessageBox::No;
 }
 
-void SequentialCapture::proporDepoisDaCaptura() {
-    QString numero = m_host.numExame();
+void SequentialCapture::proposeAfterCapture() {
+    QString numero = m_host.examNumber();
     while (ProporProximoExame(numero)) {
     }
 }

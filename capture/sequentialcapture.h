@@ -25,35 +25,35 @@ public:
     SequentialCapture(CaptureHost& host, Dialogs& dialogs, data::UserStore store, QObject* parent = nullptr);
 
     // Creates one pair of controls ("Mudar auto para o próx. exam. em:" and the count, 1 to 10) on
-    // `parent`, named `nomeCaixa` and `nomeQuantidade`, and mirrors it with the pairs made before.
-    void criarControles(QWidget* parent, const QString& nomeCaixa, const QString& nomeQuantidade,
-                        QCheckBox*& caixa, QSpinBox*& quantidade);
+    // `parent`, named `boxName` and `countName`, and mirrors it with the pairs made before.
+    void createControls(QWidget* parent, const QString& boxName, const QString& countName, QCheckBox*& box,
+                        QSpinBox*& count);
 
-    bool ativa() const;
-    int quantidade() const;
+    bool active() const;
+    int count() const;
     // Loads the stored count into the controls (each time tsCaptura is shown). A missing or
     // unreadable value leaves the controls as they are.
-    void carregarQuantidade();
+    void loadCount();
 
-    // One proposal after an exam capture, for exam `numExame` (in and out); true means ask again
+    // One proposal after an exam capture, for exam `examNumber` (in and out); true means ask again
     // (the user said No: the exam after the proposed one comes next).
-    bool ProporProximoExame(QString& numExame);
+    bool ProporProximoExame(QString& examNumber);
     // The proposals after a filed capture, from the open exam, while the user says No.
-    void proporDepoisDaCaptura();
+    void proposeAfterCapture();
 
-    static QString textoSemProximo() {
+    static QString noNextExamText() {
         return QStringLiteral("Não há próximo exame na lista de exames abertos.");
     }
 
 private:
-    void definirAtiva(bool ativa);
-    void definirQuantidade(int valor);
+    void setActive(bool active);
+    void setCount(int value);
 
     CaptureHost& m_host;
     Dialogs& m_dialogs;
     data::UserStore m_store;
-    QList<QCheckBox*> m_caixas;
-    QList<QSpinBox*> m_quantidades;
+    QList<QCheckBox*> m_boxes;
+    QList<QSpinBox*> m_counts;
 };
 
 } // namespace sorvan::capture

@@ -158,7 +158,7 @@ void EditingController::AbrirImagemNoEditor(const QString& path) {
     // What was drawn on the image shown before and not saved goes with it.
     m_layer.AttachToView(m_view.WindowHandle());
     m_layer.PrepareLayer();
-    if (catalogue::perguntarAbrirAnotacao(m_dialogs, path)) {
+    if (catalogue::askOpenAnnotation(m_dialogs, path)) {
         const QString annotationFile = catalogue::annotationFileOf(path);
         try {
             m_layer.LoadAnnotationFile(annotationFile);

@@ -29,7 +29,7 @@ const QString kPictureFilter =
 } // namespace
 
 QString templateErrorText(const QString& reason) {
-    return catalogue::textoNaoInserida(reason);
+    return catalogue::notInsertedText(reason);
 }
 
 TemplateStore::TemplateStore(data::VelmoSettings settings) : m_settings(std::move(settings)) {}
@@ -76,7 +76,7 @@ void TemplateStore::writeJpeg(const QString& source, const QString& target) {
     if (picture.isNull())
         throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));
     // saveJpeg writes beside the target and renames into place.
-    saveJpeg(picture, target, catalogue::configuracaoJpegArquivamento());
+    saveJpeg(picture, target, catalogue::filingJpegSettings());
 }
 
 TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& source, data::VelmoSettings settings,

@@ -14,77 +14,76 @@
 
 namespace sorvan::workstation {
 
-QWidget* CaptureHostWindow::janela() const {
-    return &m_janela;
+QWidget* CaptureHostWindow::ownerWindow() const {
+    return &m_window;
 }
 
-bool CaptureHostWindow::contextoExame() const {
-    return m_janela.pcPrincipal()->currentIndex() == 0;
+bool CaptureHostWindow::examContext() const {
+    return m_window.pcPrincipal()->currentIndex() == 0;
 }
 
-bool CaptureHostWindow::exameAberto() const {
-    const auto* botao = m_janela.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
-    return botao && botao->isEnabled();
+bool CaptureHostWindow::examOpen() const {
+    const auto* button = m_window.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
+    return button && button->isEnabled();
 }
 
-int CaptureHostWindow::metodoExame() const {
-    return m_janela.cbMetodoCaptura()->currentIndex();
+int CaptureHostWindow::examMethod() const {
+    return m_window.cbMetodoCaptura()->currentIndex();
 }
 
-void CaptureHostWindow::mostrarPagina(QWidget* pagina) {
-    m_janela.pgOperacoes()->setCurrentWidget(pagina);
+void CaptureHostWindow::showPage(QWidget* page) {
+    m_window.pgOperacoes()->setCurrentWidget(page);
 }
 
-QWidget* CaptureHostWindow::paginaAtual() const {
-    return m_janela.pgOperacoes()->currentWidget();
+QWidget* CaptureHostWindow::currentPage() const {
+    return m_window.pgOperacoes()->currentWidget();
 }
 
-int CaptureHostWindow::alturaPaginas() const {
-    return m_janela.pgOperacoes()->height();
+int CaptureHostWindow::pagesHeight() const {
+    return m_window.pgOperacoes()->height();
 }
 
-void CaptureHostWindow::setIndiceImagemSelecionada(int indice) {
-    m_janela.setIndiceImagemSelecionada(indice);
+void CaptureHostWindow::setIndiceImagemSelecionada(int index) {
+    m_window.setIndiceImagemSelecionada(index);
 }
 
-bool CaptureHostWindow::InserirImagemEmExame(const QString& arquivo) {
-    return m_insercao.InserirImagemEmExame(arquivo);
+bool CaptureHostWindow::InserirImagemEmExame(const QString& file) {
+    return m_insertion.InserirImagemEmExame(file);
 }
 
-QString CaptureHostWindow::numExame() const {
-    return m_janela.examSession().examNumber();
+QString CaptureHostWindow::examNumber() const {
+    return m_window.examSession().examNumber();
 }
 
-int CaptureHostWindow::quantidadeImagens() const {
-    return int(m_janela.catalogo().itens().size());
+int CaptureHostWindow::imageCount() const {
+    return int(m_window.catalogue().items().size());
 }
 
-QStringList CaptureHostWindow::examesAbertos() {
-    const data::ResultSet lista =
-        m_janela.examSession().module().consultaPrincipal(data::sql::listaExamesAbertos());
-    QStringList numeros;
-    for (size_t i = 0; i < lista.rows.size(); ++i)
-        numeros.append(lista.value(i, QStringLiteral("NUMEXAME")).toString());
-    return numeros;
+QStringList CaptureHostWindow::openExams() {
+    const data::ResultSet list = m_window.examSession().module().mainQuery(data::sql::ListaExamesAbertos());
+    QStringList numbers;
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        numbers.append(list.value(i, QStringLiteral("NUMEXAME")).toString());
+    return numbers;
 }
 
-void CaptureHostWindow::trocarExame(const QString& numExame) {
+void CaptureHostWindow::switchExam(const QString& examNumber) {
     // Closing empties the editing view, the annotations and the strip and commits the main
     // transaction; the capture devices are left as they are.
-    m_janela.controleExame().FecharExame();
-    m_janela.controleExame().AbrirExame(numExame);
+    m_window.examControl().FecharExame();
+    m_window.examControl().AbrirExame(examNumber);
 }
 
-bool CaptureHostWindow::usaVelmo() const {
-    return m_janela.bogUsaVelmo();
+bool CaptureHostWindow::usesVelmo() const {
+    return m_window.bogUsaVelmo();
 }
 
 void CaptureHostWindow::AtualizarCatalogo() {
-    m_janela.catalogo().AtualizarCatalogo();
+    m_window.catalogue().AtualizarCatalogo();
 }
 
-void CaptureHostWindow::mostrarEdicao() {
-    m_janela.pgOperacoes()->setCurrentIndex(0); // tsEdicao
+void CaptureHostWindow::showEditing() {
+    m_window.pgOperacoes()->setCurrentIndex(0); // tsEdicao
 }
 
 } // namespace sorvan::workstation

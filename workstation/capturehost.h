@@ -15,41 +15,41 @@ class TfmVelmoSorvan;
 // filing and the exam switch of sequential capture.
 class CaptureHostWindow final : public capture::CaptureHost {
 public:
-    // Captures are filed through `insercao`, the workstation's one way into the open exam.
-    CaptureHostWindow(TfmVelmoSorvan& janela, catalogue::ImageInsertion& insercao)
-        : m_janela(janela), m_insercao(insercao) {}
+    // Captures are filed through `insertion`, the workstation's one way into the open exam.
+    CaptureHostWindow(TfmVelmoSorvan& window, catalogue::ImageInsertion& insertion)
+        : m_window(window), m_insertion(insertion) {}
 
-    QWidget* janela() const override;
-    bool contextoExame() const override;
-    bool exameAberto() const override;
-    int metodoExame() const override;
-    void mostrarPagina(QWidget* pagina) override;
-    QWidget* paginaAtual() const override;
-    int alturaPaginas() const override;
-    void setIndiceImagemSelecionada(int indice) override;
-    bool InserirImagemEmExame(const QString& arquivo) override;
-    QString numExame() const override;
-    int quantidadeImagens() const override;
-    QStringList examesAbertos() override;
-    void trocarExame(const QString& numExame) override;
-    bool usaVelmo() const override;
+    QWidget* ownerWindow() const override;
+    bool examContext() const override;
+    bool examOpen() const override;
+    int examMethod() const override;
+    void showPage(QWidget* page) override;
+    QWidget* currentPage() const override;
+    int pagesHeight() const override;
+    void setIndiceImagemSelecionada(int index) override;
+    bool InserirImagemEmExame(const QString& file) override;
+    QString examNumber() const override;
+    int imageCount() const override;
+    QStringList openExams() override;
+    void switchExam(const QString& examNumber) override;
+    bool usesVelmo() const override;
     void AtualizarCatalogo() override;
-    void mostrarEdicao() override;
+    void showEditing() override;
 
 private:
-    TfmVelmoSorvan& m_janela;
-    catalogue::ImageInsertion& m_insercao;
+    TfmVelmoSorvan& m_window;
+    catalogue::ImageInsertion& m_insertion;
 };
 
 // The file browser's folder as the capture side sees it.
 class FileBrowserFolder final : public capture::BrowsedFolder {
 public:
-    explicit FileBrowserFolder(editing::FileBrowser& navegador) : m_navegador(navegador) {}
-    QString currentFolder() const override { return m_navegador.currentFolder(); }
-    void refresh() override { m_navegador.refresh(); }
+    explicit FileBrowserFolder(editing::FileBrowser& browser) : m_browser(browser) {}
+    QString currentFolder() const override { return m_browser.currentFolder(); }
+    void refresh() override { m_browser.refresh(); }
 
 private:
-    editing::FileBrowser& m_navegador;
+    editing::FileBrowser& m_browser;
 };
 
 } // namespace sorvan::workstation

@@ -4,9 +4,9 @@ namespace sorvan::workstation {
 
 CommandLine CommandLine::fromArguments(const QStringList& words) {
     CommandLine line;
-    line.temExame = !words.isEmpty();
-    if (line.temExame)
-        line.numExame = words.at(0);
+    line.hasExam = !words.isEmpty();
+    if (line.hasExam)
+        line.examNumber = words.at(0);
     // The variant word is compared exactly: "tavo" or " TAVO" select the first variant.
     line.bogUsaVelmo = !(words.size() >= 2 && words.at(1) == QLatin1String("TAVO"));
     return line;

@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     window.activateWindow();
     // The command-line exam opens at the first activation; without a window manager to activate the
     // window, this call does it (the window runs that step only once).
-    QTimer::singleShot(0, &window, &sorvan::workstation::TfmVelmoSorvan::ativacao);
+    QTimer::singleShot(0, &window, &sorvan::workstation::TfmVelmoSorvan::handleActivation);
     return app.exec();
 }

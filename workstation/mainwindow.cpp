@@ -1,10 +1,10 @@
 #include "workstation/mainwindow.h"
 
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/session/examsession.h"
 #include "catalogue/strip/thumbnailsource.h"
 #include "catalogue/strip/thumbnailstrip.h"
@@ -17,8 +17,8 @@
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "workstation/capturehost.h"
-#include "workstation/editorexame.h"
 #include "workstation/examdialog/examcontrol.h"
+#include "workstation/examimageeditor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,8 +84,8 @@ QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
 
 TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& programFolder, Dialogs& dialogs,
                                QWidget* parent)
-    : QMainWindow(parent), m_linha(CommandLine::fromArguments(arguments)), m_programFolder(programFolder),
-      m_settings(programFolder), m_dialogs(dialogs) {
+    : QMainWindow(parent), m_commandLine(CommandLine::fromArguments(arguments)),
+      m_programFolder(programFolder), m_settings(programFolder), m_dialogs(dialogs) {
     setObjectName(QStringLiteral("fmVelmoSorvan"));
     setWindowTitle(QStringLiteral("Sorvan"));
     setAccessibleName(QStringLiteral("Sorvan"));
@@ -99,34 +99,34 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The open exam's catalogue and the services around it come first: the pages below show them.
     m_session = new catalogue::ExamSession(
         m_settings, m_dialogs, catalogue::ExamSession::ConnectionMessage::NamingTheDatabase, this);
-    connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::mostrarCabecalho);
+    connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::showHeader);
     // With an exam on the command line, the attachment to the database is made on another thread while
     // the window is built.
-    if (m_linha.temExame)
+    if (m_commandLine.hasExam)
         m_session->attachAhead();
-    m_miniaturas = std::make_unique<catalogue::ThumbnailLoader>();
-    m_catalogo = new catalogue::ExamCatalogue(*m_session, this);
-    m_catalogo->setJanela(this);
-    m_insercao = new catalogue::ImageInsertion(*m_session, m_linha.bogUsaVelmo, this);
-    connect(m_insercao, &catalogue::ImageInsertion::imagemInserida, m_catalogo,
+    m_thumbnails = std::make_unique<catalogue::ThumbnailLoader>();
+    m_catalogue = new catalogue::ExamCatalogue(*m_session, this);
+    m_catalogue->setWindow(this);
+    m_insertion = new catalogue::ImageInsertion(*m_session, m_commandLine.bogUsaVelmo, this);
+    connect(m_insertion, &catalogue::ImageInsertion::imageFiled, m_catalogue,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
-    m_controle = new ExamControl(*m_session, *m_catalogo, this);
-    connect(m_controle, &ExamControl::exameAberto, this, [this] {
-        habilitarControlesExame(true);
-        emit exameCarregado();
+    m_examControl = new ExamControl(*m_session, *m_catalogue, this);
+    connect(m_examControl, &ExamControl::examOpened, this, [this] {
+        enableExamControls(true);
+        emit examLoaded();
     });
-    connect(m_controle, &ExamControl::exameFechado, this, [this] {
+    connect(m_examControl, &ExamControl::examClosed, this, [this] {
         if (m_editor)
             m_editor->LimparEditor();
-        habilitarControlesExame(false);
-        emit exameCarregado();
+        enableExamControls(false);
+        emit examLoaded();
     });
 
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splitterPrincipal"));
     split->setChildrenCollapsible(true);
-    split->addWidget(criarColunaEsquerda());
-    split->addWidget(criarAreaDireita());
+    split->addWidget(buildLeftColumn());
+    split->addWidget(buildRightArea());
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({split->widget(0)->minimumWidth(), 1280});
@@ -138,7 +138,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_action1->setObjectName(QStringLiteral("Action1"));
     m_action1->setShortcut(QKeySequence(Qt::Key_Delete));
     m_action1->setShortcutContext(Qt::WindowShortcut);
-    connect(m_action1, &QAction::triggered, this, &TfmVelmoSorvan::excluirAnotacoes);
+    connect(m_action1, &QAction::triggered, this, &TfmVelmoSorvan::deleteAnnotations);
     addAction(m_action1);
 
     // The remembered capture method; a value outside the list leaves it without selection. An
@@ -149,139 +149,142 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The editing page creates the view (reporting a view that cannot show pictures) and sets the
     // annotation tools' defaults; it answers the window's Escape, Delete and closing.
     QWidget* tsEdicao = m_pgOperacoes->widget(0);
-    m_paginaEdicao = new editing::EditingPage(m_dialogs, data::UserStore(), tsEdicao);
+    m_editingPage = new editing::EditingPage(m_dialogs, data::UserStore(), tsEdicao);
     auto* edicaoLayout = new QVBoxLayout(tsEdicao);
     edicaoLayout->setContentsMargins(0, 0, 0, 0);
-    edicaoLayout->addWidget(m_paginaEdicao);
-    m_editorExame = std::make_unique<ExamImageEditor>(*m_paginaEdicao);
-    setEditor(m_editorExame.get());
-    connect(this, &TfmVelmoSorvan::escapePressionado, m_paginaEdicao, &editing::EditingPage::escapePressed);
-    connect(this, &TfmVelmoSorvan::excluirAnotacoes, m_paginaEdicao,
+    edicaoLayout->addWidget(m_editingPage);
+    m_examEditor = std::make_unique<ExamImageEditor>(*m_editingPage);
+    setEditor(m_examEditor.get());
+    connect(this, &TfmVelmoSorvan::escapePressed, m_editingPage, &editing::EditingPage::escapePressed);
+    connect(this, &TfmVelmoSorvan::deleteAnnotations, m_editingPage,
             &editing::EditingPage::deleteAnnotations);
-    connect(this, &TfmVelmoSorvan::fechando, m_paginaEdicao, &editing::EditingPage::closing);
+    connect(this, &TfmVelmoSorvan::closing, m_editingPage, &editing::EditingPage::closing);
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
     if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
         auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
         variacoesLayout->setContentsMargins(0, 0, 0, 0);
-        variacoesLayout->addWidget(&m_paginaEdicao->variationsPage());
-        m_paginaEdicao->variationsPage().show();
+        variacoesLayout->addWidget(&m_editingPage->variationsPage());
+        m_editingPage->variationsPage().show();
     }
 
     // The pages the first screen does not show (the file tab, the templates, the capture pages) are
-    // built once the exam is on the screen (ativacao), or before when something asks for them. The
+    // built once the exam is on the screen (handleActivation), or before when something asks for them. The
     // controls that lead to them reach them through their accessors.
     connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
-        paginasArquivos()->buVelmoArquivoClick();
+        filePages()->buVelmoArquivoClick();
     });
     connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
-        paginasArquivos()->openTemplates();
+        filePages()->openTemplates();
     });
     connect(m_buVelmoCaptura, &QPushButton::clicked, this,
-            [this] { captura()->controle().buVelmoCapturaClick(); });
+            [this] { captureStation()->controller().buVelmoCapturaClick(); });
     connect(m_cbMetodoCaptura, &QComboBox::activated, this,
-            [this] { captura()->controle().buVelmoCapturaClick(); });
-    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, [this] { captura()->navegacaoAlterada(); });
+            [this] { captureStation()->controller().buVelmoCapturaClick(); });
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, this,
+            [this] { captureStation()->navigationChanged(); });
 
-    habilitarControlesExame(false);
+    enableExamControls(false);
     m_pcPrincipal->setCurrentIndex(0);
-    trocarPaginaPrincipal(0);
+    switchMainPage(0);
 }
 
-void TfmVelmoSorvan::construirPaginasOcultas() {
-    if (m_paginasArquivos)
+void TfmVelmoSorvan::buildHiddenPages() {
+    if (m_filePages)
         return;
     // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
     // import from files. Both buttons of the exam page clear the strip's selection first.
-    m_paginasArquivos = new editing::FilePages(*m_miniaturas, m_settings, m_dialogs, this,
-                                               findChild<QWidget*>(QStringLiteral("tsArquivos")),
-                                               findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
-                                               findChild<QWidget*>(QStringLiteral("tsModelos")));
-    m_paginasArquivos->setEditor(m_paginaEdicao);
-    m_paginasArquivos->setFileIntoExam(
-        [insercao = m_insercao](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
-    m_paginasArquivos->setFileTabShown([this] { return m_pcPrincipal->currentIndex() == 1; });
+    m_filePages = new editing::FilePages(*m_thumbnails, m_settings, m_dialogs, this,
+                                         findChild<QWidget*>(QStringLiteral("tsArquivos")),
+                                         findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
+                                         findChild<QWidget*>(QStringLiteral("tsModelos")));
+    m_filePages->setEditor(m_editingPage);
+    m_filePages->setFileIntoExam(
+        [insercao = m_insertion](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
+    m_filePages->setFileTabShown([this] { return m_pcPrincipal->currentIndex() == 1; });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
-    m_hospedeCaptura = std::make_unique<CaptureHostWindow>(*this, *m_insercao);
+    m_captureHost = std::make_unique<CaptureHostWindow>(*this, *m_insertion);
     auto pagina = [this](const char* nome) {
         return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
     };
-    m_captura = new capture::Captura(
-        *m_hospedeCaptura, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
+    m_captureStation = new capture::CaptureStation(
+        *m_captureHost, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
         m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
-    editing::FileBrowserPage* arquivos = m_paginasArquivos->fileBrowserPage();
-    m_pastaNavegada = std::make_unique<FileBrowserFolder>(m_paginasArquivos->fileBrowser());
-    m_captura->controle().setBrowsedFolder(m_pastaNavegada.get());
-    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captura->controle(),
+    editing::FileBrowserPage* arquivos = m_filePages->fileBrowserPage();
+    m_browsedFolder = std::make_unique<FileBrowserFolder>(m_filePages->fileBrowser());
+    m_captureStation->controller().setBrowsedFolder(m_browsedFolder.get());
+    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captureStation->controller(),
             &capture::CaptureController::buVelmoCapturaClick);
-    connect(arquivos, &editing::FileBrowserPage::captureWanted, &m_captura->controle(), [this, arquivos] {
-        m_captura->controle().JvXPButton7Click(arquivos->cbMetodoCapturaArq()->currentIndex());
-    });
-    connect(this, &TfmVelmoSorvan::fechando, m_captura, &capture::Captura::liberarDispositivos);
+    connect(arquivos, &editing::FileBrowserPage::captureWanted, &m_captureStation->controller(),
+            [this, arquivos] {
+                m_captureStation->controller().JvXPButton7Click(
+                    arquivos->cbMetodoCapturaArq()->currentIndex());
+            });
+    connect(this, &TfmVelmoSorvan::closing, m_captureStation, &capture::CaptureStation::releaseDevices);
 
     // The sequential capture controls follow the navigation pane like the rest of the strip's side.
-    trocarPaginaPrincipal(m_pcPrincipal->currentIndex());
+    switchMainPage(m_pcPrincipal->currentIndex());
 }
 
 TfmVelmoSorvan::~TfmVelmoSorvan() {
     // The program may end without the window being closed (a termination signal leaves the event
     // loop): the pages and the exam dialog still let go of the database before it disconnects.
-    liberar();
+    release();
 }
 
-void TfmVelmoSorvan::liberar() {
-    if (m_liberada)
+void TfmVelmoSorvan::release() {
+    if (m_released)
         return;
-    m_liberada = true;
-    emit fechando();
-    m_controle->liberarDialogo(); // before the data module it reads
-    m_session->release();         // disconnects
+    m_released = true;
+    emit closing();
+    m_examControl->releaseDialog(); // before the data module it reads
+    m_session->release();           // disconnects
 }
 
-capture::Captura* TfmVelmoSorvan::captura() const {
-    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
-    return m_captura;
+capture::CaptureStation* TfmVelmoSorvan::captureStation() const {
+    const_cast<TfmVelmoSorvan*>(this)->buildHiddenPages();
+    return m_captureStation;
 }
 
-editing::FilePages* TfmVelmoSorvan::paginasArquivos() const {
-    const_cast<TfmVelmoSorvan*>(this)->construirPaginasOcultas();
-    return m_paginasArquivos;
+editing::FilePages* TfmVelmoSorvan::filePages() const {
+    const_cast<TfmVelmoSorvan*>(this)->buildHiddenPages();
+    return m_filePages;
 }
 
 int TfmVelmoSorvan::IndiceImagemSelecionada() const {
-    return m_catalogo->IndiceImagemSelecionada();
+    return m_catalogue->IndiceImagemSelecionada();
 }
 
 void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
     if (index < 0)
-        m_catalogo->limparSelecao();
+        m_catalogue->clearSelection();
     else
-        m_catalogo->selecionar(index);
+        m_catalogue->select(index);
 }
 
 bool TfmVelmoSorvan::InserirImagemEmExame(const QString& origem) {
-    return m_insercao->InserirImagemEmExame(origem);
+    return m_insertion->InserirImagemEmExame(origem);
 }
 
 void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
     m_editor = editor;
-    m_catalogo->setEditor(editor);
+    m_catalogue->setEditor(editor);
 }
 
-void TfmVelmoSorvan::tuAbrirFecharClicado(bool pressionado) {
+void TfmVelmoSorvan::toggleClicked(bool pressed) {
     try {
-        habilitarControlesExame(m_controle->tuAbrirFecharClicado(pressionado));
+        enableExamControls(m_examControl->toggleClicked(pressed));
     } catch (const Error& e) {
         m_dialogs.error(this, e.message());
-        habilitarControlesExame(m_controle->aberto());
+        enableExamControls(m_examControl->isOpen());
     }
 }
 
-QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
+QWidget* TfmVelmoSorvan::buildLeftColumn() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("pnEsquerda"));
     // The column was laid out for a narrow 8-point font; with the desktop's font it grows just enough
@@ -307,16 +310,16 @@ QWidget* TfmVelmoSorvan::criarColunaEsquerda() {
     m_pcPrincipal->setDocumentMode(true);
     m_pcPrincipal->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
-    m_pcPrincipal->addTab(criarPaginaExame(), standardIcon(QStyle::SP_FileDialogDetailedView),
+    m_pcPrincipal->addTab(buildExamPage(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                           QStringLiteral("Velmo"));
     auto* arquivos = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
-    m_pcPrincipal->addTab(arquivos, standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
-    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::trocarPaginaPrincipal);
+    m_pcPrincipal->addTab(arquivos, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::switchMainPage);
     layout->addWidget(m_pcPrincipal, 1);
     return column;
 }
 
-QWidget* TfmVelmoSorvan::criarPaginaExame() {
+QWidget* TfmVelmoSorvan::buildExamPage() {
     auto* exame = new QWidget(this);
     exame->setObjectName(QStringLiteral("tsVelmo"));
     exame->setAccessibleName(QStringLiteral("Exame"));
@@ -339,7 +342,7 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
     connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool aberto) {
         m_tuAbrirFechar->setIcon(aberto ? icons::examOpen() : icons::examClosed());
     });
-    connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::tuAbrirFecharClicado);
+    connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::toggleClicked);
     row->addWidget(m_tuAbrirFechar);
     m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), rotuloNumExame, exame);
     row->addWidget(m_lbNumExame, 1);
@@ -376,23 +379,23 @@ QWidget* TfmVelmoSorvan::criarPaginaExame() {
     layout->addWidget(m_cbMetodoCaptura);
 
     layout->addStretch(1);
-    layout->addWidget(criarPainelImagem());
+    layout->addWidget(buildImagePanel());
     return exame;
 }
 
-QWidget* TfmVelmoSorvan::criarPainelImagem() {
+QWidget* TfmVelmoSorvan::buildImagePanel() {
     // What is known of the selected image, and its legend.
     auto* moldura = new QFrame(this);
     moldura->setObjectName(QStringLiteral("pnVelmoInfoMoldura"));
     moldura->setFrameShape(QFrame::StyledPanel);
     auto* layout = new QVBoxLayout(moldura);
     layout->setContentsMargins(2, 2, 2, 2);
-    m_painel = new catalogue::PainelImagemSelecionada(*m_catalogo, m_dialogs, moldura);
-    layout->addWidget(m_painel);
+    m_panel = new catalogue::SelectedImagePanel(*m_catalogue, m_dialogs, moldura);
+    layout->addWidget(m_panel);
     return moldura;
 }
 
-QWidget* TfmVelmoSorvan::criarAreaDireita() {
+QWidget* TfmVelmoSorvan::buildRightArea() {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("splitterDireita"));
 
@@ -422,8 +425,8 @@ QWidget* TfmVelmoSorvan::criarAreaDireita() {
         page(QStringLiteral("tsVisualizaVelmo"), QStringLiteral("Imagens do exame"), m_pcVisualizacao);
     auto* stripLayout = new QVBoxLayout(tsVisualizaVelmo);
     stripLayout->setContentsMargins(0, 0, 0, 0);
-    m_tira = new catalogue::ThumbnailStrip(*m_catalogo, *m_miniaturas, tsVisualizaVelmo);
-    stripLayout->addWidget(m_tira);
+    m_strip = new catalogue::ThumbnailStrip(*m_catalogue, *m_thumbnails, tsVisualizaVelmo);
+    stripLayout->addWidget(m_strip);
     m_pcVisualizacao->addWidget(tsVisualizaVelmo);
     m_pcVisualizacao->addWidget(
         page(QStringLiteral("tsVisualizaArquivos"), QStringLiteral("Imagens da pasta"), m_pcVisualizacao));
@@ -441,59 +444,59 @@ data::TdmVelmoImage* TfmVelmoSorvan::dmVelmoImage() const {
     return m_session->existingModule();
 }
 
-void TfmVelmoSorvan::habilitarControlesExame(bool habilitar) {
+void TfmVelmoSorvan::enableExamControls(bool enable) {
     for (QWidget* w : {static_cast<QWidget*>(m_buVelmoArquivo), static_cast<QWidget*>(m_buVelmoCaptura),
                        static_cast<QWidget*>(m_cbMetodoCaptura), static_cast<QWidget*>(m_buVelmoModelos)})
-        w->setEnabled(habilitar);
+        w->setEnabled(enable);
     QSignalBlocker block(m_tuAbrirFechar);
-    m_tuAbrirFechar->setChecked(habilitar);
-    m_tuAbrirFechar->setIcon(habilitar ? icons::examOpen() : icons::examClosed());
+    m_tuAbrirFechar->setChecked(enable);
+    m_tuAbrirFechar->setIcon(enable ? icons::examOpen() : icons::examClosed());
 }
 
-void TfmVelmoSorvan::ativacao() {
-    if (m_primeiraAtivacaoFeita)
+void TfmVelmoSorvan::handleActivation() {
+    if (m_firstActivationDone)
         return;
-    m_primeiraAtivacaoFeita = true;
-    if (m_linha.temExame)
-        carregarExameDaLinhaDeComando();
+    m_firstActivationDone = true;
+    if (m_commandLine.hasExam)
+        loadCommandLineExam();
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
-    m_paginaEdicao->firstActivation();
+    m_editingPage->firstActivation();
     // What the first screen does not show is made once the exam is on the screen: now when the
     // window is already there (painted first), after its first paint when it is still to appear.
     if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
-        m_paginasAposPintura = true;
+        m_pagesAfterPaint = true;
         // Should the window never be painted (minimised by the window manager, say), they are made
         // all the same a moment later.
         QTimer::singleShot(1000, this, [this] {
-            if (!m_liberada)
-                construirPaginasOcultas();
+            if (!m_released)
+                buildHiddenPages();
         });
         return;
     }
     if (isVisible())
         repaint();
-    construirPaginasOcultas();
+    buildHiddenPages();
 }
 
-void TfmVelmoSorvan::carregarExameDaLinhaDeComando() {
+void TfmVelmoSorvan::loadCommandLineExam() {
     // The exam opens whatever its state, and even when the header holds no row (AbrirExame enables
     // the exam controls).
     try {
-        m_controle->AbrirExame(m_linha.numExame);
+        m_examControl->AbrirExame(m_commandLine.examNumber);
     } catch (const Error& e) {
         // The program stays up without an exam; the user may open one once the database answers.
         m_dialogs.error(this, e.message());
     }
 }
 
-void TfmVelmoSorvan::mostrarCabecalho() {
+void TfmVelmoSorvan::showHeader() {
     const data::TdmVelmoImage* dm = m_session->existingModule();
     const auto& header = dm ? dm->quDadosGerais() : std::nullopt;
     m_lbNumExame->setText(header ? header->numExame : QString());
     m_lbPaciente->setText(header ? header->nome : QString());
 }
 
-void TfmVelmoSorvan::trocarPaginaPrincipal(int index) {
+void TfmVelmoSorvan::switchMainPage(int index) {
     // The strip below follows the navigation pane: the exam's images with the exam page, the
     // folder's pictures with "Arquivos". The sequential capture controls belong to the exam only.
     m_pcVisualizacao->setCurrentIndex(index);
@@ -505,27 +508,27 @@ void TfmVelmoSorvan::trocarPaginaPrincipal(int index) {
 
 bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
-    if (e->type() == QEvent::Paint && m_paginasAposPintura) {
+    if (e->type() == QEvent::Paint && m_pagesAfterPaint) {
         // The window paints before its children: the pages are made once this paint is complete.
-        m_paginasAposPintura = false;
+        m_pagesAfterPaint = false;
         QTimer::singleShot(0, this, [this] {
-            if (!m_liberada)
-                construirPaginasOcultas();
+            if (!m_released)
+                buildHiddenPages();
         });
     }
     if (e->type() == QEvent::WindowActivate)
-        ativacao();
+        handleActivation();
     return result;
 }
 
 void TfmVelmoSorvan::closeEvent(QCloseEvent* e) {
-    liberar();
+    release();
     QMainWindow::closeEvent(e);
 }
 
 void TfmVelmoSorvan::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        emit escapePressionado();
+        emit escapePressed();
         e->accept();
         return;
     }

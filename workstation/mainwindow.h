@@ -28,7 +28,7 @@ class ExamCatalogue;
 class ExamSession;
 class ImageEditorService;
 class ImageInsertion;
-class PainelImagemSelecionada;
+class SelectedImagePanel;
 class ThumbnailStrip;
 } // namespace catalogue
 namespace editing {
@@ -36,7 +36,7 @@ class FilePages;
 class EditingPage;
 } // namespace editing
 namespace capture {
-class Captura;
+class CaptureStation;
 }
 } // namespace sorvan
 
@@ -59,7 +59,7 @@ public:
                    QWidget* parent = nullptr);
     ~TfmVelmoSorvan() override;
 
-    bool bogUsaVelmo() const { return m_linha.bogUsaVelmo; }
+    bool bogUsaVelmo() const { return m_commandLine.bogUsaVelmo; }
     // The selected catalogue entry, -1 for none. The captures, the file import and the templates
     // set it to -1.
     int IndiceImagemSelecionada() const;
@@ -77,29 +77,29 @@ public:
 
     // The four exam controls ("Inserir de Arquivo", "Ir para Modelos", "Ir para Captura" and the
     // method list) and the toggle's pressed position follow whether an exam is open.
-    void habilitarControlesExame(bool habilitar);
+    void enableExamControls(bool enable);
 
     // What the window does each time it becomes the active window. At the first activation it opens
     // the command-line exam (only then, so that it never replaces an exam opened since).
-    void ativacao();
+    void handleActivation();
 
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
-    catalogue::ExamCatalogue& catalogo() const { return *m_catalogo; }
-    catalogue::ThumbnailStrip* tiraMiniaturas() const { return m_tira; }
-    catalogue::PainelImagemSelecionada* pnVelmoInfo() const { return m_painel; }
+    catalogue::ExamCatalogue& catalogue() const { return *m_catalogue; }
+    catalogue::ThumbnailStrip* thumbnailStrip() const { return m_strip; }
+    catalogue::SelectedImagePanel* pnVelmoInfo() const { return m_panel; }
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
-    ExamControl& controleExame() const { return *m_controle; }
+    ExamControl& examControl() const { return *m_examControl; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
     bool InserirImagemEmExame(const QString& origem);
     // The editing view that opens the selected image (the editing page).
     void setEditor(catalogue::ImageEditorService* editor);
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
-    editing::EditingPage* paginaEdicao() const { return m_paginaEdicao; }
+    editing::EditingPage* editingPage() const { return m_editingPage; }
     // The capture methods and their pages (tsCaptura, tsCapMCI, tsTwain).
-    capture::Captura* captura() const;
+    capture::CaptureStation* captureStation() const;
     // The file tab, the file viewer, the templates page and the import from files; its
     // fileBrowser() gives the browsed folder and the refresh of the file viewer.
-    editing::FilePages* paginasArquivos() const;
+    editing::FilePages* filePages() const;
 
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
@@ -110,13 +110,13 @@ public:
 
 signals:
     // The header row changed (an exam was opened, reloaded or closed).
-    void exameCarregado();
+    void examLoaded();
     // Escape in the editing view or the window: the annotation tool goes back to selection.
-    void escapePressionado();
+    void escapePressed();
     // The window-wide Delete key (action Action1): delete the selected annotations.
-    void excluirAnotacoes();
+    void deleteAnnotations();
     // The window is closing: pages release what they hold (the annotation layer first).
-    void fechando();
+    void closing();
 
 protected:
     bool event(QEvent* event) override;
@@ -124,40 +124,40 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* criarColunaEsquerda();
-    QWidget* criarPaginaExame();
-    QWidget* criarPainelImagem();
-    QWidget* criarAreaDireita();
+    QWidget* buildLeftColumn();
+    QWidget* buildExamPage();
+    QWidget* buildImagePanel();
+    QWidget* buildRightArea();
     // The file tab, the templates and the capture pages, with their wiring. Once.
-    void construirPaginasOcultas();
-    void carregarExameDaLinhaDeComando();
-    void mostrarCabecalho();
-    void trocarPaginaPrincipal(int index);
-    void tuAbrirFecharClicado(bool pressionado);
+    void buildHiddenPages();
+    void loadCommandLineExam();
+    void showHeader();
+    void switchMainPage(int index);
+    void toggleClicked(bool pressed);
     // Lets the pages and the exam dialog go, then the data module (disconnecting). Once.
-    void liberar();
+    void release();
 
-    CommandLine m_linha;
+    CommandLine m_commandLine;
     QString m_programFolder;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     catalogue::ExamSession* m_session = nullptr;
-    std::unique_ptr<catalogue::ThumbnailLoader> m_miniaturas;
-    catalogue::ExamCatalogue* m_catalogo = nullptr;
-    catalogue::ImageInsertion* m_insercao = nullptr;
-    ExamControl* m_controle = nullptr;
-    catalogue::ThumbnailStrip* m_tira = nullptr;
-    catalogue::PainelImagemSelecionada* m_painel = nullptr;
+    std::unique_ptr<catalogue::ThumbnailLoader> m_thumbnails;
+    catalogue::ExamCatalogue* m_catalogue = nullptr;
+    catalogue::ImageInsertion* m_insertion = nullptr;
+    ExamControl* m_examControl = nullptr;
+    catalogue::ThumbnailStrip* m_strip = nullptr;
+    catalogue::SelectedImagePanel* m_panel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
-    editing::EditingPage* m_paginaEdicao = nullptr;
-    std::unique_ptr<CaptureHostWindow> m_hospedeCaptura;
-    capture::Captura* m_captura = nullptr;
-    editing::FilePages* m_paginasArquivos = nullptr;
-    std::unique_ptr<FileBrowserFolder> m_pastaNavegada;
-    std::unique_ptr<ExamImageEditor> m_editorExame;
-    bool m_primeiraAtivacaoFeita = false;
-    bool m_paginasAposPintura = false; // the hidden pages wait for the window's first paint
-    bool m_liberada = false;
+    editing::EditingPage* m_editingPage = nullptr;
+    std::unique_ptr<CaptureHostWindow> m_captureHost;
+    capture::CaptureStation* m_captureStation = nullptr;
+    editing::FilePages* m_filePages = nullptr;
+    std::unique_ptr<FileBrowserFolder> m_browsedFolder;
+    std::unique_ptr<ExamImageEditor> m_examEditor;
+    bool m_firstActivationDone = false;
+    bool m_pagesAfterPaint = false; // the hidden pages wait for the window's first paint
+    bool m_released = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
     QToolButton* m_tuAbrirFechar = nullptr;

@@ -26,16 +26,16 @@ namespace sorvan::capture {
 
 namespace {
 
-QString comMensagem(const QString& texto, const QString& mensagem) {
-    return texto + QStringLiteral("\rMensagem: ") + mensagem;
+QString withMessage(const QString& text, const QString& message) {
+    return text + QStringLiteral("\rMensagem: ") + message;
 }
 
 } // namespace
 
-BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
-                                   SequentialCapture& sequencial, data::VelmoSettings settings,
+BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controller,
+                                   SequentialCapture& sequential, data::VelmoSettings settings,
                                    Dialogs& dialogs, QWidget* parent)
-    : QWidget(parent), m_controle(controle), m_sequencial(sequencial), m_settings(std::move(settings)),
+    : QWidget(parent), m_controller(controller), m_sequential(sequential), m_settings(std::move(settings)),
       m_dialogs(dialogs) {
     setObjectName(QStringLiteral("BoardCapturePage"));
     auto* layout = new QVBoxLayout(this);
@@ -62,52 +62,53 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     linhaStatus->addWidget(m_status, 1);
     layout->addLayout(linhaStatus);
 
-    auto* painel = new QWidget(this);
-    painel->setObjectName(QStringLiteral("Panel10"));
-    auto* botoes = new QHBoxLayout(painel);
-    botoes->setContentsMargins(4, 4, 4, 4);
-    m_capturar = new QPushButton(QStringLiteral("Capturar para exame"), painel);
-    m_capturar->setObjectName(QStringLiteral("buCapturaCapturar"));
-    m_capturar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    m_capturar->setEnabled(false);
-    botoes->addWidget(m_capturar);
-    m_sequencial.criarControles(painel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
-                                m_qtdConf);
-    botoes->addWidget(m_capAuto);
-    botoes->addWidget(m_qtdConf);
-    botoes->addStretch(1);
-    m_conectar = new QToolButton(painel);
-    m_conectar->setObjectName(QStringLiteral("sbCapturaConectar"));
-    m_conectar->setText(QStringLiteral("Conectar"));
-    m_conectar->setAccessibleName(QStringLiteral("Conectar"));
-    m_conectar->setCheckable(true);
-    m_conectar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_conectar->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    m_conectar->setFocusPolicy(Qt::StrongFocus);
-    botoes->addWidget(m_conectar);
-    m_animate = new QProgressBar(painel);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel10"));
+    auto* buttons = new QHBoxLayout(panel);
+    buttons->setContentsMargins(4, 4, 4, 4);
+    m_captureButton = new QPushButton(QStringLiteral("Capturar para exame"), panel);
+    m_captureButton->setObjectName(QStringLiteral("buCapturaCapturar"));
+    m_captureButton->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_captureButton->setEnabled(false);
+    buttons->addWidget(m_captureButton);
+    m_sequential.createControls(panel, QStringLiteral("cbCapAuto"), QStringLiteral("edQtdConf"), m_capAuto,
+                                m_countSpin);
+    buttons->addWidget(m_capAuto);
+    buttons->addWidget(m_countSpin);
+    buttons->addStretch(1);
+    m_connectButton = new QToolButton(panel);
+    m_connectButton->setObjectName(QStringLiteral("sbCapturaConectar"));
+    m_connectButton->setText(QStringLiteral("Conectar"));
+    m_connectButton->setAccessibleName(QStringLiteral("Conectar"));
+    m_connectButton->setCheckable(true);
+    m_connectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_connectButton->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_connectButton->setFocusPolicy(Qt::StrongFocus);
+    buttons->addWidget(m_connectButton);
+    m_animate = new QProgressBar(panel);
     m_animate->setObjectName(QStringLiteral("Animate1"));
     m_animate->setAccessibleName(QStringLiteral("Procurando o dispositivo de captura"));
     m_animate->setRange(0, 0);
     m_animate->setMaximumWidth(80);
     m_animate->setTextVisible(false);
     m_animate->hide();
-    botoes->addWidget(m_animate);
-    m_opcoes = new QPushButton(QStringLiteral("Opções"), painel);
-    m_opcoes->setObjectName(QStringLiteral("JvXPButton13"));
-    m_opcoes->setAccessibleName(QStringLiteral("Opções"));
-    botoes->addWidget(m_opcoes);
-    layout->addWidget(painel);
+    buttons->addWidget(m_animate);
+    m_optionsButton = new QPushButton(QStringLiteral("Opções"), panel);
+    m_optionsButton->setObjectName(QStringLiteral("JvXPButton13"));
+    m_optionsButton->setAccessibleName(QStringLiteral("Opções"));
+    buttons->addWidget(m_optionsButton);
+    layout->addWidget(panel);
 
-    connect(m_capturar, &QPushButton::clicked, &m_controle, &CaptureController::buCapturaCapturarClick);
-    connect(m_conectar, &QToolButton::clicked, this, &BoardCapturePage::sbCapturaConectarClick);
-    connect(m_opcoes, &QPushButton::clicked, this, &BoardCapturePage::JvXPButton13Click);
+    connect(m_captureButton, &QPushButton::clicked, &m_controller,
+            &CaptureController::buCapturaCapturarClick);
+    connect(m_connectButton, &QToolButton::clicked, this, &BoardCapturePage::sbCapturaConectarClick);
+    connect(m_optionsButton, &QPushButton::clicked, this, &BoardCapturePage::JvXPButton13Click);
     connect(m_capture1, &CaptureControl::videoResized, m_capture1,
             [this](const QSize& size) { m_capture1->resize(size); });
     connect(m_capture1, &CaptureControl::deviceStatus, this, &BoardCapturePage::Capture1DeviceStatus);
     connect(m_capture1, &CaptureControl::deviceError, this, &BoardCapturePage::Capture1DeviceError);
-    connect(m_capture1, &CaptureControl::stateChanged, this, &BoardCapturePage::atualizarEstado);
-    connect(&m_controle, &CaptureController::capturandoAlterado, this, &BoardCapturePage::atualizarEstado);
+    connect(m_capture1, &CaptureControl::stateChanged, this, &BoardCapturePage::updateState);
+    connect(&m_controller, &CaptureController::capturingChanged, this, &BoardCapturePage::updateState);
 }
 
 BoardCapturePage::~BoardCapturePage() {
@@ -120,56 +121,56 @@ Tfmconfig* BoardCapturePage::fmconfig() const {
     return m_config.data();
 }
 
-Tfmconfig& BoardCapturePage::garantirConfig(bool avisarSemDispositivo) {
+Tfmconfig& BoardCapturePage::ensureConfig(bool warnWithoutDevice) {
     if (!m_config) {
         m_config = new Tfmconfig(*m_capture1, m_settings, m_dialogs, window());
-        connect(m_config, &Tfmconfig::aviso, this, [this](const QString& aviso) {
-            m_aviso = aviso;
-            m_status->setText(aviso);
+        connect(m_config, &Tfmconfig::notice, this, [this](const QString& notice) {
+            m_notice = notice;
+            m_status->setText(notice);
         });
-        m_config->FormCreate(avisarSemDispositivo);
+        m_config->FormCreate(warnWithoutDevice);
     }
     return *m_config;
 }
 
 void BoardCapturePage::JvXPButton13Click() {
     const bool nova = !m_config;
-    Tfmconfig& config = garantirConfig(true);
+    Tfmconfig& config = ensureConfig(true);
     // The lists follow the device connected now (it may have changed since the dialog was made).
     if (!nova && m_capture1->connected())
-        config.preencherRecursos();
+        config.fillResources();
     m_dialogs.exec(config);
     config.FormClose();
 }
 
 void BoardCapturePage::sbCapturaConectarClick() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaurar = qScopeGuard([this] {
+    const auto restoreCursor = qScopeGuard([this] {
         QApplication::restoreOverrideCursor();
-        atualizarEstado();
+        updateState();
     });
     if (m_capture1->connected()) {
-        m_conectando = false;
-        m_aviso.clear();
+        m_connecting = false;
+        m_notice.clear();
         m_capture1->disconnectDevice();
         return;
     }
     // No device: said once, here, and the button stays up.
     if (m_capture1->deviceCount() <= 0) {
-        m_dialogs.notice(this, Tfmconfig::textoSemDispositivo());
+        m_dialogs.notice(this, Tfmconfig::noDeviceText());
         return;
     }
-    m_conectando = true;
+    m_connecting = true;
     m_animate->show();
-    Tfmconfig& config = garantirConfig(false);
+    Tfmconfig& config = ensureConfig(false);
     if (!m_capture1->connected()) {
-        const int escolhido = std::max(0, config.Combo1()->currentIndex());
+        const int chosen = std::max(0, config.Combo1()->currentIndex());
         try {
-            m_capture1->connectDevice(escolhido);
+            m_capture1->connectDevice(chosen);
         } catch (const Error& e) {
-            m_conectando = false;
+            m_connecting = false;
             m_dialogs.error(
-                this, comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."),
+                this, withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."),
                                   e.message()));
             return;
         }
@@ -191,42 +192,42 @@ void BoardCapturePage::sbCapturaConectarClick() {
     }
 }
 
-void BoardCapturePage::atualizarEstado() {
-    const bool conectado = m_capture1->connected();
-    if (!conectado || m_capture1->hasPicture())
-        m_conectando = false;
+void BoardCapturePage::updateState() {
+    const bool connected = m_capture1->connected();
+    if (!connected || m_capture1->hasPicture())
+        m_connecting = false;
     {
-        const QSignalBlocker block(m_conectar);
-        m_conectar->setChecked(conectado);
+        const QSignalBlocker block(m_connectButton);
+        m_connectButton->setChecked(connected);
     }
-    m_conectar->setIcon(style()->standardIcon(conectado ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    m_animate->setVisible(m_conectando);
-    m_capturar->setEnabled(m_capture1->hasPicture() && !m_controle.capturando());
+    m_connectButton->setIcon(style()->standardIcon(connected ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    m_animate->setVisible(m_connecting);
+    m_captureButton->setEnabled(m_capture1->hasPicture() && !m_controller.capturing());
 }
 
-void BoardCapturePage::Capture1DeviceStatus(int codigo, const QString& texto) {
-    if (codigo == 301) {
-        m_capturar->setText(QStringLiteral("Capture Stream"));
+void BoardCapturePage::Capture1DeviceStatus(int code, const QString& text) {
+    if (code == 301) {
+        m_captureButton->setText(QStringLiteral("Capture Stream"));
         return;
     }
-    m_status->setText(m_aviso.isEmpty() ? texto : texto + QStringLiteral(" — ") + m_aviso);
+    m_status->setText(m_notice.isEmpty() ? text : text + QStringLiteral(" — ") + m_notice);
 }
 
-void BoardCapturePage::Capture1DeviceError(int, const QString& texto) {
-    m_status->setText(texto);
+void BoardCapturePage::Capture1DeviceError(int, const QString& text) {
+    m_status->setText(text);
     // A device that fails while connecting is a failed connection; later it is only a state.
-    if (m_conectando) {
-        m_conectando = false;
-        atualizarEstado();
+    if (m_connecting) {
+        m_connecting = false;
+        updateState();
         m_dialogs.error(
             this,
-            comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), texto));
+            withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), text));
     }
 }
 
 void BoardCapturePage::tsCapturaShow() {
-    m_sequencial.carregarQuantidade();
-    m_capturar->setText(m_controle.legendaCaptura());
+    m_sequential.loadCount();
+    m_captureButton->setText(m_controller.statusCaption());
 }
 
 void BoardCapturePage::showEvent(QShowEvent* event) {
@@ -234,29 +235,29 @@ void BoardCapturePage::showEvent(QShowEvent* event) {
     tsCapturaShow();
 }
 
-QWidget* MetodoPlaca::pagina() const {
+QWidget* BoardMethod::page() const {
     // The page of the operation pages that holds the capture page.
-    return m_pagina.parentWidget() ? m_pagina.parentWidget() : &m_pagina;
+    return m_page.parentWidget() ? m_page.parentWidget() : &m_page;
 }
 
-bool MetodoPlaca::ativar() {
-    m_host.mostrarPagina(pagina());
+bool BoardMethod::activate() {
+    m_host.showPage(page());
     return true;
 }
 
-bool MetodoPlaca::podeCapturar() const {
-    return m_pagina.Capture1().hasPicture();
+bool BoardMethod::canCapture() const {
+    return m_page.Capture1().hasPicture();
 }
 
-bool MetodoPlaca::capturarParaExame(const HandBackFolder& retorno) {
-    return capturarParaArquivo(retorno, retorno.capturadasJpg());
+bool BoardMethod::captureForExam(const HandBackFolder& handBack) {
+    return captureToFile(handBack, handBack.capturedJpeg());
 }
 
-bool MetodoPlaca::capturarParaArquivo(const HandBackFolder&, const QString& arquivo) {
-    CaptureControl& control = m_pagina.Capture1();
+bool BoardMethod::captureToFile(const HandBackFolder&, const QString& file) {
+    CaptureControl& control = m_page.Capture1();
     if (!control.hasPicture())
         return false;
-    control.setFrameFile(arquivo);
+    control.setFrameFile(file);
     control.captureFrame();
     return true;
 }

@@ -37,8 +37,8 @@ class Tfmconfig;
 class BoardCapturePage : public QWidget {
     Q_OBJECT
 public:
-    BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controle,
-                     SequentialCapture& sequencial, data::VelmoSettings settings, Dialogs& dialogs,
+    BoardCapturePage(std::unique_ptr<CameraSource> source, CaptureController& controller,
+                     SequentialCapture& sequential, data::VelmoSettings settings, Dialogs& dialogs,
                      QWidget* parent = nullptr);
     ~BoardCapturePage() override;
 
@@ -53,52 +53,52 @@ public:
     // tsCapturaShow: the stored sequential count and the capture button's caption.
     void tsCapturaShow();
 
-    QPushButton* buCapturaCapturar() const { return m_capturar; }
-    QToolButton* sbCapturaConectar() const { return m_conectar; }
+    QPushButton* buCapturaCapturar() const { return m_captureButton; }
+    QToolButton* sbCapturaConectar() const { return m_connectButton; }
     QLabel* LblStatus() const { return m_status; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    Tfmconfig& garantirConfig(bool avisarSemDispositivo);
-    void atualizarEstado();
-    void Capture1DeviceStatus(int codigo, const QString& texto);
-    void Capture1DeviceError(int codigo, const QString& texto);
+    Tfmconfig& ensureConfig(bool warnWithoutDevice);
+    void updateState();
+    void Capture1DeviceStatus(int code, const QString& texto);
+    void Capture1DeviceError(int code, const QString& texto);
 
-    CaptureController& m_controle;
-    SequentialCapture& m_sequencial;
+    CaptureController& m_controller;
+    SequentialCapture& m_sequential;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     CaptureControl* m_capture1 = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QPushButton* m_capturar = nullptr;
+    QPushButton* m_captureButton = nullptr;
     QCheckBox* m_capAuto = nullptr;
-    QSpinBox* m_qtdConf = nullptr;
-    QToolButton* m_conectar = nullptr;
+    QSpinBox* m_countSpin = nullptr;
+    QToolButton* m_connectButton = nullptr;
     QProgressBar* m_animate = nullptr;
-    QPushButton* m_opcoes = nullptr;
+    QPushButton* m_optionsButton = nullptr;
     QLabel* m_status = nullptr;
     // Owned by this page; parented to the window so that it is a dialog of the window.
     QPointer<Tfmconfig> m_config;
-    bool m_conectando = false; // between "Conectar" and the first picture
-    QString m_aviso;           // a note kept beside the status until the next connection
+    bool m_connecting = false; // between "Conectar" and the first picture
+    QString m_notice;          // a note kept beside the status until the next connection
 };
 
 // "Método 1": the capture board of tsCaptura. The frame shown goes to the hand-back file as JPEG,
 // or to the chosen file in the folder context.
-class MetodoPlaca final : public CaptureMethod {
+class BoardMethod final : public CaptureMethod {
 public:
-    MetodoPlaca(BoardCapturePage& pagina, CaptureHost& host) : m_pagina(pagina), m_host(host) {}
+    BoardMethod(BoardCapturePage& page, CaptureHost& host) : m_page(page), m_host(host) {}
 
-    QWidget* pagina() const override;
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder& retorno) override;
-    bool capturarParaArquivo(const HandBackFolder& retorno, const QString& arquivo) override;
-    bool podeCapturar() const override;
+    QWidget* page() const override;
+    bool activate() override;
+    bool captureForExam(const HandBackFolder& handBack) override;
+    bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
+    bool canCapture() const override;
 
 private:
-    BoardCapturePage& m_pagina;
+    BoardCapturePage& m_page;
     CaptureHost& m_host;
 };
 

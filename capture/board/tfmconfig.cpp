@@ -17,8 +17,8 @@ namespace sorvan::capture {
 
 namespace {
 
-QComboBox* lista(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
-                 QLabel** rotulo = nullptr) {
+QComboBox* list(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
+                QLabel** rotulo = nullptr) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(nome);
     combo->setAccessibleName(legenda.trimmed().chopped(1));
@@ -32,8 +32,8 @@ QComboBox* lista(const QString& nome, const QString& legenda, QWidget* parent, Q
     return combo;
 }
 
-QString comMensagem(const QString& texto, const Error& e) {
-    return texto + QStringLiteral("\rMensagem: ") + e.message();
+QString withMessage(const QString& text, const Error& e) {
+    return text + QStringLiteral("\rMensagem: ") + e.message();
 }
 
 } // namespace
@@ -47,14 +47,14 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     auto* grupo = new QGroupBox(QStringLiteral("Configurações"), this);
     grupo->setObjectName(QStringLiteral("GroupBox1"));
     auto* grade = new QGridLayout(grupo);
-    m_combo1 = lista(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
-    m_resolution = lista(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
-    m_colorFormat = lista(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
+    m_combo1 = list(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
+    m_resolution = list(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
+    m_colorFormat = list(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
     m_videoInput =
-        lista(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
+        list(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
     m_inputLabel->setObjectName(QStringLiteral("InputLabel"));
     QLabel* canal = nullptr;
-    m_channel = lista(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
+    m_channel = list(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
     m_channel->hide();
     canal->hide();
     m_videoConfig = new QPushButton(QStringLiteral("Configurar dispositivo..."), grupo);
@@ -63,60 +63,60 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     grade->addWidget(m_videoConfig, 5, 1);
     layout->addWidget(grupo);
 
-    auto* fechar = new QPushButton(QStringLiteral("Fechar"), this);
-    fechar->setObjectName(QStringLiteral("BitBtn1"));
-    fechar->setAccessibleName(QStringLiteral("Fechar"));
-    fechar->setDefault(true);
-    connect(fechar, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(fechar, 0, Qt::AlignRight);
+    auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
+    closeButton->setObjectName(QStringLiteral("BitBtn1"));
+    closeButton->setAccessibleName(QStringLiteral("Fechar"));
+    closeButton->setDefault(true);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addWidget(closeButton, 0, Qt::AlignRight);
 
     connect(m_resolution, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::ResolutionComboChange,
+        applyWithNotice(&Tfmconfig::ResolutionComboChange,
                         QStringLiteral("Essa placa não suporta mudança de Resolução."));
     });
     connect(m_colorFormat, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::ColorFormatComboChange,
+        applyWithNotice(&Tfmconfig::ColorFormatComboChange,
                         QStringLiteral("Essa placa não suporta mudança de Formato de Cor."));
     });
     connect(m_videoInput, &QComboBox::activated, this, [this] {
-        aplicarComAviso(&Tfmconfig::VideoInputChange,
+        applyWithNotice(&Tfmconfig::VideoInputChange,
                         QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."));
     });
     connect(m_videoConfig, &QPushButton::clicked, this, &Tfmconfig::VideoConfigClick);
 }
 
-void Tfmconfig::aplicarComAviso(void (Tfmconfig::*aplicar)(), const QString& texto) {
+void Tfmconfig::applyWithNotice(void (Tfmconfig::*apply)(), const QString& text) {
     try {
-        (this->*aplicar)();
+        (this->*apply)();
     } catch (const Error& e) {
-        m_dialogs.error(this, comMensagem(texto, e));
+        m_dialogs.error(this, withMessage(text, e));
     }
 }
 
-void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
+void Tfmconfig::FormCreate(bool warnWithoutDevice) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restaurar = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const auto restoreCursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     m_combo1->clear();
-    const int quantidade = m_control.deviceCount();
-    if (quantidade < 1)
+    const int count = m_control.deviceCount();
+    if (count < 1)
         m_combo1->addItem(QStringLiteral("No Capture Devices"));
-    for (int i = 0; i < quantidade; ++i)
+    for (int i = 0; i < count; ++i)
         m_combo1->addItem(m_control.deviceName(i));
     m_combo1->setCurrentIndex(0);
     if (m_settings.capturaExists()) {
-        const int guardado = m_settings.dispositivo();
-        if (guardado >= 0 && guardado < quantidade)
-            m_combo1->setCurrentIndex(guardado);
-        else if (quantidade > 0 && guardado >= quantidade)
+        const int stored = m_settings.dispositivo();
+        if (stored >= 0 && stored < count)
+            m_combo1->setCurrentIndex(stored);
+        else if (count > 0 && stored >= count)
             // The remembered camera was unplugged (or the list shrank): the first device serves.
-            emit aviso(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
-                                      "usando %2.")
-                           .arg(guardado + 1)
-                           .arg(m_control.deviceName(0)));
+            emit notice(QStringLiteral("O dispositivo de captura escolhido antes (%1) não está presente; "
+                                       "usando %2.")
+                            .arg(stored + 1)
+                            .arg(m_control.deviceName(0)));
     }
-    if (quantidade <= 0) {
-        if (avisarSemDispositivo)
-            m_dialogs.notice(this, textoSemDispositivo());
+    if (count <= 0) {
+        if (warnWithoutDevice)
+            m_dialogs.notice(this, noDeviceText());
         m_videoConfig->setEnabled(false);
         return;
     }
@@ -126,15 +126,15 @@ void Tfmconfig::FormCreate(bool avisarSemDispositivo) {
         } catch (const Error& e) {
             m_dialogs.error(
                 this,
-                comMensagem(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
+                withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
             return;
         }
     }
-    preencherRecursos();
-    selecionarGuardados();
+    fillResources();
+    selectStored();
 }
 
-void Tfmconfig::preencherRecursos() {
+void Tfmconfig::fillResources() {
     for (QComboBox* c : {m_resolution, m_colorFormat, m_videoInput, m_channel})
         c->clear();
     try {
@@ -142,7 +142,7 @@ void Tfmconfig::preencherRecursos() {
             m_resolution->addItem(m_control.resolutionName(i));
         m_resolution->setCurrentIndex(m_control.currentResolution());
     } catch (const Error& e) {
-        m_dialogs.error(this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Resolução."), e));
+        m_dialogs.error(this, withMessage(QStringLiteral("Essa placa não suporta mudança de Resolução."), e));
     }
     try {
         for (int i = 0, n = m_control.colorFormatCount(); i < n; ++i)
@@ -150,31 +150,31 @@ void Tfmconfig::preencherRecursos() {
         m_colorFormat->setCurrentIndex(m_control.currentColorFormat());
     } catch (const Error& e) {
         m_dialogs.error(this,
-                        comMensagem(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
+                        withMessage(QStringLiteral("Essa placa não suporta mudança de Formato de Cor."), e));
     }
     try {
-        const int entradas = m_control.inputCount();
-        m_videoInput->setEnabled(entradas >= 1);
-        m_inputLabel->setEnabled(entradas >= 1);
-        for (int i = 0; i < entradas; ++i)
+        const int inputs = m_control.inputCount();
+        m_videoInput->setEnabled(inputs >= 1);
+        m_inputLabel->setEnabled(inputs >= 1);
+        for (int i = 0; i < inputs; ++i)
             m_videoInput->addItem(m_control.inputName(i));
         m_videoInput->setCurrentIndex(m_control.currentInput());
     } catch (const Error& e) {
         m_dialogs.error(
-            this, comMensagem(QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."), e));
+            this, withMessage(QStringLiteral("Essa placa não suporta mudança de Entrada de Vídeo."), e));
     }
     m_videoConfig->setEnabled(m_control.hasDriverDialog(1));
 }
 
-void Tfmconfig::selecionarGuardados() {
+void Tfmconfig::selectStored() {
     if (!m_settings.capturaExists())
         return;
     // -1 (a list stored without selection) leaves the list without selection; an index past the end
     // of the list does the same.
-    auto selecionar = [](QComboBox* c, int indice) { c->setCurrentIndex(indice < c->count() ? indice : -1); };
-    selecionar(m_resolution, m_settings.resolucao());
-    selecionar(m_videoInput, m_settings.entrada());
-    selecionar(m_colorFormat, m_settings.cor());
+    auto select = [](QComboBox* c, int index) { c->setCurrentIndex(index < c->count() ? index : -1); };
+    select(m_resolution, m_settings.resolucao());
+    select(m_videoInput, m_settings.entrada());
+    select(m_colorFormat, m_settings.cor());
 }
 
 void Tfmconfig::FormClose() {
@@ -185,21 +185,21 @@ void Tfmconfig::FormClose() {
 }
 
 void Tfmconfig::ResolutionComboChange() {
-    const int escolhida = m_resolution->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentResolution())
-        m_control.setCurrentResolution(escolhida);
+    const int chosen = m_resolution->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentResolution())
+        m_control.setCurrentResolution(chosen);
 }
 
 void Tfmconfig::ColorFormatComboChange() {
-    const int escolhida = m_colorFormat->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentColorFormat())
-        m_control.setCurrentColorFormat(escolhida);
+    const int chosen = m_colorFormat->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentColorFormat())
+        m_control.setCurrentColorFormat(chosen);
 }
 
 void Tfmconfig::VideoInputChange() {
-    const int escolhida = m_videoInput->currentIndex();
-    if (escolhida >= 0 && escolhida != m_control.currentInput())
-        m_control.setCurrentInput(escolhida);
+    const int chosen = m_videoInput->currentIndex();
+    if (chosen >= 0 && chosen != m_control.currentInput())
+        m_control.setCurrentInput(chosen);
 }
 
 void Tfmconfig::VideoConfigClick() {

@@ -25,14 +25,14 @@ public:
     Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dialogs& dialogs,
               QWidget* parent = nullptr);
 
-    // Fills the lists and connects the chosen device. `avisarSemDispositivo`: say here that there is
+    // Fills the lists and connects the chosen device. `warnWithoutDevice`: say here that there is
     // no device (the connect button says it itself, once).
-    void FormCreate(bool avisarSemDispositivo);
+    void FormCreate(bool warnWithoutDevice);
     // Fills the resolution, colour and input lists from the connected device, selecting the device's
     // current values.
-    void preencherRecursos();
+    void fillResources();
     // Selects the remembered resolution, input and colour (without applying them).
-    void selecionarGuardados();
+    void selectStored();
     // Stores the four selections (-1 for a list without selection).
     void FormClose();
 
@@ -48,16 +48,16 @@ public:
     QComboBox* ColorFormatCombo() const { return m_colorFormat; }
     QComboBox* VideoInput() const { return m_videoInput; }
 
-    static QString textoSemDispositivo() {
+    static QString noDeviceText() {
         return QStringLiteral("Não há nenhum dispositivo de captura MCI instalado no sistema.");
     }
 
 signals:
     // A note for the status line of the capture page (a remembered device that is gone).
-    void aviso(const QString& texto);
+    void notice(const QString& texto);
 
 private:
-    void aplicarComAviso(void (Tfmconfig::*aplicar)(), const QString& texto);
+    void applyWithNotice(void (Tfmconfig::*apply)(), const QString& texto);
 
     CaptureControl& m_control;
     data::VelmoSettings m_settings;

@@ -16,24 +16,24 @@ namespace {
 
 // The window shown while the camera program runs: it keeps the main window painted and, being modal
 // and without a way to close it, keeps every input away from it until the camera program has ended.
-class EsperaProgramaCamera final : public QDialog {
+class CameraProgramWait final : public QDialog {
 public:
-    explicit EsperaProgramaCamera(QWidget* parent)
+    explicit CameraProgramWait(QWidget* parent)
         : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName(QStringLiteral("fmEsperaCamera"));
         setWindowTitle(QStringLiteral("SorvanCamera"));
         setWindowModality(Qt::ApplicationModal);
         auto* layout = new QVBoxLayout(this);
-        auto* texto = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
-        texto->setObjectName(QStringLiteral("lbEsperaCamera"));
-        layout->addWidget(texto);
-        auto* barra = new QProgressBar(this);
-        barra->setObjectName(QStringLiteral("pbEsperaCamera"));
-        barra->setRange(0, 0); // busy, no end known
-        barra->setAccessibleName(texto->text());
-        layout->addWidget(barra);
+        auto* text = new QLabel(QStringLiteral("Aguardando o término da aplicação SorvanCamera..."), this);
+        text->setObjectName(QStringLiteral("lbEsperaCamera"));
+        layout->addWidget(text);
+        auto* progressBar = new QProgressBar(this);
+        progressBar->setObjectName(QStringLiteral("pbEsperaCamera"));
+        progressBar->setRange(0, 0); // busy, no end known
+        progressBar->setAccessibleName(text->text());
+        layout->addWidget(progressBar);
     }
-    void terminar() { QDialog::accept(); }
+    void finish() { QDialog::accept(); }
     // Escape and the window's close do nothing: the camera program decides when the wait ends.
     void reject() override {}
     void accept() override {}
@@ -45,56 +45,57 @@ CameraProgramMethod::CameraProgramMethod(CaptureHost& host, Dialogs& dialogs, co
                                          QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_programFolder(programFolder) {}
 
-QStringList CameraProgramMethod::argumentos(const QString& numExame, bool usaVelmo) {
-    return {numExame, usaVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"), QStringLiteral("SORVAN")};
+QStringList CameraProgramMethod::arguments(const QString& examNumber, bool usesVelmo) {
+    return {examNumber, usesVelmo ? QStringLiteral("VELMO") : QStringLiteral("TAVO"),
+            QStringLiteral("SORVAN")};
 }
 
-QString CameraProgramMethod::caminhoPrograma() const {
+QString CameraProgramMethod::programPath() const {
     return QDir(m_programFolder).filePath(QStringLiteral("SorvanCamera"));
 }
 
-bool CameraProgramMethod::ativar() {
-    const QString numExame = m_host.numExame();
-    if (numExame.isEmpty()) {
-        m_dialogs.notice(m_host.janela(), textoSemExame());
+bool CameraProgramMethod::activate() {
+    const QString examNumber = m_host.examNumber();
+    if (examNumber.isEmpty()) {
+        m_dialogs.notice(m_host.ownerWindow(), noExamText());
         return false;
     }
-    const QString programa = caminhoPrograma();
+    const QString programa = programPath();
     if (!QFileInfo(programa).isFile()) {
-        m_dialogs.notice(m_host.janela(), textoSemPrograma());
+        m_dialogs.notice(m_host.ownerWindow(), noProgramText());
         return false;
     }
 
-    QProcess processo;
-    processo.setProgram(programa);
-    processo.setArguments(argumentos(numExame, m_host.usaVelmo()));
-    processo.setWorkingDirectory(QFileInfo(programa).absolutePath());
-    processo.setProcessChannelMode(QProcess::ForwardedChannels);
-    processo.setInputChannelMode(QProcess::ForwardedInputChannel);
-    EsperaProgramaCamera espera(m_host.janela());
-    connect(&processo, &QProcess::finished, &espera, &EsperaProgramaCamera::terminar);
-    connect(&processo, &QProcess::errorOccurred, &espera, [&processo, &espera](QProcess::ProcessError) {
-        if (processo.state() == QProcess::NotRunning)
-            espera.terminar();
+    QProcess process;
+    process.setProgram(programa);
+    process.setArguments(arguments(examNumber, m_host.usesVelmo()));
+    process.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    CameraProgramWait waitDialog(m_host.ownerWindow());
+    connect(&process, &QProcess::finished, &waitDialog, &CameraProgramWait::finish);
+    connect(&process, &QProcess::errorOccurred, &waitDialog, [&process, &waitDialog](QProcess::ProcessError) {
+        if (process.state() == QProcess::NotRunning)
+            waitDialog.finish();
     });
-    processo.start();
+    process.start();
     // start() processes no events: the end of the program can only be seen in the wait below.
-    if (processo.state() != QProcess::NotRunning) {
-        emit programaIniciado(processo.processId());
-        if (processo.state() != QProcess::NotRunning)
-            espera.exec();
+    if (process.state() != QProcess::NotRunning) {
+        emit programStarted(process.processId());
+        if (process.state() != QProcess::NotRunning)
+            waitDialog.exec();
     }
 
-    const bool naoIniciou = processo.error() == QProcess::FailedToStart;
-    const bool falhou = !naoIniciou && processo.exitStatus() == QProcess::CrashExit;
+    const bool naoIniciou = process.error() == QProcess::FailedToStart;
+    const bool falhou = !naoIniciou && process.exitStatus() == QProcess::CrashExit;
     // Whatever the camera program did, the strip shows what the exam holds now.
     m_host.AtualizarCatalogo();
-    m_host.mostrarEdicao();
+    m_host.showEditing();
     if (naoIniciou)
-        m_dialogs.error(m_host.janela(),
-                        textoNaoIniciou() + QStringLiteral("\rMensagem: ") + processo.errorString());
+        m_dialogs.error(m_host.ownerWindow(),
+                        notStartedText() + QStringLiteral("\rMensagem: ") + process.errorString());
     else if (falhou)
-        m_dialogs.error(m_host.janela(), textoTerminouInesperadamente());
+        m_dialogs.error(m_host.ownerWindow(), endedUnexpectedlyText());
     return true;
 }
 

@@ -25,28 +25,28 @@ public:
 
     // The command line words after the program: exam number, variant word, "SORVAN". Each is one
     // argument of its own, exactly as given (no shell, no quoting).
-    static QStringList argumentos(const QString& numExame, bool usaVelmo);
-    QString caminhoPrograma() const;
+    static QStringList arguments(const QString& examNumber, bool usesVelmo);
+    QString programPath() const;
 
-    QWidget* pagina() const override { return nullptr; }
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder&) override { return false; }
-    bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
-    bool podeCapturar() const override { return false; }
+    QWidget* page() const override { return nullptr; }
+    bool activate() override;
+    bool captureForExam(const HandBackFolder&) override { return false; }
+    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool canCapture() const override { return false; }
 
-    static QString textoSemExame() { return QStringLiteral("Exame não selecioinado."); }
-    static QString textoSemPrograma() { return QStringLiteral("Aplicação SorvanCamera não encontrada."); }
-    static QString textoNaoIniciou() {
+    static QString noExamText() { return QStringLiteral("Exame não selecioinado."); }
+    static QString noProgramText() { return QStringLiteral("Aplicação SorvanCamera não encontrada."); }
+    static QString notStartedText() {
         return QStringLiteral("Não foi possível iniciar a aplicação SorvanCamera.");
     }
-    static QString textoTerminouInesperadamente() {
+    static QString endedUnexpectedlyText() {
         return QStringLiteral("A aplicação SorvanCamera terminou de forma inesperada. As imagens que ela já "
                               "tinha salvo no exame foram mantidas.");
     }
 
 signals:
     // The camera program runs with process id `pid` (before the wait begins).
-    void programaIniciado(qint64 pid);
+    void programStarted(qint64 pid);
 
 private:
     CaptureHost& m_host;

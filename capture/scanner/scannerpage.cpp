@@ -1,6 +1,6 @@
 #include "capture/scanner/scannerpage.h"
 
-#include "capture/scanner/dialogosscanner.h"
+#include "capture/scanner/scannerdialogs.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/jpeg/jpeg.h"
 #include "platform/scanner/sanescanner.h"
@@ -23,26 +23,26 @@ constexpr int kQualidadeJpeg = 85;
 
 } // namespace
 
-ImagemDigitalizada::ImagemDigitalizada(QWidget* parent) : QWidget(parent) {
+ScannedImageBox::ScannedImageBox(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ImageHolder"));
     setAccessibleName(QStringLiteral("Página digitalizada"));
     setMinimumSize(80, 80);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-void ImagemDigitalizada::setImagem(const QImage& imagem) {
-    m_imagem = imagem;
+void ScannedImageBox::setPicture(const QImage& picture) {
+    m_picture = picture;
     update();
 }
 
-void ImagemDigitalizada::paintEvent(QPaintEvent*) {
-    if (m_imagem.isNull())
+void ScannedImageBox::paintEvent(QPaintEvent*) {
+    if (m_picture.isNull())
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize tamanho = m_imagem.size().scaled(size(), Qt::KeepAspectRatio);
+    const QSize tamanho = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
     const QRect alvo(QPoint((width() - tamanho.width()) / 2, (height() - tamanho.height()) / 2), tamanho);
-    painter.drawImage(alvo, m_imagem);
+    painter.drawImage(alvo, m_picture);
 }
 
 ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent)
@@ -50,38 +50,38 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
     setObjectName(QStringLiteral("ScannerPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_imageHolder = new ImagemDigitalizada(this);
+    m_imageHolder = new ScannedImageBox(this);
     layout->addWidget(m_imageHolder, 1);
-    auto* painel = new QWidget(this);
-    painel->setObjectName(QStringLiteral("Panel12"));
-    auto* painelLayout = new QHBoxLayout(painel);
-    m_goAcquire = new QPushButton(QStringLiteral("Conectar com dispositivo SANE e capturar"), painel);
+    auto* panel = new QWidget(this);
+    panel->setObjectName(QStringLiteral("Panel12"));
+    auto* painelLayout = new QHBoxLayout(panel);
+    m_goAcquire = new QPushButton(QStringLiteral("Conectar com dispositivo SANE e capturar"), panel);
     m_goAcquire->setObjectName(QStringLiteral("GoAcquire"));
     m_goAcquire->setCheckable(true); // may stay down; its state is not used
     painelLayout->addWidget(m_goAcquire);
     painelLayout->addStretch();
-    layout->addWidget(painel);
+    layout->addWidget(panel);
     connect(m_goAcquire, &QPushButton::clicked, this, &ScannerPage::GoAcquireClick);
 }
 
-QString ScannerPage::arquivoCaptura() const {
+QString ScannerPage::captureFile() const {
     return QDir(m_programFolder).filePath(QStringLiteral("captura.jpg"));
 }
 
 void ScannerPage::GoAcquireClick() {
     // The dialogs below run event loops of their own: one acquisition at a time.
-    if (m_ocupado)
+    if (m_busy)
         return;
-    m_ocupado = true;
+    m_busy = true;
     struct Livre {
-        bool& ocupado;
-        ~Livre() { ocupado = false; }
-    } livre{m_ocupado};
-    QWidget* janela = m_host.janela();
+        bool& busy;
+        ~Livre() { busy = false; }
+    } livre{m_busy};
+    QWidget* ownerWindow = m_host.ownerWindow();
 
     QString motivo;
     if (!scanner::initialiseSane(&motivo)) {
-        m_dialogs.notice(janela, textoSemSane());
+        m_dialogs.notice(ownerWindow, noSaneText());
         return;
     }
     std::vector<scanner::ScannerInfo> scanners;
@@ -91,79 +91,80 @@ void ScannerPage::GoAcquireClick() {
         QApplication::restoreOverrideCursor();
     } catch (const scanner::ScannerError& e) {
         QApplication::restoreOverrideCursor();
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("Não foi possível listar os scanners.\rMensagem: ") + e.message());
         return;
     }
     if (scanners.empty()) {
-        m_dialogs.notice(janela, textoSemScanner());
+        m_dialogs.notice(ownerWindow, noScannerText());
         return;
     }
-    EscolhaScanner escolha(scanners, janela);
-    if (m_dialogs.exec(escolha) != QDialog::Accepted || escolha.escolhido() < 0)
+    ScannerChoiceDialog escolha(scanners, ownerWindow);
+    if (m_dialogs.exec(escolha) != QDialog::Accepted || escolha.chosen() < 0)
         return;
 
     std::shared_ptr<scanner::Scanner> aparelho;
     try {
-        aparelho = std::make_shared<scanner::Scanner>(scanners[size_t(escolha.escolhido())].name);
+        aparelho = std::make_shared<scanner::Scanner>(scanners[size_t(escolha.chosen())].name);
     } catch (const scanner::ScannerError& e) {
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("Não foi possível abrir o scanner.\rMensagem: ") + e.message());
         return;
     }
 
     // One scan with its progress window; a failure is told here and answers false.
-    auto digitalizar = [this, janela, &aparelho](QWidget* dono,
-                                                 const std::shared_ptr<scanner::PageSink>& destino) {
-        ProgressoDigitalizacao progresso(dono);
-        emit digitalizacaoIniciada(&progresso);
+    auto scan = [this, ownerWindow, &aparelho](QWidget* dono,
+                                               const std::shared_ptr<scanner::PageSink>& destino) {
+        ScanProgressDialog progress(dono);
+        emit scanStarted(&progress);
         try {
-            return progresso.digitalizar(aparelho, destino) == scanner::Scanner::Result::Page;
+            return progress.scan(aparelho, destino) == scanner::Scanner::Result::Page;
         } catch (const scanner::ScannerError& e) {
-            m_dialogs.error(janela, QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
-                                        e.message());
+            m_dialogs.error(ownerWindow,
+                            QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
+                                e.message());
             return false;
         }
     };
-    OpcoesScanner opcoes(
+    ScannerOptionsDialog options(
         *aparelho, m_dialogs,
         [&] {
             auto previa = std::make_shared<scanner::ImagePage>();
-            return digitalizar(&opcoes, previa) ? previa->image() : QImage();
+            return scan(&options, previa) ? previa->image() : QImage();
         },
-        janela);
-    if (m_dialogs.exec(opcoes) != QDialog::Accepted)
+        ownerWindow);
+    if (m_dialogs.exec(options) != QDialog::Accepted)
         return;
     try {
-        opcoes.aplicar();
+        options.apply();
     } catch (const scanner::ScannerError& e) {
-        m_dialogs.error(janela,
+        m_dialogs.error(ownerWindow,
                         QStringLiteral("O scanner recusou as opções escolhidas.\rMensagem: ") + e.message());
         return;
     }
 
     // A picture left by an earlier capture must never be filed as this one.
-    const QString arquivo = arquivoCaptura();
-    QFile::remove(arquivo);
+    const QString file = captureFile();
+    QFile::remove(file);
     // The page is written as JPEG while its lines arrive; the page box gets a reduced picture of it.
     const double dpi = aparelho->option(QStringLiteral("resolution")).value.toDouble();
-    auto pagina = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
-                                                      dpi > 0 ? qRound(dpi) : 72);
-    if (!digitalizar(janela, pagina))
+    auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
+                                                    dpi > 0 ? qRound(dpi) : 72);
+    if (!scan(ownerWindow, page))
         return;
-    m_imageHolder->setImagem(pagina->preview());
-    QSaveFile saida(arquivo); // a failed write leaves no file behind
-    const bool gravado = saida.open(QIODevice::WriteOnly) &&
-                         saida.write(pagina->jpeg()) == pagina->jpeg().size() && saida.commit();
-    if (!gravado || !QFile::exists(arquivo)) {
-        m_dialogs.notice(janela, QStringLiteral("Não foi possível capturar a imagem."));
+    m_imageHolder->setPicture(page->preview());
+    QSaveFile output(file); // a failed write leaves no file behind
+    const bool written = output.open(QIODevice::WriteOnly) &&
+                         output.write(page->jpeg()) == page->jpeg().size() && output.commit();
+    if (!written || !QFile::exists(file)) {
+        m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }
-    m_host.InserirImagemEmExame(arquivo);
+    m_host.InserirImagemEmExame(file);
 }
 
-bool MetodoScanner::ativar() {
-    m_host.mostrarPagina(m_tsTwain);
+bool ScannerMethod::activate() {
+    m_host.showPage(m_tsTwain);
     return true;
 }
 

@@ -13,21 +13,21 @@ class Dialogs;
 
 namespace sorvan::capture {
 
-class ProgressoDigitalizacao;
+class ScanProgressDialog;
 
 // The picture box of the scanner page: the last scanned page, scaled to fit, proportions kept.
-class ImagemDigitalizada final : public QWidget {
+class ScannedImageBox final : public QWidget {
     Q_OBJECT
 public:
-    explicit ImagemDigitalizada(QWidget* parent = nullptr);
-    void setImagem(const QImage& imagem);
-    const QImage& imagem() const { return m_imagem; }
+    explicit ScannedImageBox(QWidget* parent = nullptr);
+    void setPicture(const QImage& picture);
+    const QImage& picture() const { return m_picture; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage m_imagem;
+    QImage m_picture;
 };
 
 // The content of tsTwain ("Método 4"): the last scanned page (ImageHolder) and the button that picks a
@@ -37,44 +37,44 @@ class ScannerPage final : public QWidget {
 public:
     ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent = nullptr);
 
-    ImagemDigitalizada* ImageHolder() const { return m_imageHolder; }
+    ScannedImageBox* ImageHolder() const { return m_imageHolder; }
     QPushButton* GoAcquire() const { return m_goAcquire; }
     // Program folder + "captura.jpg": the scanned page handed to filing.
-    QString arquivoCaptura() const;
+    QString captureFile() const;
 
     void GoAcquireClick();
 
-    static QString textoSemSane() { return QStringLiteral("SANE não instalado"); }
-    static QString textoSemScanner() { return QStringLiteral("Nenhum scanner encontrado."); }
+    static QString noSaneText() { return QStringLiteral("SANE não instalado"); }
+    static QString noScannerText() { return QStringLiteral("Nenhum scanner encontrado."); }
 
 signals:
     // A scan is about to run, with its progress window (tests reach its Cancel button here).
-    void digitalizacaoIniciada(ProgressoDigitalizacao* progresso);
+    void scanStarted(ScanProgressDialog* progress);
 
 private:
     CaptureHost& m_host;
     Dialogs& m_dialogs;
     QString m_programFolder;
-    ImagemDigitalizada* m_imageHolder = nullptr;
+    ScannedImageBox* m_imageHolder = nullptr;
     QPushButton* m_goAcquire = nullptr;
-    bool m_ocupado = false;
+    bool m_busy = false;
 };
 
 // "Método 4": the scanner page; every picture goes into the open exam through GoAcquire.
-class MetodoScanner final : public CaptureMethod {
+class ScannerMethod final : public CaptureMethod {
 public:
-    MetodoScanner(QWidget* tsTwain, ScannerPage& pagina, CaptureHost& host)
-        : m_tsTwain(tsTwain), m_pagina(pagina), m_host(host) {}
-    ScannerPage& paginaTwain() const { return m_pagina; }
-    QWidget* pagina() const override { return m_tsTwain; }
-    bool ativar() override;
-    bool capturarParaExame(const HandBackFolder&) override { return false; }
-    bool capturarParaArquivo(const HandBackFolder&, const QString&) override { return false; }
-    bool podeCapturar() const override { return false; }
+    ScannerMethod(QWidget* tsTwain, ScannerPage& page, CaptureHost& host)
+        : m_tsTwain(tsTwain), m_page(page), m_host(host) {}
+    ScannerPage& paginaTwain() const { return m_page; }
+    QWidget* page() const override { return m_tsTwain; }
+    bool activate() override;
+    bool captureForExam(const HandBackFolder&) override { return false; }
+    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool canCapture() const override { return false; }
 
 private:
     QWidget* m_tsTwain;
-    ScannerPage& m_pagina;
+    ScannerPage& m_page;
     CaptureHost& m_host;
 };
 

@@ -26,12 +26,12 @@ public:
         setAccessibleName(QStringLiteral("Imagem ao vivo"));
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
-    void mostrar(const QImage& frame) {
+    void display(const QImage& frame) {
         m_frame = frame;
         update();
     }
-    void setEstado(const QString& text) {
-        m_estado = text;
+    void setState(const QString& text) {
+        m_state = text;
         setAccessibleDescription(text);
         update();
     }
@@ -42,15 +42,15 @@ protected:
         p.fillRect(rect(), Qt::black);
         if (!m_frame.isNull())
             p.drawImage(rect(), m_frame);
-        if (!m_estado.isEmpty()) {
+        if (!m_state.isEmpty()) {
             p.setPen(Qt::white);
-            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_estado);
+            p.drawText(rect().adjusted(8, 8, -8, -8), Qt::AlignCenter | Qt::TextWordWrap, m_state);
         }
     }
 
 private:
     QImage m_frame;
-    QString m_estado;
+    QString m_state;
 };
 
 namespace {
@@ -67,7 +67,7 @@ void verificarNome(const QString& path) {
 
 } // namespace
 
-void gravarImagemInteira(const QImage& image, const QString& path, const char* format) {
+void writeWholeImage(const QImage& image, const QString& path, const char* format) {
     verificarNome(path);
     QByteArray data;
     QBuffer buffer(&data);
@@ -95,8 +95,8 @@ VideoCap::VideoCap(std::unique_ptr<CameraSource> source, Dialogs& dialogs, QObje
                                .arg(m_driverName, detail);
             m_frame = QImage();
             if (m_window) {
-                m_window->mostrar(QImage());
-                m_window->setEstado(m_lost);
+                m_window->display(QImage());
+                m_window->setState(m_lost);
             }
             status(m_lost);
             emit pictureChanged();
@@ -144,11 +144,11 @@ bool VideoCap::ConnectCapture() {
         m_driver = index;
         m_driverName = m_source->devices().value(index).description.left(kMaxDriverName);
         status(QStringLiteral("Conectado: %1").arg(m_driverName));
-        m_window->setEstado(QString());
+        m_window->setState(QString());
     } else {
         m_driver = -1;
         status(QStringLiteral("Nenhum dispositivo de captura de vídeo aceitou a conexão."));
-        m_window->setEstado(QStringLiteral("Nenhum dispositivo de captura de vídeo conectado."));
+        m_window->setState(QStringLiteral("Nenhum dispositivo de captura de vídeo conectado."));
     }
     return true;
 }
@@ -173,7 +173,7 @@ void VideoCap::ResumePreview() {
         return;
     m_preview = true;
     if (!m_frame.isNull())
-        m_window->mostrar(m_frame);
+        m_window->display(m_frame);
 }
 
 bool VideoCap::hasPicture() const {
@@ -186,7 +186,7 @@ void VideoCap::onFrame(const QImage& frame) {
     const bool primeira = m_frame.isNull();
     m_frame = frame;
     if (m_preview)
-        m_window->mostrar(frame);
+        m_window->display(frame);
     if (primeira)
         emit pictureChanged();
 }
@@ -201,8 +201,8 @@ bool VideoCap::GrabFrameToFile() {
     // The window keeps the still frame until the preview resumes.
     m_preview = false;
     const QImage still = m_frame;
-    m_window->mostrar(still);
-    gravarImagemInteira(still, m_grabFile, "BMP");
+    m_window->display(still);
+    writeWholeImage(still, m_grabFile, "BMP");
     return true;
 }
 
@@ -233,7 +233,7 @@ void VideoCap::ShowFormatDialog() {
         return;
     m_frame = QImage();
     emit pictureChanged();
-    const QString recusa = dialog.aplicar();
+    const QString recusa = dialog.apply();
     if (!recusa.isEmpty())
         m_dialogs.error(m_window->window(), recusa);
 }

@@ -91,6 +91,6 @@ private:
 // Writes `image` whole to `path` in the format `format` (e.g. "BMP", "JPEG"): under a temporary
 // name in the same folder, then renamed. Throws sorvan::Error with a readable reason, also for a
 // name longer than the system allows (never cut).
-void gravarImagemInteira(const QImage& image, const QString& path, const char* format);
+void writeWholeImage(const QImage& image, const QString& path, const char* format);
 
 } // namespace sorvan::capture

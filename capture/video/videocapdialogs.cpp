@@ -15,7 +15,7 @@ namespace sorvan::capture {
 
 namespace {
 
-QComboBox* lista(QWidget* parent, const char* nome, const QString& legenda, QFormLayout* form) {
+QComboBox* list(QWidget* parent, const char* nome, const QString& legenda, QFormLayout* form) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(nome));
     combo->setAccessibleName(legenda);
@@ -34,25 +34,25 @@ VideoFormatDialog::VideoFormatDialog(CameraSource& source, int device, QWidget* 
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    m_formatos = lista(this, "cbFormatoPixel", QStringLiteral("Formato de pixel"), form);
-    m_tamanhos = lista(this, "cbTamanhoQuadro", QStringLiteral("Tamanho do quadro"), form);
-    m_taxas = lista(this, "cbTaxaQuadros", QStringLiteral("Quadros por segundo"), form);
-    m_formatos->addItems(source.pixelFormats(device));
+    m_formats = list(this, "cbFormatoPixel", QStringLiteral("Formato de pixel"), form);
+    m_sizes = list(this, "cbTamanhoQuadro", QStringLiteral("Tamanho do quadro"), form);
+    m_rates = list(this, "cbTaxaQuadros", QStringLiteral("Quadros por segundo"), form);
+    m_formats->addItems(source.pixelFormats(device));
     for (const QSize& s : source.resolutions(device))
-        m_tamanhos->addItem(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()), s);
+        m_sizes->addItem(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()), s);
     for (int fps : source.frameRates(device))
-        m_taxas->addItem(QString::number(fps), fps);
-    if (const int atual = m_taxas->findData(source.frameRate()); atual >= 0)
-        m_taxas->setCurrentIndex(atual);
-    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(botoes, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(botoes);
+        m_rates->addItem(QString::number(fps), fps);
+    if (const int atual = m_rates->findData(source.frameRate()); atual >= 0)
+        m_rates->setCurrentIndex(atual);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
 }
 
-QString VideoFormatDialog::aplicar() {
-    m_source.openFormat(m_device, m_tamanhos->currentData().toSize(), m_formatos->currentText());
-    const int fps = m_taxas->currentData().toInt();
+QString VideoFormatDialog::apply() {
+    m_source.openFormat(m_device, m_sizes->currentData().toSize(), m_formats->currentText());
+    const int fps = m_rates->currentData().toInt();
     if (fps > 0 && !m_source.requestFrameRate(fps))
         return QStringLiteral("O dispositivo não aceitou %1 quadros por segundo.").arg(fps);
     return {};
@@ -64,23 +64,23 @@ VideoSourceDialog::VideoSourceDialog(CameraSource& source, QWidget* parent) : QD
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);
-    m_entradas = lista(this, "cbEntradaVideo", QStringLiteral("Entrada de vídeo"), form);
-    m_entradas->addItems(source.inputs());
-    m_entradas->setCurrentIndex(source.currentInput());
-    m_entradas->setEnabled(m_entradas->count() > 1);
+    m_inputs = list(this, "cbEntradaVideo", QStringLiteral("Entrada de vídeo"), form);
+    m_inputs->addItems(source.inputs());
+    m_inputs->setCurrentIndex(source.currentInput());
+    m_inputs->setEnabled(m_inputs->count() > 1);
     auto* recusa = new QLabel(this);
     recusa->setObjectName(QStringLiteral("lbRecusaEntrada"));
     recusa->setWordWrap(true);
     recusa->hide();
     layout->addWidget(recusa);
-    connect(m_entradas, &QComboBox::activated, this, [&source, recusa, this](int index) {
+    connect(m_inputs, &QComboBox::activated, this, [&source, recusa, this](int index) {
         try {
             source.setInput(index);
             recusa->hide();
         } catch (const Error& e) {
             recusa->setText(e.message());
             recusa->show();
-            m_entradas->setCurrentIndex(source.currentInput());
+            m_inputs->setCurrentIndex(source.currentInput());
         }
     });
     // The device's own image settings, embedded; their "Fechar" closes this dialog.
@@ -90,10 +90,10 @@ VideoSourceDialog::VideoSourceDialog(CameraSource& source, QWidget* parent) : QD
         layout->addWidget(ajustes);
         connect(ajustes, &QDialog::finished, this, &QDialog::accept);
     } else {
-        auto* botoes = new QDialogButtonBox(QDialogButtonBox::Close, this);
-        botoes->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
-        connect(botoes, &QDialogButtonBox::rejected, this, &QDialog::accept);
-        layout->addWidget(botoes);
+        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+        buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::accept);
+        layout->addWidget(buttons);
     }
 }
 

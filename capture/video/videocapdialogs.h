@@ -17,18 +17,18 @@ class VideoFormatDialog : public QDialog {
 public:
     VideoFormatDialog(CameraSource& source, int device, QWidget* parent = nullptr);
     // Applies the choice to the device; the text of what the device refused, empty when all was taken.
-    QString aplicar();
+    QString apply();
 
-    QComboBox* formatos() const { return m_formatos; }
-    QComboBox* tamanhos() const { return m_tamanhos; }
-    QComboBox* taxas() const { return m_taxas; }
+    QComboBox* formats() const { return m_formats; }
+    QComboBox* sizes() const { return m_sizes; }
+    QComboBox* rates() const { return m_rates; }
 
 private:
     CameraSource& m_source;
     int m_device;
-    QComboBox* m_formatos = nullptr;
-    QComboBox* m_tamanhos = nullptr;
-    QComboBox* m_taxas = nullptr;
+    QComboBox* m_formats = nullptr;
+    QComboBox* m_sizes = nullptr;
+    QComboBox* m_rates = nullptr;
 };
 
 // "Origem do Video": the input of the connected device and its image settings, applied at once.
@@ -36,10 +36,10 @@ class VideoSourceDialog : public QDialog {
     Q_OBJECT
 public:
     VideoSourceDialog(CameraSource& source, QWidget* parent = nullptr);
-    QComboBox* entradas() const { return m_entradas; }
+    QComboBox* inputs() const { return m_inputs; }
 
 private:
-    QComboBox* m_entradas = nullptr;
+    QComboBox* m_inputs = nullptr;
 };
 
 } // namespace sorvan::capture

@@ -15,7 +15,7 @@ VideoMci::~VideoMci() {
     CloseVideo();
 }
 
-QString VideoMci::caminho() const {
+QString VideoMci::path() const {
     return QDir::current().absoluteFilePath(m_fileName);
 }
 
@@ -27,7 +27,7 @@ void VideoMci::status(const QString& text) {
 }
 
 int VideoMci::VideoFrameCount() const {
-    return readVideoHeader(caminho()).frameCount;
+    return readVideoHeader(path()).frameCount;
 }
 
 void VideoMci::OpenVideo() {
@@ -35,12 +35,12 @@ void VideoMci::OpenVideo() {
     CloseVideo();
     if (!m_panel)
         return;
-    const QString path = caminho();
-    if (!QFileInfo::exists(path)) {
-        status(QStringLiteral("Arquivo de vídeo %1 não encontrado.").arg(QDir::toNativeSeparators(path)));
+    const QString file = path();
+    if (!QFileInfo::exists(file)) {
+        status(QStringLiteral("Arquivo de vídeo %1 não encontrado.").arg(QDir::toNativeSeparators(file)));
         return;
     }
-    const VideoHeader header = readVideoHeader(path);
+    const VideoHeader header = readVideoHeader(file);
     if (!header.isVideo() || header.frameCount < 1) {
         status(QStringLiteral("O arquivo %1 não é um vídeo que possa ser mostrado.").arg(m_fileName));
         return;
@@ -50,7 +50,7 @@ void VideoMci::OpenVideo() {
     view->setGeometry(m_panel->x() - 5, m_panel->y() - 5, m_panel->width(), m_panel->height());
     view->show();
     m_view = view;
-    connect(view, &VideoFileView::frameShown, this, &VideoMci::quadroAlterado);
+    connect(view, &VideoFileView::frameShown, this, &VideoMci::frameChanged);
     connect(view, &VideoFileView::failed, this, [this, view](const QString& reason) {
         if (m_view != view)
             return;
@@ -59,7 +59,7 @@ void VideoMci::OpenVideo() {
         CloseVideo();
     });
     status(QString());
-    view->open(path, header.framesPerSecond > 0 ? header.framesPerSecond : 25.0);
+    view->open(file, header.framesPerSecond > 0 ? header.framesPerSecond : 25.0);
 }
 
 void VideoMci::CloseVideo() {
@@ -70,15 +70,15 @@ void VideoMci::CloseVideo() {
     view->close();
     view->hide();
     view->deleteLater(); // may be closing from inside the view's own signal
-    emit quadroAlterado();
+    emit frameChanged();
 }
 
-void VideoMci::mostrarQuadro(int index) {
+void VideoMci::showFrame(int index) {
     if (m_view)
         m_view->showFrame(index);
 }
 
-QImage VideoMci::quadroMostrado() const {
+QImage VideoMci::shownFrame() const {
     return m_view ? m_view->shownFrame() : QImage();
 }
 

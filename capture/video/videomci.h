@@ -35,16 +35,16 @@ public:
     int VideoFrameCount() const;
 
     // Shows frame `index` (from 0) of the open video.
-    void mostrarQuadro(int index);
+    void showFrame(int index);
     // The frame shown, null when nothing is shown.
-    QImage quadroMostrado() const;
-    bool aberto() const { return !m_view.isNull(); }
+    QImage shownFrame() const;
+    bool isOpen() const { return !m_view.isNull(); }
     // The file name resolved to a path of the file system.
-    QString caminho() const;
+    QString path() const;
 
 signals:
     // A frame was shown, or the video closed: whether there is a picture to capture changed.
-    void quadroAlterado();
+    void frameChanged();
 
 private:
     void status(const QString& text);

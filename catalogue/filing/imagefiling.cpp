@@ -16,204 +16,200 @@ namespace sorvan::catalogue {
 namespace {
 
 // A guard against a runaway search for a free number (a corrupt table, a folder full of leftovers).
-constexpr int kMaximoTentativas = 10000;
+constexpr int kMaxAttempts = 10000;
 
 // A file without row that was written this recently is taken for another workstation's filing whose
 // row is about to be registered, not for a leftover: it is passed over, never offered for replacing.
-constexpr qint64 kArquivamentoEmCursoSegundos = 60;
+constexpr qint64 kFilingInProgressSeconds = 60;
 
-bool arquivamentoEmCurso(const QString& caminho) {
-    return QFileInfo(caminho).lastModified().secsTo(QDateTime::currentDateTime()) <
-           kArquivamentoEmCursoSegundos;
+bool filingInProgress(const QString& path) {
+    return QFileInfo(path).lastModified().secsTo(QDateTime::currentDateTime()) < kFilingInProgressSeconds;
 }
 
-enum class Criacao { Criado, Existe, Falhou };
+enum class Creation { Created, Exists, Failed };
 
 // Creates the file only if nothing is there yet, and writes it whole; a partial file is removed.
-Criacao criarExclusivo(const QString& caminho, const QByteArray& conteudo, QString* erro) {
-    QFile f(caminho);
+Creation createExclusive(const QString& path, const QByteArray& content, QString* error) {
+    QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        if (QFileInfo::exists(caminho))
-            return Criacao::Existe;
-        *erro = f.errorString();
-        return Criacao::Falhou;
+        if (QFileInfo::exists(path))
+            return Creation::Exists;
+        *error = f.errorString();
+        return Creation::Failed;
     }
-    if (f.write(conteudo) != conteudo.size() || !f.flush()) {
-        *erro = f.errorString();
+    if (f.write(content) != content.size() || !f.flush()) {
+        *error = f.errorString();
         f.close();
         f.remove();
-        return Criacao::Falhou;
+        return Creation::Failed;
     }
     f.close();
     if (f.error() != QFileDevice::NoError) {
-        *erro = f.errorString();
+        *error = f.errorString();
         f.remove();
-        return Criacao::Falhou;
+        return Creation::Failed;
     }
-    return Criacao::Criado;
+    return Creation::Created;
 }
 
 } // namespace
 
-ImageFiling::ImageFiling(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs, Hoje hoje)
-    : m_dm(dm), m_settings(std::move(settings)), m_dialogs(dialogs), m_hoje(std::move(hoje)) {}
+ImageFiling::ImageFiling(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs, Today today)
+    : m_dm(dm), m_settings(std::move(settings)), m_dialogs(dialogs), m_today(std::move(today)) {}
 
-QDate ImageFiling::hoje() const {
-    return m_hoje ? m_hoje() : QDate::currentDate();
+QDate ImageFiling::today() const {
+    return m_today ? m_today() : QDate::currentDate();
 }
 
 QString ImageFiling::DiretorioImagens() const {
     return m_settings.caminhoImagens();
 }
 
-int ImageFiling::QtdImagens(const QString& etapa, int peca) const {
-    return m_dm.consultaMultiUso(data::sql::qtdImagens(etapa, m_dm.numExame(), peca))
+int ImageFiling::QtdImagens(const QString& stage, int piece) const {
+    return m_dm.multiUseQuery(data::sql::QtdImagens(stage, m_dm.numExame(), piece))
         .value(0, QStringLiteral("QTD"))
         .toInt();
 }
 
-QString ImageFiling::NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const {
+QString ImageFiling::NomeImagem(const QString& stage, int piece, int order, bool boMes) const {
     if (!boMes)
-        return imageFileName(m_dm.numExame(), etapa, peca, ordem);
-    return storedNameThisMonth(DiretorioImagens(), m_dm.numExame(), etapa, peca, ordem, hoje());
+        return imageFileName(m_dm.numExame(), stage, piece, order);
+    return storedNameThisMonth(DiretorioImagens(), m_dm.numExame(), stage, piece, order, today());
 }
 
-std::optional<EscolhaEtapa> ImageFiling::escolherEtapa(bool bogUsaVelmo, QWidget* parent) const {
+std::optional<StageChoice> ImageFiling::chooseStage(bool bogUsaVelmo, QWidget* parent) const {
     if (!bogUsaVelmo)
-        return EscolhaEtapa{QStringLiteral("R"), 1};
+        return StageChoice{QStringLiteral("R"), 1};
     const auto& header = m_dm.quDadosGerais();
-    EscolhaEtapa escolha = escolherEtapaPeca(m_dialogs, header ? *header : data::ExamHeader{}, parent);
-    if (escolha.etapa.isEmpty())
+    StageChoice choice = chooseStageAndPiece(m_dialogs, header ? *header : data::ExamHeader{}, parent);
+    if (choice.stage.isEmpty())
         return std::nullopt;
-    return escolha;
+    return choice;
 }
 
-bool ImageFiling::findFreeNumber(const EscolhaEtapa& escolha, int& tentativas, FilingResult& r) {
-    const QString exame = m_dm.numExame();
-    const QString raiz = DiretorioImagens();
+bool ImageFiling::findFreeNumber(const StageChoice& choice, int& attempts, FilingResult& r) {
+    const QString exam = m_dm.numExame();
+    const QString root = DiretorioImagens();
     // Reception images are identified by the database's own id; their file number is only a name.
-    const bool recepcao = data::stageForLetter(escolha.etapa).letter == QLatin1String("R");
-    const int inicio = r.order; // 0: the count gives the first number
-    const int tentativasAntes = tentativas;
-    bool achou = false;
-    QStringList sobras;
-    m_dm.readTogether([&](const data::TdmVelmoImage::Query& consultar) {
+    const bool reception = data::stageForLetter(choice.stage).letter == QLatin1String("R");
+    const int start = r.order; // 0: the count gives the first number
+    const int attemptsBefore = attempts;
+    bool found = false;
+    QStringList leftovers;
+    m_dm.readTogether([&](const data::TdmVelmoImage::Query& query) {
         // Run whole again on a fresh connection when the connection was lost on the way.
-        achou = false;
-        sobras.clear();
-        tentativas = tentativasAntes;
-        const auto quantidade = [&](const data::Statement& s) {
-            return consultar(s).value(0, QStringLiteral("QTD")).toInt();
+        found = false;
+        leftovers.clear();
+        attempts = attemptsBefore;
+        const auto count = [&](const data::Statement& s) {
+            return query(s).value(0, QStringLiteral("QTD")).toInt();
         };
-        r.order =
-            inicio > 0 ? inicio : quantidade(data::sql::qtdImagens(escolha.etapa, exame, escolha.peca)) + 1;
-        for (;; ++tentativas, ++r.order) {
-            if (tentativas == kMaximoTentativas)
+        r.order = start > 0 ? start : count(data::sql::QtdImagens(choice.stage, exam, choice.piece)) + 1;
+        for (;; ++attempts, ++r.order) {
+            if (attempts == kMaxAttempts)
                 return;
-            if (!recepcao &&
-                quantidade(data::sql::ordemOcupada(escolha.etapa, exame, escolha.peca, r.order)) > 0)
+            if (!reception && count(data::sql::orderTaken(choice.stage, exam, choice.piece, r.order)) > 0)
                 continue;
-            r.storedName = NomeImagem(escolha.etapa, escolha.peca, r.order, true);
-            if (quantidade(data::sql::nomeRegistrado(r.storedName)) > 0)
+            r.storedName = NomeImagem(choice.stage, choice.piece, r.order, true);
+            if (count(data::sql::nameRegistered(r.storedName)) > 0)
                 continue;
-            r.path = diskPath(raiz + r.storedName);
+            r.path = diskPath(root + r.storedName);
             // A file without row is never replaced: one written in the last minute is another
             // workstation's filing whose row is on its way; an older one was left by a filing that
             // was interrupted, and is kept for the user to look at.
             if (QFileInfo::exists(r.path)) {
-                if (!arquivamentoEmCurso(r.path))
-                    sobras << r.path;
+                if (!filingInProgress(r.path))
+                    leftovers << r.path;
                 continue;
             }
-            achou = true;
+            found = true;
             return;
         }
     });
-    r.leftovers << sobras;
-    return achou;
+    r.leftovers << leftovers;
+    return found;
 }
 
-FilingResult ImageFiling::file(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent) {
+FilingResult ImageFiling::file(const StageChoice& choice, const QByteArray& content, QWidget* parent) {
     using Outcome = FilingResult::Outcome;
     FilingResult r;
     if (!m_dm.quDadosGerais()) {
         r.outcome = Outcome::NoExam;
         return r;
     }
-    const QString exame = m_dm.numExame();
+    const QString exam = m_dm.numExame();
     QDir().mkpath(diskPath(DiretorioImagens()));
 
-    for (int tentativas = 0;; ++tentativas, ++r.order) {
-        if (!findFreeNumber(escolha, tentativas, r)) {
+    for (int attempts = 0;; ++attempts, ++r.order) {
+        if (!findFreeNumber(choice, attempts, r)) {
             r.outcome = Outcome::WriteFailed;
             r.error = QStringLiteral("Nenhum número livre para a imagem.");
-            avisarSobras(r.leftovers, parent);
+            reportLeftovers(r.leftovers, parent);
             return r;
         }
-        const Criacao criacao = criarExclusivo(r.path, conteudo, &r.error);
-        if (criacao == Criacao::Criado)
+        const Creation creation = createExclusive(r.path, content, &r.error);
+        if (creation == Creation::Created)
             break;
-        if (criacao == Criacao::Falhou) {
+        if (creation == Creation::Failed) {
             r.outcome = Outcome::WriteFailed;
-            avisarSobras(r.leftovers, parent);
+            reportLeftovers(r.leftovers, parent);
             return r;
         }
         // Created elsewhere at this very moment: the next number.
     }
 
-    if (!m_dm.ExecutaSQL(
-            data::sql::insereImagem(escolha.etapa, exame, escolha.peca, r.storedName, r.order))) {
+    if (!m_dm.ExecutaSQL(data::sql::insertImage(choice.stage, exam, choice.piece, r.storedName, r.order))) {
         // A commit whose answer was lost with the connection may have registered the row all the
         // same: the file goes only when the database says no row holds it. If that cannot be asked,
         // the file stays (a file without row is found and named later; a row without its file would
         // be an image lost).
-        std::optional<bool> registrado;
+        std::optional<bool> registered;
         try {
-            registrado = m_dm.consultaMultiUso(data::sql::nomeRegistrado(r.storedName))
+            registered = m_dm.multiUseQuery(data::sql::nameRegistered(r.storedName))
                              .value(0, QStringLiteral("QTD"))
                              .toInt() > 0;
         } catch (const Error&) {
         }
-        if (registrado == false)
+        if (registered == false)
             QFile::remove(r.path);
-        r.outcome = registrado == true ? Outcome::Filed : Outcome::RegistrationFailed;
-        avisarSobras(r.leftovers, parent);
+        r.outcome = registered == true ? Outcome::Filed : Outcome::RegistrationFailed;
+        reportLeftovers(r.leftovers, parent);
         return r;
     }
     r.outcome = Outcome::Filed;
-    avisarSobras(r.leftovers, parent);
+    reportLeftovers(r.leftovers, parent);
     return r;
 }
 
-FilingResult ImageFiling::fileIntoExam(bool escolher, const ConteudoImagem& conteudo, QWidget* parent) {
+FilingResult ImageFiling::fileIntoExam(bool askStage, const PictureContent& content, QWidget* parent) {
     FilingResult r;
     if (!m_dm.quDadosGerais()) {
         r.outcome = FilingResult::Outcome::NoExam;
         return r;
     }
-    const auto escolha = escolherEtapa(escolher, parent);
-    if (!escolha)
-        return r; // Desistiu
-    const auto jpeg = conteudo(&r.error);
+    const auto choice = chooseStage(askStage, parent);
+    if (!choice)
+        return r; // Declined
+    const auto jpeg = content(&r.error);
     if (!jpeg) {
         r.outcome = FilingResult::Outcome::WriteFailed;
         return r;
     }
-    return file(*escolha, *jpeg, nullptr);
+    return file(*choice, *jpeg, nullptr);
 }
 
-void ImageFiling::avisarSobras(const QStringList& sobras, QWidget* parent) const {
-    if (sobras.isEmpty())
+void ImageFiling::reportLeftovers(const QStringList& leftovers, QWidget* parent) const {
+    if (leftovers.isEmpty())
         return;
-    QStringList nomes;
-    for (const QString& s : sobras)
-        nomes << QDir::toNativeSeparators(s);
+    QStringList names;
+    for (const QString& s : leftovers)
+        names << QDir::toNativeSeparators(s);
     m_dialogs.message(parent, QMessageBox::Information, QStringLiteral("Atenção"),
                       QStringLiteral("Há na pasta de imagens arquivos que nenhuma imagem do exame registra, "
                                      "deixados por um arquivamento interrompido. Eles foram mantidos e a "
                                      "imagem recebeu o próximo número livre:\r%1\rVerifique esses arquivos e "
                                      "apague-os se não forem necessários.")
-                          .arg(nomes.join(QLatin1Char('\r'))));
+                          .arg(names.join(QLatin1Char('\r'))));
 }
 
 } // namespace sorvan::catalogue

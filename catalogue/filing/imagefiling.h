@@ -22,7 +22,7 @@ class TdmVelmoImage;
 namespace sorvan::catalogue {
 
 // Today's date; tests give a fixed one.
-using Hoje = std::function<QDate()>;
+using Today = std::function<QDate()>;
 
 // What became of one filing, in both programs.
 struct FilingResult {
@@ -43,9 +43,9 @@ struct FilingResult {
     QStringList leftovers; // files without row passed over (left by interrupted filings), as paths
 };
 
-// The picture to file as a complete JPEG file, or nothing with the reason in `erro`. Called once
+// The picture to file as a complete JPEG file, or nothing with the reason in `error`. Called once
 // the exam and the stage are known, so a picture is never converted for a filing that stops.
-using ConteudoImagem = std::function<std::optional<QByteArray>(QString* erro)>;
+using PictureContent = std::function<std::optional<QByteArray>(QString* error)>;
 
 // The filing rules both programs share: counting, naming, storing and registering an image of the
 // open exam (the exam whose row the data module's header query holds). Both programs file through
@@ -53,21 +53,21 @@ using ConteudoImagem = std::function<std::optional<QByteArray>(QString* erro)>;
 // hands its capture over unchanged; each tells the result through tellFilingResult.
 class ImageFiling {
 public:
-    ImageFiling(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs, Hoje hoje = {});
+    ImageFiling(data::TdmVelmoImage& dm, data::VelmoSettings settings, Dialogs& dialogs, Today today = {});
 
     // The image root, "CaminhoImagens" of Velmo.ini, read afresh: a plain prefix, empty when missing.
     QString DiretorioImagens() const;
     // Images of one stage and piece of the open exam.
-    int QtdImagens(const QString& etapa, int peca) const;
+    int QtdImagens(const QString& stage, int piece) const;
     // Stored name of an image of the open exam. `boMes`: prefixed with this month's folder
     // "yyyy\MM\", which is then created under the image root.
-    QString NomeImagem(const QString& etapa, int peca, int ordem, bool boMes) const;
+    QString NomeImagem(const QString& stage, int piece, int order, bool boMes) const;
 
     // Stage and piece of the next filing: the chooser in the first product variant, reception and
     // piece 1 in the second. Nothing when the user closed the chooser without a choice.
-    std::optional<EscolhaEtapa> escolherEtapa(bool bogUsaVelmo, QWidget* parent = nullptr) const;
+    std::optional<StageChoice> chooseStage(bool bogUsaVelmo, QWidget* parent = nullptr) const;
 
-    // Files `conteudo` (a complete JPEG file) into the open exam under `escolha`.
+    // Files `content` (a complete JPEG file) into the open exam under `choice`.
     //
     // Numbering starts at the count plus one and takes the first number that no row and no file
     // holds: it moves on while that order number is held by a row of the same exam, stage and piece,
@@ -84,25 +84,25 @@ public:
     //
     // The numbering reads run in one transaction and the row is registered in one more; only a
     // file that another workstation creates at the same moment costs a new round of reads.
-    FilingResult file(const EscolhaEtapa& escolha, const QByteArray& conteudo, QWidget* parent = nullptr);
+    FilingResult file(const StageChoice& choice, const QByteArray& content, QWidget* parent = nullptr);
 
-    // The one filing call of both programs: an exam must be open (SemExame), the stage and piece
-    // are asked (`escolherEtapa`, the chooser owned by `parent`) or are reception and piece 1
-    // (Desistiu when the chooser was closed), then `conteudo` gives the picture (FalhaGravacao with
+    // The one filing call of both programs: an exam must be open (NoExam), the stage and piece
+    // are asked (`chooseStage`, the chooser owned by `parent`) or are reception and piece 1
+    // (Declined when the chooser was closed), then `content` gives the picture (WriteFailed with
     // its reason when it cannot) and it is filed as file() does.
-    FilingResult fileIntoExam(bool escolherEtapa, const ConteudoImagem& conteudo, QWidget* parent = nullptr);
+    FilingResult fileIntoExam(bool askStage, const PictureContent& content, QWidget* parent = nullptr);
 
 private:
-    QDate hoje() const;
-    // The first number from `ordem` on that no row and no file holds, in one read transaction;
+    QDate today() const;
+    // The first number from `order` on that no row and no file holds, in one read transaction;
     // false after the limit of tries.
-    bool findFreeNumber(const EscolhaEtapa& escolha, int& tentativas, FilingResult& r);
-    void avisarSobras(const QStringList& sobras, QWidget* parent) const;
+    bool findFreeNumber(const StageChoice& choice, int& attempts, FilingResult& r);
+    void reportLeftovers(const QStringList& leftovers, QWidget* parent) const;
 
     data::TdmVelmoImage& m_dm;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
-    Hoje m_hoje;
+    Today m_today;
 };
 
 } // namespace sorvan::catalogue

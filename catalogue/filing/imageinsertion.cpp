@@ -9,37 +9,37 @@
 
 namespace sorvan::catalogue {
 
-JpegSettings configuracaoJpegArquivamento() {
+JpegSettings filingJpegSettings() {
     return JpegSettings::fromFactors(10, 10, 2, false, false);
 }
 
-QByteArray converterParaJpeg(const QString& origem) {
-    QImageReader leitor(origem);
-    leitor.setDecideFormatFromContent(true);
+QByteArray convertToJpeg(const QString& source) {
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
     // The picture is decoded into the same memory filing after filing when the size and format
     // agree (camera frames, a series from one microscope): touching fresh memory for a
     // 12-megapixel picture costs about as much as encoding it.
-    static thread_local QImage imagem;
-    if (!leitor.read(&imagem)) {
-        imagem = QImage();
-        throw Error(QStringLiteral("%1: %2").arg(origem, leitor.errorString()));
+    static thread_local QImage picture;
+    if (!reader.read(&picture)) {
+        picture = QImage();
+        throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));
     }
-    return encodeJpeg(imagem, configuracaoJpegArquivamento());
+    return encodeJpeg(picture, filingJpegSettings());
 }
 
-ImageInsertion::ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* parent, Hoje hoje)
+ImageInsertion::ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* parent, Today today)
     : QObject(parent), m_session(session), m_bogUsaVelmo(bogUsaVelmo), m_parent(parent),
-      m_hoje(std::move(hoje)) {}
+      m_today(std::move(today)) {}
 
-bool ImageInsertion::InserirImagemEmExame(const QString& origem) {
-    ImageFiling arquivamento(m_session.module(), m_session.settings(), m_session.dialogs(), m_hoje);
-    const auto r = arquivamento.fileIntoExam(
+bool ImageInsertion::InserirImagemEmExame(const QString& source) {
+    ImageFiling filing(m_session.module(), m_session.settings(), m_session.dialogs(), m_today);
+    const auto r = filing.fileIntoExam(
         m_bogUsaVelmo,
-        [&](QString* erro) -> std::optional<QByteArray> {
+        [&](QString* error) -> std::optional<QByteArray> {
             try {
-                return converterParaJpeg(origem);
+                return convertToJpeg(source);
             } catch (const Error& e) {
-                *erro = e.message();
+                *error = e.message();
                 return std::nullopt;
             }
         },
@@ -47,7 +47,7 @@ bool ImageInsertion::InserirImagemEmExame(const QString& origem) {
     tellFilingResult(m_session.dialogs(), r, FilingFront::Workstation, {}, m_parent);
     if (r.outcome != FilingResult::Outcome::Filed)
         return false;
-    emit imagemInserida(r.storedName);
+    emit imageFiled(r.storedName);
     return true;
 }
 

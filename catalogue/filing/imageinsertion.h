@@ -15,11 +15,11 @@ class ExamSession;
 // How the workstation stores a filed picture: JPEG with luminance and chrominance factor 10 and
 // subsampling setting 2 of the imaging kit, not progressive, colour. See JpegSettings::fromFactors
 // for how the factors map onto libjpeg-turbo (quality 90 for both tables, 4:2:0).
-sorvan::JpegSettings configuracaoJpegArquivamento();
+sorvan::JpegSettings filingJpegSettings();
 
 // Reads any picture Qt can decode, by its content rather than its name (a bitmap named ".jpg" is
 // read as the bitmap it is), and encodes it as the workstation files it. Throws sorvan::Error.
-QByteArray converterParaJpeg(const QString& origem);
+QByteArray convertToJpeg(const QString& source);
 
 // InserirImagemEmExame of the workstation: every way a picture enters the open exam (captures,
 // scanner, file import, templates) ends here.
@@ -27,21 +27,21 @@ class ImageInsertion : public QObject {
     Q_OBJECT
 public:
     // `bogUsaVelmo`: first product variant (the chooser is shown). `parent` owns the messages.
-    ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* parent = nullptr, Hoje hoje = {});
+    ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* parent = nullptr, Today today = {});
 
-    // Files the picture at `origem` into the open exam; tells the user itself why it did not.
+    // Files the picture at `source` into the open exam; tells the user itself why it did not.
     // Returns whether the image was filed. Throws sorvan::Error when the database cannot be reached.
-    bool InserirImagemEmExame(const QString& origem);
+    bool InserirImagemEmExame(const QString& source);
 
 signals:
     // An image was filed: the catalogue is rebuilt (AtualizarCatalogo).
-    void imagemInserida(const QString& nomeArmazenado);
+    void imageFiled(const QString& storedName);
 
 private:
     ExamSession& m_session;
     bool m_bogUsaVelmo;
     QWidget* m_parent;
-    Hoje m_hoje;
+    Today m_today;
 };
 
 } // namespace sorvan::catalogue

@@ -25,37 +25,37 @@ public:
 
     // Prepared by the caller: one piece (or none, or a count below that) disables the piece field at
     // 1; otherwise the exam's number of pieces is its maximum. The smallest piece is always 1.
-    void prepararPeca(int qtdPecas);
+    void preparePiece(int pieceCount);
     // What happens when it is shown: the stage of the exam's state is preselected ("R", "C", "I",
     // "A"; any other state leaves no selection) and "Continuar" takes the focus, so Enter confirms.
-    void preparar(const QString& estado);
+    void prepare(const QString& state);
 
     // The chosen stage letter; empty until the user confirmed a choice (also when the dialog was
     // closed by its window frame).
-    const QString& EtapaEscolhida() const { return m_etapa; }
-    int peca() const;
+    const QString& EtapaEscolhida() const { return m_chosenStage; }
+    int piece() const;
 
-    QComboBox* comboEtapa() const { return m_combo; }
-    QSpinBox* spinPeca() const { return m_peca; }
-    QPushButton* botaoContinuar() const { return m_continuar; }
+    QComboBox* stageCombo() const { return m_stageCombo; }
+    QSpinBox* pieceSpin() const { return m_piece; }
+    QPushButton* continueButton() const { return m_continueButton; }
 
 private:
-    void continuar();
+    void confirm();
 
     Dialogs& m_dialogs;
-    QComboBox* m_combo;
-    QSpinBox* m_peca;
-    QPushButton* m_continuar;
-    QString m_etapa;
+    QComboBox* m_stageCombo;
+    QSpinBox* m_piece;
+    QPushButton* m_continueButton;
+    QString m_chosenStage;
 };
 
 // The answer of one chooser run.
-struct EscolhaEtapa {
-    QString etapa; // empty: the user left without choosing
-    int peca = 1;
+struct StageChoice {
+    QString stage; // empty: the user left without choosing
+    int piece = 1;
 };
 
 // Creates, prepares and runs the chooser for the open exam through the dialog seam, then releases it.
-EscolhaEtapa escolherEtapaPeca(Dialogs& dialogs, const data::ExamHeader& header, QWidget* parent = nullptr);
+StageChoice chooseStageAndPiece(Dialogs& dialogs, const data::ExamHeader& header, QWidget* parent = nullptr);
 
 } // namespace sorvan::catalogue

@@ -5,19 +5,19 @@
 
 namespace sorvan::catalogue {
 
-QString textoSemExame() {
+QString noExamText() {
     return QStringLiteral("Não há exame aberto. Abra um exame antes de inserir imagens.");
 }
 
-QString textoNaoInserida(const QString& motivo) {
-    return QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r") + motivo;
+QString notInsertedText(const QString& reason) {
+    return QStringLiteral("Não foi possível fazer inserir a imagem selecionada.\r") + reason;
 }
 
-QString textoSalvo(const QString& fileName) {
+QString savedText(const QString& fileName) {
     return QStringLiteral("Imagem ") + fileName + QStringLiteral(" salvo com sucesso.");
 }
 
-QString textoNaoSalvo() {
+QString notSavedText() {
     return QStringLiteral("Não foi possível salvar a imagem no Velmo.");
 }
 
@@ -27,10 +27,10 @@ void tellWorkstation(Dialogs& dialogs, const FilingResult& r, QWidget* parent) {
     using Outcome = FilingResult::Outcome;
     switch (r.outcome) {
     case Outcome::WriteFailed:
-        dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), textoNaoInserida(r.error));
+        dialogs.message(nullptr, QMessageBox::Critical, QStringLiteral("Erro"), notInsertedText(r.error));
         return;
     case Outcome::NoExam:
-        dialogs.message(parent, QMessageBox::Warning, QStringLiteral("Atenção"), textoSemExame());
+        dialogs.message(parent, QMessageBox::Warning, QStringLiteral("Atenção"), noExamText());
         return;
     case Outcome::Filed:              // the strip shows it
     case Outcome::Declined:           // the user's own choice
@@ -43,7 +43,7 @@ void tellCameraProgram(Dialogs& dialogs, const FilingResult& r, const QString& e
     using Outcome = FilingResult::Outcome;
     switch (r.outcome) {
     case Outcome::Filed:
-        dialogs.notice(nullptr, textoSalvo(fileNameOf(r.storedName)));
+        dialogs.notice(nullptr, savedText(fileNameOf(r.storedName)));
         return;
     case Outcome::NoExam:
         dialogs.error(nullptr,
@@ -55,7 +55,7 @@ void tellCameraProgram(Dialogs& dialogs, const FilingResult& r, const QString& e
         return;
     case Outcome::WriteFailed:
     case Outcome::RegistrationFailed:
-        dialogs.error(nullptr, textoNaoSalvo());
+        dialogs.error(nullptr, notSavedText());
         return;
     }
 }

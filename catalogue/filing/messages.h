@@ -21,13 +21,13 @@ enum class FilingFront {
 };
 
 // Text shown when the workstation files without an open exam.
-QString textoSemExame();
+QString noExamText();
 // The workstation's error when a picture could not be read, converted or written, with the reason.
-QString textoNaoInserida(const QString& motivo);
+QString notInsertedText(const QString& reason);
 // The camera program's notice once a capture was saved as `fileName`, and its one message when it
 // was not.
-QString textoSalvo(const QString& fileName);
-QString textoNaoSalvo();
+QString savedText(const QString& fileName);
+QString notSavedText();
 
 // The one place that turns a filing's result into what the user is told. `exam`: the exam number
 // the camera program was given (named when there is no such exam). `parent` owns the workstation's

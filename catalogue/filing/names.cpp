@@ -4,43 +4,42 @@
 
 namespace sorvan::catalogue {
 
-QString diskPath(const QString& caminho) {
-    QString disco = caminho;
-    disco.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return disco;
+QString diskPath(const QString& path) {
+    QString onDisk = path;
+    onDisk.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return onDisk;
 }
 
-QString fileNameOf(const QString& caminho) {
-    const qsizetype barra =
-        std::max(caminho.lastIndexOf(QLatin1Char('\\')), caminho.lastIndexOf(QLatin1Char('/')));
-    return caminho.mid(barra + 1);
+QString fileNameOf(const QString& path) {
+    const qsizetype slash = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
+    return path.mid(slash + 1);
 }
 
-QString imageFileName(const QString& exame, const QString& etapa, int peca, int ordem) {
-    QString base = exame + etapa;
-    if (etapa != QLatin1String("R"))
-        base += QString::number(peca);
-    base += QString::number(ordem);
+QString imageFileName(const QString& exam, const QString& stage, int piece, int order) {
+    QString base = exam + stage;
+    if (stage != QLatin1String("R"))
+        base += QString::number(piece);
+    base += QString::number(order);
     for (const char16_t c : kReservedCharacters)
         if (c != 0)
             base.replace(QChar(c), QLatin1Char('_'));
     return base + QStringLiteral(".jpg");
 }
 
-QString monthFolder(const QDate& dia) {
-    return dia.toString(QStringLiteral("yyyy")) + QLatin1Char('\\') + dia.toString(QStringLiteral("MM")) +
+QString monthFolder(const QDate& day) {
+    return day.toString(QStringLiteral("yyyy")) + QLatin1Char('\\') + day.toString(QStringLiteral("MM")) +
            QLatin1Char('\\');
 }
 
-QString annotationFileOf(const QString& caminhoImagem) {
-    return caminhoImagem + QStringLiteral(".tif");
+QString annotationFileOf(const QString& imagePath) {
+    return imagePath + QStringLiteral(".tif");
 }
 
 QString storedNameThisMonth(const QString& imageRoot, const QString& exam, const QString& stage, int piece,
                             int order, const QDate& day) {
-    const QString mes = monthFolder(day);
-    QDir().mkpath(diskPath(imageRoot + mes));
-    return mes + imageFileName(exam, stage, piece, order);
+    const QString month = monthFolder(day);
+    QDir().mkpath(diskPath(imageRoot + month));
+    return month + imageFileName(exam, stage, piece, order);
 }
 
 } // namespace sorvan::catalogue

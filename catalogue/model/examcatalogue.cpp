@@ -16,16 +16,16 @@ namespace sorvan::catalogue {
 
 namespace {
 // A value as the listing read it: NULL stays NULL (a reception row the database left without piece).
-QVariant valorLido(const QString& texto) {
-    return texto.isNull() ? QVariant() : QVariant(texto);
+QVariant valorLido(const QString& text) {
+    return text.isNull() ? QVariant() : QVariant(text);
 }
 } // namespace
 
-QString nomeEtapa(const QString& etapa) {
+QString stageName(const QString& etapa) {
     return data::stageForLetter(etapa).name;
 }
 
-bool perguntarAbrirAnotacao(Dialogs& dialogs, const QString& caminho) {
+bool askOpenAnnotation(Dialogs& dialogs, const QString& caminho) {
     if (!QFileInfo::exists(annotationFileOf(caminho)))
         return false;
     return dialogs.ask(nullptr, QStringLiteral("Pergunta"),
@@ -35,92 +35,92 @@ bool perguntarAbrirAnotacao(Dialogs& dialogs, const QString& caminho) {
 ExamCatalogue::ExamCatalogue(ExamSession& session, QObject* parent)
     : QObject(parent), m_session(session), m_dialogs(session.dialogs()) {}
 
-const ItemCatalogo* ExamCatalogue::itemSelecionado() const {
-    if (m_selecionada < 0 || m_selecionada >= int(m_itens.size()))
+const ItemCatalogo* ExamCatalogue::selectedItem() const {
+    if (m_selected < 0 || m_selected >= int(m_items.size()))
         return nullptr;
-    return &m_itens[size_t(m_selecionada)];
+    return &m_items[size_t(m_selected)];
 }
 
-void ExamCatalogue::CarregarImagensExame(const QString& exame) {
-    m_itens.clear();
-    m_itens = carregar(exame);
+void ExamCatalogue::CarregarImagensExame(const QString& exam) {
+    m_items.clear();
+    m_items = load(exam);
 }
 
-std::vector<ItemCatalogo> ExamCatalogue::carregar(const QString& exame) {
-    std::vector<ItemCatalogo> itens;
+std::vector<ItemCatalogo> ExamCatalogue::load(const QString& exam) {
+    std::vector<ItemCatalogo> items;
     data::TdmVelmoImage& dm = m_session.module();
-    const QString raiz = m_session.settings().caminhoImagens();
-    const auto listagens = dm.consultaMultiUso(data::sql::listagemImagens(exame));
-    const char* etapas[] = {"A", "I", "C", "R"};
-    const QDate hoje = m_hoje ? m_hoje() : QDate::currentDate();
-    for (size_t e = 0; e < listagens.size(); ++e) {
-        const QString etapa = QString::fromLatin1(etapas[e]);
-        for (const QVariantList& row : listagens[e].rows) {
+    const QString root = m_session.settings().caminhoImagens();
+    const auto listings = dm.multiUseQuery(data::sql::imageListing(exam));
+    const char* stageLetters[] = {"A", "I", "C", "R"};
+    const QDate today = m_today ? m_today() : QDate::currentDate();
+    for (size_t e = 0; e < listings.size(); ++e) {
+        const QString etapa = QString::fromLatin1(stageLetters[e]);
+        for (const QVariantList& row : listings[e].rows) {
             ItemCatalogo item;
             item.etapa = etapa;
             item.peca = row.at(1).toString();
             item.ordem = row.at(2).toString();
             item.legenda = row.at(3).toString();
-            QString imagem = row.at(4).toString();
-            if (imagem.isEmpty())
-                imagem = storedNameThisMonth(raiz, dm.numExame(), etapa, item.peca.toInt(),
-                                             item.ordem.toInt(), hoje);
-            item.nomeArmazenado = imagem;
-            item.caminho = raiz + imagem;
-            itens.push_back(item);
+            QString image = row.at(4).toString();
+            if (image.isEmpty())
+                image = storedNameThisMonth(root, dm.numExame(), etapa, item.peca.toInt(), item.ordem.toInt(),
+                                            today);
+            item.nomeArmazenado = image;
+            item.caminho = root + image;
+            items.push_back(item);
         }
     }
-    return itens;
+    return items;
 }
 
 void ExamCatalogue::AtualizarCatalogo() {
-    const std::optional<ItemCatalogo> anterior =
-        itemSelecionado() ? std::optional<ItemCatalogo>(*itemSelecionado()) : std::nullopt;
+    const std::optional<ItemCatalogo> previous =
+        selectedItem() ? std::optional<ItemCatalogo>(*selectedItem()) : std::nullopt;
     // A failed listing throws before anything changed: the strip, the selection and the typed legend
     // stay, and the next rebuild reads afresh. The error goes on to the default report.
-    m_itens = carregar(m_session.module().numExame());
-    int novo = -1;
-    if (anterior) {
-        for (size_t i = 0; i < m_itens.size(); ++i)
-            if (m_itens[i].mesmaImagem(*anterior))
-                novo = int(i);
+    m_items = load(m_session.module().numExame());
+    int newIndex = -1;
+    if (previous) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i].sameImage(*previous))
+                newIndex = int(i);
     }
     // The same image keeps its selection quietly (the memo keeps what the user typed); an image that
     // is gone takes the selection with it.
-    m_selecionada = novo;
-    emit recarregado();
-    if (anterior && novo < 0)
-        emit selecaoAlterada(-1);
+    m_selected = newIndex;
+    emit reloaded();
+    if (previous && newIndex < 0)
+        emit selectionChanged(-1);
 }
 
-void ExamCatalogue::limpar() {
-    m_itens.clear();
-    definirSelecao(-1);
-    emit recarregado();
+void ExamCatalogue::clear() {
+    m_items.clear();
+    setSelection(-1);
+    emit reloaded();
 }
 
-void ExamCatalogue::definirSelecao(int indice) {
-    if (indice == m_selecionada)
+void ExamCatalogue::setSelection(int index) {
+    if (index == m_selected)
         return;
-    m_selecionada = indice;
-    emit selecaoAlterada(indice);
+    m_selected = index;
+    emit selectionChanged(index);
 }
 
-void ExamCatalogue::limparSelecao() {
-    definirSelecao(-1);
+void ExamCatalogue::clearSelection() {
+    setSelection(-1);
 }
 
-void ExamCatalogue::selecionar(int indice) {
-    if (indice < 0 || indice >= int(m_itens.size()))
+void ExamCatalogue::select(int index) {
+    if (index < 0 || index >= int(m_items.size()))
         return;
-    m_selecionada = -1;
-    definirSelecao(indice);
-    const QString caminho = diskPath(m_itens[size_t(indice)].caminho);
+    m_selected = -1;
+    setSelection(index);
+    const QString caminho = diskPath(m_items[size_t(index)].caminho);
     if (!QFileInfo::exists(caminho)) {
         // The view shows no picture rather than the previous image's under this one's name.
         if (m_editor)
             m_editor->LimparEditor();
-        m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+        m_dialogs.message(m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("O arquivo desta imagem não foi encontrado na pasta de imagens:\r%1")
                               .arg(caminho));
         return;
@@ -129,42 +129,42 @@ void ExamCatalogue::selecionar(int indice) {
         m_editor->AbrirImagemNoEditor(caminho);
 }
 
-QString legendaParaGravar(const QString& digitada, const QString& gravada) {
-    QString texto = digitada;
-    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const bool crlf = gravada.contains(QStringLiteral("\r\n"));
-    if (texto == QString(gravada).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
-        return gravada;
+QString legendToStore(const QString& typed, const QString& stored) {
+    QString text = typed;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const bool crlf = stored.contains(QStringLiteral("\r\n"));
+    if (text == QString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+        return stored;
     if (crlf)
-        texto.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return texto;
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
 }
 
-void ExamCatalogue::SalvarLegenda(const QString& legenda) {
+void ExamCatalogue::saveLegend(const QString& legenda) {
     // Without a selected image (no exam open, or none chosen) there is nothing to store, and the
     // database is not even reached.
-    const ItemCatalogo* item = itemSelecionado();
+    const ItemCatalogo* item = selectedItem();
     if (!item)
         return;
     data::TdmVelmoImage& dm = m_session.module();
     if (!dm.quDadosGerais())
         return;
-    const ItemCatalogo alvo = *item;
-    if (const auto fora = data::caractereForaDoBanco(legenda)) {
-        const char32_t codigo = fora->toUcs4().value(0);
+    const ItemCatalogo target = *item;
+    if (const auto outside = data::characterOutsideDatabase(legenda)) {
+        const char32_t code = outside->toUcs4().value(0);
         m_dialogs.message(
-            m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
             QStringLiteral("A legenda não foi gravada: o caractere \"%1\" (U+%2) não pode ser "
                            "guardado no banco de dados do laboratório. Retire-o e salve de novo.")
-                .arg(*fora, QStringLiteral("%1").arg(uint(codigo), 4, 16, QLatin1Char('0')).toUpper()));
+                .arg(*outside, QStringLiteral("%1").arg(uint(code), 4, 16, QLatin1Char('0')).toUpper()));
         return;
     }
     // The legend is a statement value: quotes and line breaks are stored as typed, the line breaks
     // in the form the stored legend uses.
-    const bool gravou =
-        dm.ExecutaSQL(data::sql::atualizaLegenda(alvo.etapa, legendaParaGravar(legenda, alvo.legenda),
-                                                 dm.numExame(), valorLido(alvo.peca), alvo.ordem));
-    if (!gravou) {
+    const bool saved =
+        dm.ExecutaSQL(data::sql::updateLegend(target.etapa, legendToStore(legenda, target.legenda),
+                                              dm.numExame(), valorLido(target.peca), target.ordem));
+    if (!saved) {
         // ExecutaSQL has told the user. The catalogue is read again all the same; if that fails too
         // (the database out of reach) everything stays as it was, the typed legend included, and one
         // message is enough.
@@ -177,60 +177,60 @@ void ExamCatalogue::SalvarLegenda(const QString& legenda) {
     AtualizarCatalogo();
     // Another workstation may have removed the image meanwhile: the update then touched no row, and
     // the user must not believe the legend was kept.
-    const bool existe = std::any_of(m_itens.begin(), m_itens.end(),
-                                    [&](const ItemCatalogo& i) { return i.mesmaImagem(alvo); });
-    if (!existe)
-        m_dialogs.message(m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+    const bool exists = std::any_of(m_items.begin(), m_items.end(),
+                                    [&](const ItemCatalogo& i) { return i.sameImage(target); });
+    if (!exists)
+        m_dialogs.message(m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("A imagem %1 não está mais no exame; a legenda não foi gravada.")
-                              .arg(fileNameOf(alvo.caminho)));
+                              .arg(fileNameOf(target.caminho)));
 }
 
-bool ExamCatalogue::arquivoLivre(const ItemCatalogo& item) {
+bool ExamCatalogue::fileUnused(const ItemCatalogo& item) {
     // Two rows can register one stored name: exams whose numbers differ only in a character a file
     // name cannot hold ("2024/0042", "2024.0042"), or rows left by replacing in earlier versions.
     // The file then stays for the row that still uses it.
-    const QString nome = fileNameOf(item.caminho);
+    const QString name = fileNameOf(item.caminho);
     try {
         if (m_session.module()
-                .consultaMultiUso(data::sql::nomeRegistrado(item.nomeArmazenado))
+                .multiUseQuery(data::sql::nameRegistered(item.nomeArmazenado))
                 .value(0, QStringLiteral("QTD"))
                 .toInt() == 0)
             return true;
         m_dialogs.message(
-            m_janela, QMessageBox::Information, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Information, QStringLiteral("Atenção"),
             QStringLiteral("A imagem foi excluída do exame, mas o arquivo %1 foi mantido na pasta "
                            "de imagens porque outra imagem também o usa.")
-                .arg(nome));
+                .arg(name));
     } catch (const Error& e) {
         m_dialogs.message(
-            m_janela, QMessageBox::Warning, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
             QStringLiteral("A imagem foi excluída do exame, mas o arquivo %1 foi mantido: não foi "
                            "possível verificar se outra imagem o usa.\rMensagem: %2")
-                .arg(nome, e.message()));
+                .arg(name, e.message()));
     }
     return false;
 }
 
-void ExamCatalogue::ExcluirImagem(int indice) {
-    if (indice < 0 || indice >= int(m_itens.size()))
+void ExamCatalogue::removeImage(int index) {
+    if (index < 0 || index >= int(m_items.size()))
         return;
     data::TdmVelmoImage& dm = m_session.module();
-    const ItemCatalogo item = m_itens[size_t(indice)];
+    const ItemCatalogo item = m_items[size_t(index)];
     if (!dm.quDadosGerais())
         return;
-    if (!m_dialogs.ask(m_janela, QStringLiteral("Pergunta"),
+    if (!m_dialogs.ask(m_window, QStringLiteral("Pergunta"),
                        QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(fileNameOf(item.caminho))))
         return;
-    if (dm.ExecutaSQL(data::sql::removeImagem(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
-        arquivoLivre(item)) {
+    if (dm.ExecutaSQL(data::sql::removeImage(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
+        fileUnused(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.
-        const QString imagem = diskPath(item.caminho);
-        const QString anotacao = annotationFileOf(imagem);
-        bool removido = QFile::remove(imagem);
-        if (QFileInfo::exists(anotacao))
-            removido = QFile::remove(anotacao) && removido;
-        if (!removido)
+        const QString image = diskPath(item.caminho);
+        const QString annotation = annotationFileOf(image);
+        bool removed = QFile::remove(image);
+        if (QFileInfo::exists(annotation))
+            removed = QFile::remove(annotation) && removed;
+        if (!removed)
             m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"),
                               QStringLiteral("Não foi possível excluir o arquivo da pasta de imagens."));
     }

@@ -28,16 +28,16 @@ data::TdmVelmoImage& ExamSession::module() {
         if (!m_dm) {
             m_dm = m_ahead.valid() ? m_ahead.get()
                                    : std::make_unique<data::TdmVelmoImage>(m_settings, m_dialogs);
-            connect(m_dm.get(), &data::TdmVelmoImage::cabecalhoAlterado, this, &ExamSession::headerChanged);
+            connect(m_dm.get(), &data::TdmVelmoImage::headerChanged, this, &ExamSession::headerChanged);
         }
-        m_dm->conectar();
+        m_dm->connectToDatabase();
     } catch (const Error& e) {
-        const QString caminho = m_settings.caminhoBanco();
-        if (m_message == ConnectionMessage::AsGiven || caminho.isEmpty())
+        const QString path = m_settings.caminhoBanco();
+        if (m_message == ConnectionMessage::AsGiven || path.isEmpty())
             throw;
         throw Error(
             QStringLiteral("Não foi possível conectar ao banco de dados do laboratório (%1).\rMensagem: %2")
-                .arg(caminho, e.message()));
+                .arg(path, e.message()));
     }
     return *m_dm;
 }

@@ -26,10 +26,10 @@ ThumbnailStrip::ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, 
     m_menu->setAccessibleName(QStringLiteral("Imagem do exame"));
     m_deleteAction = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
     m_deleteAction->setObjectName(QStringLiteral("acApagarImagem"));
-    connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.ExcluirImagem(m_menuIndex); });
+    connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.removeImage(m_menuIndex); });
 
-    connect(&m_catalogue, &ExamCatalogue::recarregado, this, &ThumbnailStrip::MontarMiniaturas);
-    connect(&m_catalogue, &ExamCatalogue::selecaoAlterada, this, &ThumbnailStrip::showSelection);
+    connect(&m_catalogue, &ExamCatalogue::reloaded, this, &ThumbnailStrip::MontarMiniaturas);
+    connect(&m_catalogue, &ExamCatalogue::selectionChanged, this, &ThumbnailStrip::showSelection);
     connect(&m_source, &ThumbnailSource::thumbnailReady, this, &ThumbnailStrip::receive);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &ThumbnailStrip::prioritizeInView);
 }
@@ -45,7 +45,7 @@ constexpr int kRequestsPerBatch = 200;
 ThumbnailTile* ThumbnailStrip::createTile(int index, const QString& path) {
     auto* tile = new ThumbnailTile(index, path, m_content);
     tile->installEventFilter(this);
-    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.selecionar(tile->index()); });
+    connect(tile, &QAbstractButton::clicked, this, [this, tile] { m_catalogue.select(tile->index()); });
     connect(tile, &QWidget::customContextMenuRequested, this,
             [this, tile](const QPoint& p) { openMenu(tile->index(), tile->mapToGlobal(p)); });
     m_byPath.insert(path, tile);
@@ -96,7 +96,7 @@ void ThumbnailStrip::MontarMiniaturas() {
     // Tiles are matched to the entries by file: after one filing every other tile stays as it is.
     // Filing or removing one image leaves the files before and after it in the same order, so those
     // are matched in place; only the part between is matched through a table.
-    const auto& itens = m_catalogue.itens();
+    const auto& itens = m_catalogue.items();
     const size_t total = itens.size(), antigas = m_tiles.size();
     size_t inicio = 0;
     while (inicio < total && inicio < antigas && namesFile(itens[inicio].caminho, m_tiles[inicio]->path()))

@@ -6,48 +6,48 @@ namespace sorvan::data {
 
 TdmVelmoImage::TdmVelmoImage(VelmoSettings settings, Dialogs& dialogs, QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_dialogs(dialogs) {
-    conectar();
+    connectToDatabase();
 }
 
 TdmVelmoImage::~TdmVelmoImage() {
-    desconectar();
+    disconnectFromDatabase();
 }
 
 namespace {
 
-QString textoConexaoPerdida(const QString& mensagem) {
+QString connectionLostText(const QString& message) {
     return QStringLiteral("A conexão com o banco de dados do laboratório foi perdida; a próxima operação "
                           "conectará de novo.\rMensagem: ") +
-           mensagem;
+           message;
 }
 
 } // namespace
 
-// Runs `acao` on the attachment (attaching first when there is none). A connection-level error drops
-// the attachment; when the attachment existed before this action, and `repetivel` (if given) still
+// Runs `action` on the attachment (attaching first when there is none). A connection-level error drops
+// the attachment; when the attachment existed before this action, and `retryable` (if given) still
 // holds, the action runs once more on a fresh attachment.
-template <typename F> auto TdmVelmoImage::naConexao(F&& acao, const bool* repetivel) {
-    const bool tinhaConexao = m_connection != nullptr;
-    for (int tentativa = 0;; ++tentativa) {
-        const bool antiga = m_connection != nullptr;
+template <typename F> auto TdmVelmoImage::onConnection(F&& action, const bool* retryable) {
+    const bool hadConnection = m_connection != nullptr;
+    for (int attempt = 0;; ++attempt) {
+        const bool existing = m_connection != nullptr;
         try {
-            conectar();
-            return acao();
+            connectToDatabase();
+            return action();
         } catch (const DatabaseError& e) {
             if (!e.connectionLost())
                 throw;
-            desconectar();
-            if (!antiga || tentativa > 0 || (repetivel && !*repetivel))
-                throw DatabaseError(tinhaConexao ? textoConexaoPerdida(e.message()) : e.message(), e.kind());
+            disconnectFromDatabase();
+            if (!existing || attempt > 0 || (retryable && !*retryable))
+                throw DatabaseError(hadConnection ? connectionLostText(e.message()) : e.message(), e.kind());
         }
     }
 }
 
-void TdmVelmoImage::conectar() {
+void TdmVelmoImage::connectToDatabase() {
     if (m_connection)
         return;
-    if (const QString problema = m_settings.problemaCaminhoBanco(); !problema.isEmpty())
-        throw DatabaseError(problema);
+    if (const QString problem = m_settings.databasePathProblem(); !problem.isEmpty())
+        throw DatabaseError(problem);
     // The database name is whatever the settings file holds at this moment.
     auto connection =
         std::make_unique<fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(), m_settings.senha());
@@ -59,25 +59,25 @@ void TdmVelmoImage::conectar() {
     m_connection = std::move(connection);
 }
 
-void TdmVelmoImage::desconectar() {
+void TdmVelmoImage::disconnectFromDatabase() {
     // Transactions end before their connection.
     m_trMultiUso.reset();
     m_trVelmo.reset();
     m_connection.reset();
 }
 
-void TdmVelmoImage::abrirCabecalho(const QString& exam) {
-    fecharCabecalho();
-    conectar();
+void TdmVelmoImage::openHeader(const QString& exam) {
+    closeHeader();
+    connectToDatabase();
     // Exam numbers have at most kExamNumberLength characters; a longer text names no exam (and the database
     // would refuse to compare it with the column).
     if (exam.size() > kExamNumberLength) {
-        emit cabecalhoAlterado();
+        emit headerChanged();
         return;
     }
-    const ResultSet rows = naConexao([&] {
+    const ResultSet rows = onConnection([&] {
         ++m_roundTrips.statements;
-        return m_trVelmo->query(sql::consultaCabecalhoExame(exam));
+        return m_trVelmo->query(sql::ConsultaCabecalhoExame(exam));
     });
     if (!rows.empty()) {
         ExamHeader h;
@@ -87,24 +87,24 @@ void TdmVelmoImage::abrirCabecalho(const QString& exam) {
         h.estado = rows.value(0, QStringLiteral("ESTADO")).toString();
         m_header = h;
     }
-    emit cabecalhoAlterado();
+    emit headerChanged();
 }
 
-void TdmVelmoImage::fecharCabecalho() {
+void TdmVelmoImage::closeHeader() {
     if (!m_header)
         return;
     m_header.reset();
-    emit cabecalhoAlterado();
+    emit headerChanged();
 }
 
-ResultSet TdmVelmoImage::consultaPrincipal(const Statement& statement) {
-    return naConexao([&] {
+ResultSet TdmVelmoImage::mainQuery(const Statement& statement) {
+    return onConnection([&] {
         ++m_roundTrips.statements;
         return m_trVelmo->query(statement);
     });
 }
 
-void TdmVelmoImage::commitPrincipal() {
+void TdmVelmoImage::commitMain() {
     if (!m_trVelmo)
         return;
     try {
@@ -112,15 +112,15 @@ void TdmVelmoImage::commitPrincipal() {
     } catch (const DatabaseError& e) {
         if (!e.connectionLost())
             throw;
-        desconectar();
+        disconnectFromDatabase();
     }
 }
 
-ResultSet TdmVelmoImage::consultaMultiUso(const Statement& statement) {
-    return std::move(consultaMultiUso(std::vector<Statement>{statement}).front());
+ResultSet TdmVelmoImage::multiUseQuery(const Statement& statement) {
+    return std::move(multiUseQuery(std::vector<Statement>{statement}).front());
 }
 
-std::vector<ResultSet> TdmVelmoImage::consultaMultiUso(const std::vector<Statement>& statements) {
+std::vector<ResultSet> TdmVelmoImage::multiUseQuery(const std::vector<Statement>& statements) {
     std::vector<ResultSet> results;
     readTogether([&](const Query& query) {
         results.clear();
@@ -131,10 +131,10 @@ std::vector<ResultSet> TdmVelmoImage::consultaMultiUso(const std::vector<Stateme
 }
 
 void TdmVelmoImage::readTogether(const std::function<void(const Query&)>& reads) {
-    naConexao([&] {
-        iniciarMultiUso();
+    onConnection([&] {
+        startMultiUse();
         try {
-            reads([this](const Statement& s) { return consultarMultiUso(s); });
+            reads([this](const Statement& s) { return runMultiUse(s); });
             m_trMultiUso->commit();
         } catch (...) {
             m_trMultiUso->rollback();
@@ -143,13 +143,13 @@ void TdmVelmoImage::readTogether(const std::function<void(const Query&)>& reads)
     });
 }
 
-void TdmVelmoImage::iniciarMultiUso() {
+void TdmVelmoImage::startMultiUse() {
     m_trMultiUso->commit();
     m_trMultiUso->start();
     ++m_roundTrips.transactions;
 }
 
-ResultSet TdmVelmoImage::consultarMultiUso(const Statement& statement) {
+ResultSet TdmVelmoImage::runMultiUse(const Statement& statement) {
     ++m_roundTrips.statements;
     return m_trMultiUso->query(statement);
 }
@@ -158,18 +158,18 @@ bool TdmVelmoImage::ExecutaSQL(const Statement& statement) {
     // Until its commit is sent, a write lost with its attachment was never applied (the server rolls
     // back what a lost attachment left open), so it may run again on a fresh attachment. A commit whose
     // answer was lost may have been applied: that write is not repeated.
-    bool repetivel = true;
+    bool retryable = true;
     try {
-        naConexao(
+        onConnection(
             [&] {
-                repetivel = true;
-                iniciarMultiUso();
+                retryable = true;
+                startMultiUse();
                 ++m_roundTrips.statements;
                 m_trMultiUso->execute(statement);
-                repetivel = false;
+                retryable = false;
                 m_trMultiUso->commit();
             },
-            &repetivel);
+            &retryable);
         return true;
     } catch (const Error& e) {
         if (m_trMultiUso)

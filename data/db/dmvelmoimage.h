@@ -45,31 +45,31 @@ public:
     TdmVelmoImage(VelmoSettings settings, Dialogs& dialogs, QObject* parent = nullptr);
     ~TdmVelmoImage() override;
 
-    bool conectado() const { return m_connection != nullptr; }
+    bool isConnected() const { return m_connection != nullptr; }
     // Reads "CaminhoBanco" (and the credentials) afresh and attaches; does nothing when connected.
     // A settings file that is missing, empty, unreadable or without "CaminhoBanco" is reported as
     // such, naming the file.
-    void conectar();
-    void desconectar();
+    void connectToDatabase();
+    void disconnectFromDatabase();
 
     // quDadosGerais: closes the header, runs ConsultaCabecalhoExame for `exam` under the main
     // transaction and holds its row (none when the exam has no request or patient).
-    void abrirCabecalho(const QString& exam);
-    void fecharCabecalho();
+    void openHeader(const QString& exam);
+    void closeHeader();
     const std::optional<ExamHeader>& quDadosGerais() const { return m_header; }
     // NUMEXAME of the header row; empty when it holds none.
     QString numExame() const { return m_header ? m_header->numExame : QString(); }
 
     // Queries under the main transaction (exam list, barcode), which stays open with the exam.
-    ResultSet consultaPrincipal(const Statement& statement);
+    ResultSet mainQuery(const Statement& statement);
     // Ends the main transaction, as when an exam is closed; the next query starts it again. The main
     // transaction only reads, so one whose attachment is lost simply ends with it.
-    void commitPrincipal();
+    void commitMain();
 
     // A count or listing on the general-purpose transaction, committed at once. Several statements
     // given together run in one transaction, in their order.
-    ResultSet consultaMultiUso(const Statement& statement);
-    std::vector<ResultSet> consultaMultiUso(const std::vector<Statement>& statements);
+    ResultSet multiUseQuery(const Statement& statement);
+    std::vector<ResultSet> multiUseQuery(const std::vector<Statement>& statements);
     // Reads where each statement depends on the answer to the one before, on the general-purpose
     // transaction in one go, committed at the end. `reads` gets the function that runs one
     // statement. A lost connection runs `reads` whole again on a fresh one, so it must only read
@@ -89,12 +89,12 @@ public:
     const RoundTrips& roundTrips() const { return m_roundTrips; }
 
 signals:
-    void cabecalhoAlterado();
+    void headerChanged();
 
 private:
-    template <typename F> auto naConexao(F&& acao, const bool* repetivel = nullptr);
-    void iniciarMultiUso();
-    ResultSet consultarMultiUso(const Statement& statement);
+    template <typename F> auto onConnection(F&& action, const bool* retryable = nullptr);
+    void startMultiUse();
+    ResultSet runMultiUse(const Statement& statement);
 
     VelmoSettings m_settings;
     Dialogs& m_dialogs;

@@ -25,7 +25,7 @@ QString Statement::display() const {
 
 namespace sql {
 
-Statement consultaCabecalhoExame(const QString& exam) {
+Statement ConsultaCabecalhoExame(const QString& exam) {
     return {QStringLiteral(
                 "select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
                 "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
@@ -33,7 +33,7 @@ Statement consultaCabecalhoExame(const QString& exam) {
             {exam}};
 }
 
-Statement listaExamesAbertos() {
+Statement ListaExamesAbertos() {
     return {QStringLiteral(
                 "SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\n"
                 "FROM Pacientes RIGHT JOIN (Exames LEFT JOIN Requisicoes ON Exames.NumExame = "
@@ -43,19 +43,19 @@ Statement listaExamesAbertos() {
             {}};
 }
 
-Statement consultaCodigoBarra(const QString& barcode) {
+Statement ConsultaCodigoBarra(const QString& barcode) {
     return {QStringLiteral("SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = ?"),
             {barcode.trimmed()}};
 }
 
-Statement qtdImagens(const QString& stageLetter, const QString& exam, int piece) {
+Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece) {
     const Stage& stage = stageForLetter(stageLetter);
     return {QStringLiteral("select count(*) Qtd from ") + stage.table +
                 QStringLiteral(" where NUMEXAME=? and PECA=?"),
             {exam, piece}};
 }
 
-std::vector<Statement> listagemImagens(const QString& exam) {
+std::vector<Statement> imageListing(const QString& exam) {
     std::vector<Statement> result;
     for (const char* letter : {"A", "I", "C", "R"}) {
         const Stage& s = stageForLetter(QString::fromLatin1(letter));
@@ -68,8 +68,8 @@ std::vector<Statement> listagemImagens(const QString& exam) {
     return result;
 }
 
-Statement insereImagem(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
-                       int orderNumber) {
+Statement insertImage(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
+                      int orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
     if (stage.letter == QLatin1String("R"))
         return {QStringLiteral("insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values(?,?,?)"),
@@ -79,14 +79,14 @@ Statement insereImagem(const QString& stageLetter, const QString& exam, int piec
             {exam, piece, storedName, orderNumber}};
 }
 
-Statement ordemOcupada(const QString& stageLetter, const QString& exam, int piece, int orderNumber) {
+Statement orderTaken(const QString& stageLetter, const QString& exam, int piece, int orderNumber) {
     const Stage& s = stageForLetter(stageLetter);
     return {QStringLiteral("select count(*) Qtd from %1 where NUMEXAME=? and PECA=? and %2=?")
                 .arg(s.table, s.orderColumn),
             {exam, piece, orderNumber}};
 }
 
-Statement nomeRegistrado(const QString& storedName) {
+Statement nameRegistered(const QString& storedName) {
     return {QStringLiteral("select (select count(*) from IMAGENSMACRO where IMAGEM=?) + "
                            "(select count(*) from IMAGENSMICRO where IMAGEM=?) + "
                            "(select count(*) from IMAGENSCONC where IMAGEM=?) + "
@@ -104,8 +104,8 @@ QString pieceCondition(const QVariant& piece, QVariantList& values) {
 }
 } // namespace
 
-Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
-                          const QVariant& piece, const QVariant& orderNumber) {
+Statement updateLegend(const QString& stageLetter, const QString& legend, const QString& exam,
+                       const QVariant& piece, const QVariant& orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
     QVariantList values{legend, exam};
     const QString pieceText = pieceCondition(piece, values);
@@ -115,8 +115,8 @@ Statement atualizaLegenda(const QString& stageLetter, const QString& legend, con
             values};
 }
 
-Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
-                       const QVariant& orderNumber) {
+Statement removeImage(const QString& stageLetter, const QString& exam, const QVariant& piece,
+                      const QVariant& orderNumber) {
     const Stage& stage = stageForLetter(stageLetter);
     QVariantList values{exam};
     const QString pieceText = pieceCondition(piece, values);

@@ -25,32 +25,32 @@ struct Statement {
 namespace sql {
 
 // The exam header: one row with NUMEXAME, NOME, QTDPECAS, ESTADO, or none.
-Statement consultaCabecalhoExame(const QString& exam);
+Statement ConsultaCabecalhoExame(const QString& exam);
 // The exams that can be opened: NUMEXAME, ESTADO, NOME, by exam number.
-Statement listaExamesAbertos();
+Statement ListaExamesAbertos();
 // The exam of a barcode (the barcode is trimmed).
-Statement consultaCodigoBarra(const QString& barcode);
+Statement ConsultaCodigoBarra(const QString& barcode);
 // The number of images of one stage and piece (column Qtd).
-Statement qtdImagens(const QString& stageLetter, const QString& exam, int piece);
+Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece);
 // The four listings in the order they are always run: macroscopy, microscopy, conclusion, reception.
 // Columns: NUMEXAME, PECA, order column, DESCRICAO, IMAGEM.
-std::vector<Statement> listagemImagens(const QString& exam);
+std::vector<Statement> imageListing(const QString& exam);
 // The row of a newly filed image: reception rows get their id and piece from the database; every
 // other stage writes piece and order number.
-Statement insereImagem(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
-                       int orderNumber);
+Statement insertImage(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,
+                      int orderNumber);
 // Whether an order number of one stage and piece of an exam is held by a row (column Qtd).
-Statement ordemOcupada(const QString& stageLetter, const QString& exam, int piece, int orderNumber);
+Statement orderTaken(const QString& stageLetter, const QString& exam, int piece, int orderNumber);
 // How many rows of the four image tables register one stored name (column Qtd). Exam numbers that
 // differ only in a character a file name cannot hold ("2024/0042", "2024.0042") share file names.
-Statement nomeRegistrado(const QString& storedName);
+Statement nameRegistered(const QString& storedName);
 // The legend of one image; `piece` and `orderNumber` as the listing read them. A reception row
 // without piece (NULL) is found by "PECA is null".
-Statement atualizaLegenda(const QString& stageLetter, const QString& legend, const QString& exam,
-                          const QVariant& piece, const QVariant& orderNumber);
+Statement updateLegend(const QString& stageLetter, const QString& legend, const QString& exam,
+                       const QVariant& piece, const QVariant& orderNumber);
 // Removal of one image row.
-Statement removeImagem(const QString& stageLetter, const QString& exam, const QVariant& piece,
-                       const QVariant& orderNumber);
+Statement removeImage(const QString& stageLetter, const QString& exam, const QVariant& piece,
+                      const QVariant& orderNumber);
 
 } // namespace sql
 } // namespace sorvan::data

@@ -160,12 +160,12 @@ bool IniFile::sectionExists(const QString& section) const {
     return findSection(decodedLines(readLines(m_path)), section).has_value();
 }
 
-bool IniFile::quebraLinha(const QString& text) {
+bool IniFile::breaksLine(const QString& text) {
     return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'));
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    if (quebraLinha(section) || quebraLinha(key) || quebraLinha(value))
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
         throw Error(QStringLiteral("O valor \"%1\" não foi gravado em %2: contém uma quebra de linha, que o "
                                    "arquivo de configuração não pode guardar.")
                         .arg(QString(key)

@@ -32,7 +32,7 @@ public:
     void writeInteger(const QString& section, const QString& key, int value);
 
     // Whether `text` holds a character that ends a line in the file (carriage return or line feed).
-    static bool quebraLinha(const QString& text);
+    static bool breaksLine(const QString& text);
 
 private:
     QString m_path;

@@ -21,26 +21,26 @@ VelmoSettings::VelmoSettings(const QString& programFolder)
 QString VelmoSettings::caminhoBanco() const {
     return m_file.readString(kGeral, QStringLiteral("CaminhoBanco"));
 }
-QString VelmoSettings::problemaCaminhoBanco() const {
+QString VelmoSettings::databasePathProblem() const {
     if (!caminhoBanco().isEmpty())
         return {};
-    const QString caminho = m_file.path();
-    const QString onde =
+    const QString path = m_file.path();
+    const QString where =
         QStringLiteral("o caminho do banco de dados do laboratório (\"CaminhoBanco\" na seção "
                        "[Geral])");
-    QFile f(caminho);
-    if (!QFileInfo::exists(caminho))
+    QFile f(path);
+    if (!QFileInfo::exists(path))
         return QStringLiteral("O arquivo de configuração %1 não foi encontrado. É nele que fica %2.")
-            .arg(QDir::toNativeSeparators(caminho), onde);
-    if (!QFileInfo(caminho).isFile() || !f.open(QIODevice::ReadOnly))
+            .arg(QDir::toNativeSeparators(path), where);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("O arquivo de configuração %1 não pôde ser lido (%2). É nele que fica %3.")
-            .arg(QDir::toNativeSeparators(caminho),
-                 QFileInfo(caminho).isDir() ? QStringLiteral("é uma pasta") : f.errorString(), onde);
+            .arg(QDir::toNativeSeparators(path),
+                 QFileInfo(path).isDir() ? QStringLiteral("é uma pasta") : f.errorString(), where);
     if (f.readAll().trimmed().isEmpty())
         return QStringLiteral("O arquivo de configuração %1 está vazio. Falta nele %2.")
-            .arg(QDir::toNativeSeparators(caminho), onde);
+            .arg(QDir::toNativeSeparators(path), where);
     return QStringLiteral("O arquivo de configuração %1 não informa %2.")
-        .arg(QDir::toNativeSeparators(caminho), onde);
+        .arg(QDir::toNativeSeparators(path), where);
 }
 
 QString VelmoSettings::caminhoImagens() const {
@@ -63,7 +63,7 @@ QString VelmoSettings::localInserirArq() const {
     return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq"));
 }
 bool VelmoSettings::setLocalInserirArq(const QString& folder) {
-    if (IniFile::quebraLinha(folder))
+    if (IniFile::breaksLine(folder))
         return false;
     m_file.writeString(kCaptura, QStringLiteral("LocalInserirArq"), folder);
     return true;

@@ -21,7 +21,7 @@ public:
     QString caminhoBanco() const; // database name handed to the client, default empty
     // Why no database can be named: the file missing, empty or unreadable, or "CaminhoBanco" absent
     // or empty; names the file looked for. Empty when "CaminhoBanco" holds a value.
-    QString problemaCaminhoBanco() const;
+    QString databasePathProblem() const;
     QString caminhoImagens() const; // image root, used as a plain prefix, default empty
     // Credentials of the laboratory database; empty when not set (the client then takes ISC_USER /
     // ISC_PASSWORD from the environment).

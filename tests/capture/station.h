@@ -24,7 +24,7 @@ struct CaptureStation {
     // opens.
     void open(const QStringList& line) {
         w = std::make_unique<workstation::TfmVelmoSorvan>(line, lab.programFolder(), dialogs);
-        w->ativacao();
+        w->handleActivation();
     }
     // Chooses capture method `index` on the exam page and presses "Ir para Captura".
     void startMethod(int index) {
@@ -40,7 +40,7 @@ struct CaptureStation {
     // Macroscopy images registered for `exam`.
     int macroImages(const QString& exam) const {
         return w->dmVelmoImage()
-            ->consultaMultiUso(data::Statement{
+            ->multiUseQuery(data::Statement{
                 QStringLiteral("SELECT COUNT(*) FROM IMAGENSMACRO WHERE NUMEXAME = ?"), {exam}})
             .rows.at(0)
             .at(0)

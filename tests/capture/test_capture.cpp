@@ -1,8 +1,8 @@
 // Capture in the workstation's main window with the test-pattern cameras and a real laboratory
 // database: activating the methods, capturing into the exam and into a folder, sequential capture.
 #include "capture/board/boardcapturepage.h"
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "capture/sequentialcapture.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -33,9 +33,9 @@ using namespace sorvan::workstation;
 namespace {
 
 // The folder a file browser shows: a real folder whose pictures are listed again on refresh.
-class PastaNavegada final : public capture::BrowsedFolder {
+class TestBrowsedFolder final : public capture::BrowsedFolder {
 public:
-    explicit PastaNavegada(const QString& folder) : m_folder(folder) {}
+    explicit TestBrowsedFolder(const QString& folder) : m_folder(folder) {}
     QString currentFolder() const override { return m_folder; }
     void refresh() override {
         ++refreshes;
@@ -50,20 +50,20 @@ private:
 
 // A workstation on a fresh laboratory, with `exam` open when one is named.
 struct Station : test::CaptureStation {
-    explicit Station(const QString& exam = {}, const QString& captura = {}) {
-        if (!captura.isEmpty())
-            lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captura);
+    explicit Station(const QString& exam = {}, const QString& captureSection = {}) {
+        if (!captureSection.isEmpty())
+            lab.writeIni(lab.defaultIni() + QStringLiteral("[Captura]\r\n") + captureSection);
         open(exam.isEmpty() ? QStringList{} : QStringList{exam});
     }
-    capture::Captura& captura() const { return *w->captura(); }
-    capture::BoardCapturePage& pagina() const { return captura().paginaCaptura(); }
+    capture::CaptureStation& captureStation() const { return *w->captureStation(); }
+    capture::BoardCapturePage& page() const { return captureStation().boardPage(); }
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
     bool conectarMetodo1() {
         startMethod(0);
-        pagina().sbCapturaConectar()->click();
-        return QTest::qWaitFor([this] { return pagina().buCapturaCapturar()->isEnabled(); }, 30000);
+        page().sbCapturaConectar()->click();
+        return QTest::qWaitFor([this] { return page().buCapturaCapturar()->isEnabled(); }, 30000);
     }
 };
 
@@ -90,7 +90,7 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<int>("storedAfter");
         const QStringList none;
-        const QStringList choose{capture::CaptureController::textoEscolhaMetodo()};
+        const QStringList choose{capture::CaptureController::chooseMethodText()};
         QTest::newRow("Método 1 shows tsCaptura") << "000123"
                                                   << "Metodo=0\r\n"
                                                   << "buVelmoCaptura" << -1 << "tsCaptura" << none << 0;
@@ -134,15 +134,17 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, fileListIndex);
         Station e(exam, stored);
-        auto* lista = e.get<QComboBox>("cbMetodoCapturaArq");
-        QCOMPARE(lista->currentIndex(), -1);
-        lista->setCurrentIndex(fileListIndex);
+        auto* list = e.get<QComboBox>("cbMetodoCapturaArq");
+        QCOMPARE(list->currentIndex(), -1);
+        list->setCurrentIndex(fileListIndex);
         if (control == "buVelmoCaptura")
-            e.captura().controle().buVelmoCapturaClick(); // what the button does (disabled without exam)
+            e.captureStation()
+                .controller()
+                .buVelmoCapturaClick(); // what the button does (disabled without exam)
         else if (control == "JvXPButton7")
             e.get<QPushButton>("JvXPButton7")->click();
         else
-            emit lista->activated(fileListIndex);
+            emit list->activated(fileListIndex);
         QTEST(e.currentPage(), "page");
         QTEST(e.texts(), "messages");
         QTEST(e.storedMethod(), "storedAfter");
@@ -151,42 +153,42 @@ private slots:
 
     void examCaptureEndToEnd() {
         Station e(QStringLiteral("000888"));
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(0));
         QVERIFY(e.conectarMetodo1());
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
 
         // While the chooser is open, a second press is ignored and the button is not usable.
         bool repetidoIgnorado = false;
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
-            repetidoIgnorado = !e.pagina().buCapturaCapturar()->isEnabled();
-            e.captura().controle().buCapturaCapturarClick();
+            repetidoIgnorado = !e.page().buCapturaCapturar()->isEnabled();
+            e.captureStation().controller().buCapturaCapturarClick();
         });
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
         QVERIFY(repetidoIgnorado);
         QCOMPARE(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1));
 
-        const QString retorno =
+        const QString handBack =
             QDir(e.lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
-        QVERIFY(progressiveJpeg(retorno));
+        QVERIFY(progressiveJpeg(handBack));
         // The first resolution of the list: the remembered choices default to 0 once "Captura" exists.
-        QCOMPARE(QImage(retorno).size(), QSize(1920, 1080));
+        QCOMPARE(QImage(handBack).size(), QSize(1920, 1080));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
-        const QString guardada = e.w->catalogo().itens().at(0).caminho;
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
+        const QString guardada = e.w->catalogue().items().at(0).caminho;
         QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.storedMethod(), 0);
-        QVERIFY2(e.pagina().buCapturaCapturar()->isEnabled(), "usable again after filing");
+        QVERIFY2(e.page().buCapturaCapturar()->isEnabled(), "usable again after filing");
 
         // Disconnected, there is nothing to capture: it says so, files nothing, and the last
         // picture is not left behind to be filed by mistake.
         e.dialogs.clear();
-        e.pagina().sbCapturaConectar()->click();
-        QVERIFY(!e.pagina().buCapturaCapturar()->isEnabled());
-        e.captura().controle().buCapturaCapturarClick();
-        QCOMPARE(e.texts(), QStringList{capture::CaptureController::textoNaoCapturou()});
-        QVERIFY(!QFile::exists(retorno));
+        e.page().sbCapturaConectar()->click();
+        QVERIFY(!e.page().buCapturaCapturar()->isEnabled());
+        e.captureStation().controller().buCapturaCapturarClick();
+        QCOMPARE(e.texts(), QStringList{capture::CaptureController::notCapturedText()});
+        QVERIFY(!QFile::exists(handBack));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
     }
 
@@ -208,26 +210,26 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(QString, written);
         QTemporaryDir folder;
-        PastaNavegada pasta(folder.path());
+        TestBrowsedFolder browsed(folder.path());
         Station e;
-        e.captura().controle().setBrowsedFolder(&pasta);
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
+        e.captureStation().controller().setBrowsedFolder(&browsed);
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.get<QComboBox>("cbMetodoCapturaArq")->setCurrentIndex(0);
         e.get<QPushButton>("JvXPButton7")->click();
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
-        QCOMPARE(e.pagina().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
-        e.pagina().sbCapturaConectar()->click();
-        QTRY_VERIFY_WITH_TIMEOUT(e.pagina().buCapturaCapturar()->isEnabled(), 30000);
+        QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para pasta"));
+        e.page().sbCapturaConectar()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(e.page().buCapturaCapturar()->isEnabled(), 30000);
 
         if (!chosen.isEmpty())
             e.dialogs.answerText(QDir(folder.path()).filePath(chosen));
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
         const auto saves = e.dialogs.prompts(ScriptedDialogs::Kind::SavePicture);
         QCOMPARE(saves.size(), size_t(1));
         QCOMPARE(saves[0].defaultValue, QDir(folder.path()).filePath(QStringLiteral("captura.jpg")));
-        QCOMPARE(pasta.refreshes, 1);
-        QCOMPARE(pasta.shown, written.isEmpty() ? QStringList{} : QStringList{written});
+        QCOMPARE(browsed.refreshes, 1);
+        QCOMPARE(browsed.shown, written.isEmpty() ? QStringList{} : QStringList{written});
         if (!written.isEmpty()) {
             QImageReader reader(QDir(folder.path()).filePath(written));
             QTEST(reader.format(), "format");
@@ -280,7 +282,7 @@ private slots:
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         for (int a : answers)
             e.dialogs.answer(QMessageBox::StandardButton(a));
-        e.pagina().buCapturaCapturar()->click();
+        e.page().buCapturaCapturar()->click();
 
         QStringList proposed;
         bool noNext = false;
@@ -290,16 +292,16 @@ private slots:
                 QCOMPARE(p.buttons, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
                 proposed.append(p.text.section('\r', 1).chopped(1));
             } else {
-                QCOMPARE(p.text, capture::SequentialCapture::textoSemProximo());
+                QCOMPARE(p.text, capture::SequentialCapture::noNextExamText());
                 noNext = true;
             }
         }
         QTEST(proposed, "proposed");
         QTEST(noNext, "noNext");
         QTEST(e.w->dmVelmoImage()->numExame(), "openAfter");
-        QVERIFY2(e.pagina().Capture1().connected(), "the device stays connected across exams");
+        QVERIFY2(e.page().Capture1().connected(), "the device stays connected across exams");
         e.w->close();
-        QVERIFY2(!e.pagina().Capture1().connected(), "released when the window closes");
+        QVERIFY2(!e.page().Capture1().connected(), "released when the window closes");
     }
 
     void countPairsMirrorAndAreStored() {

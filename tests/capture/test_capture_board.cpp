@@ -31,19 +31,19 @@ namespace {
 class PaginasSemExame final : public CaptureHost {
 public:
     QStackedWidget paginas;
-    QWidget* janela() const override { return nullptr; }
-    bool contextoExame() const override { return true; }
-    bool exameAberto() const override { return false; }
-    int metodoExame() const override { return 0; }
-    void mostrarPagina(QWidget* pagina) override { paginas.setCurrentWidget(pagina); }
-    QWidget* paginaAtual() const override { return paginas.currentWidget(); }
-    int alturaPaginas() const override { return paginas.height(); }
+    QWidget* ownerWindow() const override { return nullptr; }
+    bool examContext() const override { return true; }
+    bool examOpen() const override { return false; }
+    int examMethod() const override { return 0; }
+    void showPage(QWidget* page) override { paginas.setCurrentWidget(page); }
+    QWidget* currentPage() const override { return paginas.currentWidget(); }
+    int pagesHeight() const override { return paginas.height(); }
     void setIndiceImagemSelecionada(int) override {}
     bool InserirImagemEmExame(const QString&) override { return false; }
-    QString numExame() const override { return {}; }
-    int quantidadeImagens() const override { return 0; }
-    QStringList examesAbertos() override { return {}; }
-    void trocarExame(const QString&) override {}
+    QString examNumber() const override { return {}; }
+    int imageCount() const override { return 0; }
+    QStringList openExams() override { return {}; }
+    void switchExam(const QString&) override {}
 };
 
 // One capture page over a fake board, with its own program folder and Velmo.ini.
@@ -52,9 +52,9 @@ struct BoardBench {
     ScriptedDialogs dialogs;
     PaginasSemExame host;
     test::FakeBoard* board = nullptr;
-    std::unique_ptr<SequentialCapture> sequencial;
-    std::unique_ptr<CaptureController> controle;
-    BoardCapturePage* pagina = nullptr;
+    std::unique_ptr<SequentialCapture> sequential;
+    std::unique_ptr<CaptureController> controller;
+    BoardCapturePage* page = nullptr;
 
     explicit BoardBench(int devices = 2, const QString& ini = {}) {
         QFile f(dir.filePath(QStringLiteral("Velmo.ini")));
@@ -66,17 +66,17 @@ struct BoardBench {
     void criar(int devices) {
         auto fake = std::make_unique<test::FakeBoard>(devices);
         board = fake.get();
-        sequencial = std::make_unique<SequentialCapture>(
+        sequential = std::make_unique<SequentialCapture>(
             host, dialogs, data::UserStore(dir.filePath(QStringLiteral("u.ini"))));
-        controle = std::make_unique<CaptureController>(host, dialogs, settings(), HandBackFolder(dir.path()),
-                                                       *sequencial);
-        pagina = new BoardCapturePage(std::move(fake), *controle, *sequencial, settings(), dialogs);
-        host.paginas.addWidget(pagina);
+        controller = std::make_unique<CaptureController>(host, dialogs, settings(),
+                                                         HandBackFolder(dir.path()), *sequential);
+        page = new BoardCapturePage(std::move(fake), *controller, *sequential, settings(), dialogs);
+        host.paginas.addWidget(page);
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(dir.path()); }
-    QToolButton* conectar() const { return pagina->sbCapturaConectar(); }
-    QPushButton* capturar() const { return pagina->buCapturaCapturar(); }
-    QProgressBar* animacao() const { return pagina->findChild<QProgressBar*>(QStringLiteral("Animate1")); }
+    QToolButton* conectar() const { return page->sbCapturaConectar(); }
+    QPushButton* capturar() const { return page->buCapturaCapturar(); }
+    QProgressBar* animacao() const { return page->findChild<QProgressBar*>(QStringLiteral("Animate1")); }
     QStringList textos() const {
         QStringList t;
         for (const auto& p : dialogs.prompts())
@@ -101,20 +101,20 @@ private slots:
         BoardBench b;
         QVERIFY(!b.capturar()->isEnabled());
         b.conectar()->click();
-        QVERIFY(b.pagina->Capture1().connected());
+        QVERIFY(b.page->Capture1().connected());
         QVERIFY(b.conectar()->isChecked());
-        QVERIFY(b.animacao()->isVisibleTo(b.pagina));
+        QVERIFY(b.animacao()->isVisibleTo(b.page));
         QVERIFY2(!b.capturar()->isEnabled(), "nothing to capture before the first picture");
         QCOMPARE(b.board->openings, QStringList{"0 -1x-1 -"});
 
         b.board->show(test::flatFrame(Qt::red, QSize(800, 600)));
         QVERIFY(b.capturar()->isEnabled());
-        QVERIFY(!b.animacao()->isVisibleTo(b.pagina));
-        QCOMPARE(b.pagina->Capture1().size(), QSize(800, 600)); // the control takes the frame's size
-        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("Placa 1")));
+        QVERIFY(!b.animacao()->isVisibleTo(b.page));
+        QCOMPARE(b.page->Capture1().size(), QSize(800, 600)); // the control takes the frame's size
+        QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("Placa 1")));
 
         b.conectar()->click();
-        QVERIFY(!b.pagina->Capture1().connected());
+        QVERIFY(!b.page->Capture1().connected());
         QCOMPARE(b.board->openDevice(), -1); // released
         QVERIFY(!b.conectar()->isChecked());
         QVERIFY2(!b.capturar()->isEnabled(), "no capture while disconnected");
@@ -124,16 +124,16 @@ private slots:
     void noDeviceSaysSoOnce() {
         BoardBench b(0);
         b.conectar()->click();
-        QCOMPARE(b.textos(), QStringList{Tfmconfig::textoSemDispositivo()});
+        QCOMPARE(b.textos(), QStringList{Tfmconfig::noDeviceText()});
         QVERIFY(!b.conectar()->isChecked());
         QVERIFY(!b.capturar()->isEnabled());
-        QVERIFY(!b.animacao()->isVisibleTo(b.pagina));
+        QVERIFY(!b.animacao()->isVisibleTo(b.page));
 
         // "Opções" shows the dialog with its single entry, and says it once more there.
         b.dialogs.clear();
-        b.pagina->JvXPButton13Click();
-        QCOMPARE(itens(b.pagina->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
-        QCOMPARE(b.textos(), (QStringList{Tfmconfig::textoSemDispositivo(), "fmconfig"}));
+        b.page->JvXPButton13Click();
+        QCOMPARE(itens(b.page->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
+        QCOMPARE(b.textos(), (QStringList{Tfmconfig::noDeviceText(), "fmconfig"}));
     }
 
     void failureWhileConnecting() {
@@ -145,7 +145,7 @@ private slots:
                              "dispositivo não pôde ser usado. sem sinal"});
         QVERIFY(!b.conectar()->isChecked());
         QVERIFY(!b.capturar()->isEnabled());
-        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("sem sinal")));
+        QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("sem sinal")));
 
         // A device lost after its picture came is a state of the page, not a failed connection.
         b.dialogs.clear();
@@ -154,7 +154,7 @@ private slots:
         b.board->fail(QStringLiteral("desconectada"));
         QVERIFY(b.dialogs.prompts().empty());
         QVERIFY(!b.capturar()->isEnabled());
-        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("desconectada")));
+        QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("desconectada")));
     }
 
     void optionsListsAndStoresTheChoices() {
@@ -177,7 +177,7 @@ private slots:
             config.Combo1()->setCurrentIndex(1); // takes effect at the next connection
             return int(QDialog::Accepted);
         });
-        b.pagina->JvXPButton13Click();
+        b.page->JvXPButton13Click();
         QCOMPARE(listas, (QList<QStringList>{{"Placa 1", "Placa 2"},
                                              {"800 x 600", "320 x 240"},
                                              {"YUYV", "MJPG"},
@@ -211,7 +211,7 @@ private slots:
             static_cast<Tfmconfig&>(d).ColorFormatCombo()->setCurrentIndex(-1);
             return int(QDialog::Accepted);
         });
-        b.pagina->JvXPButton13Click();
+        b.page->JvXPButton13Click();
         QCOMPARE(b.settings().cor(), -1);
         QCOMPARE(b.settings().resolucao(), 0);
 
@@ -221,7 +221,7 @@ private slots:
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
         next.conectar()->click();
-        QCOMPARE(next.pagina->fmconfig()->ColorFormatCombo()->currentIndex(), -1);
+        QCOMPARE(next.page->fmconfig()->ColorFormatCombo()->currentIndex(), -1);
         QCOMPARE(next.board->openings.last(), QStringLiteral("0 800x600 -"));
     }
 
@@ -230,7 +230,7 @@ private slots:
         b.board->refuseInput = true;
         b.conectar()->click();
         QCOMPARE(b.textos(), QStringList{"Essa placa não suporta mudança de Entrada de Vídeo"});
-        QVERIFY2(b.pagina->Capture1().connected(), "the connection goes on");
+        QVERIFY2(b.page->Capture1().connected(), "the connection goes on");
 
         b.dialogs.clear();
         b.dialogs.answerDialog([](QDialog& d) -> int {
@@ -239,7 +239,7 @@ private slots:
             emit entrada->activated(1);
             return int(QDialog::Accepted);
         });
-        b.pagina->JvXPButton13Click();
+        b.page->JvXPButton13Click();
         QCOMPARE(b.textos(), (QStringList{"fmconfig", "Essa placa não suporta mudança de Entrada de Vídeo.\r"
                                                       "Mensagem: entrada fixa"}));
     }
@@ -281,7 +281,7 @@ private slots:
         b.conectar()->click();
         QCOMPARE(b.board->openDevice(), 0);
         QVERIFY(b.dialogs.prompts().empty());
-        QVERIFY(b.pagina->LblStatus()->text().contains(QStringLiteral("não está presente")));
+        QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("não está presente")));
     }
 };
 

@@ -2,7 +2,7 @@
 // small program in its place records its arguments), the refusals, a camera program that cannot start
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
-#include "capture/captura.h"
+#include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -42,9 +42,9 @@ struct Station : test::CaptureStation {
     // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
     // never hangs on it.
     void ativarMetodo5(int limite = 60000) {
-        auto& metodo = w->captura()->programaCamera();
+        auto& method = w->captureStation()->cameraProgram();
         QObject::connect(
-            &metodo, &capture::CameraProgramMethod::programaIniciado, w.get(),
+            &method, &capture::CameraProgramMethod::programStarted, w.get(),
             [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
     }
@@ -68,7 +68,7 @@ class TestHandoff : public QObject {
 private slots:
     void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
 
-    void argumentos_data() {
+    void arguments_data() {
         QTest::addColumn<QString>("exame");
         QTest::addColumn<QStringList>("linha");
         QTest::addColumn<QString>("variante");
@@ -78,7 +78,7 @@ private slots:
         QTest::newRow("blank and quotes") << "12 3\"4'5" << QStringList{"12 3\"4'5"} << "VELMO";
         QTest::newRow("slash") << "2024/0042" << QStringList{"2024/0042"} << "VELMO";
     }
-    void argumentos() {
+    void arguments() {
         QFETCH(QString, exame);
         QFETCH(QStringList, linha);
         QFETCH(QString, variante);
@@ -104,8 +104,8 @@ private slots:
         QTest::addColumn<QString>("exame");
         QTest::addColumn<bool>("instalado");
         QTest::addColumn<QString>("texto");
-        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::textoSemPrograma();
-        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::textoSemExame();
+        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::noProgramText();
+        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::noExamText();
     }
     void recusas() {
         QFETCH(QString, exame);
@@ -129,9 +129,9 @@ private slots:
         QTest::addColumn<bool>("executavel");
         QTest::addColumn<QString>("texto");
         QTest::newRow("not executable")
-            << QByteArray("exit 0") << false << capture::CameraProgramMethod::textoNaoIniciou();
+            << QByteArray("exit 0") << false << capture::CameraProgramMethod::notStartedText();
         QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << true
-                                 << capture::CameraProgramMethod::textoTerminouInesperadamente();
+                                 << capture::CameraProgramMethod::endedUnexpectedlyText();
     }
     void falhas() {
         QFETCH(QByteArray, corpo);
@@ -140,14 +140,14 @@ private slots:
         Station e;
         e.instalar(corpo, executavel);
         e.open({QStringLiteral("000888")});
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(0));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(0));
         e.lab.isql(
             QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('000888', 1, 1, '2024\\05\\000888A11.jpg', "
                            "NULL);\nCOMMIT;\n"));
         e.ativarMetodo5();
         QCOMPARE(e.texts().size(), 1);
         QVERIFY2(e.texts().at(0).startsWith(texto), qPrintable(e.texts().at(0)));
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
     }
@@ -161,10 +161,10 @@ private slots:
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
         QVERIFY2(QFile::copy(original, e.programa()), qPrintable(original));
         e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
-        const size_t antes = e.w->catalogo().itens().size();
+        const size_t antes = e.w->catalogue().items().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
-        connect(&e.w->captura()->programaCamera(), &capture::CameraProgramMethod::programaIniciado, this,
+        connect(&e.w->captureStation()->cameraProgram(), &capture::CameraProgramMethod::programStarted, this,
                 [&](qint64) {
                     QTimer::singleShot(200, this, [&] {
                         if (QWidget* m = QApplication::activeModalWidget())
@@ -175,8 +175,8 @@ private slots:
         qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
-        QCOMPARE(e.w->catalogo().itens().size(), antes + 1);
-        const QString guardada = QString(e.w->catalogo().itens().back().caminho).replace('\\', '/');
+        QCOMPARE(e.w->catalogue().items().size(), antes + 1);
+        const QString guardada = QString(e.w->catalogue().items().back().caminho).replace('\\', '/');
         QVERIFY2(QFile::exists(guardada), qPrintable(guardada));
         QVERIFY(!QImage(guardada).isNull());
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));

@@ -2,8 +2,8 @@
 // workstation's main window on a real laboratory database: the scanner list, the option dialog, grey
 // and colour pages, a document feeder, cancelling (also a scan that does not stop), a scanner failing
 // mid-scan or delivering an empty page, and SANE without any backend.
-#include "capture/captura.h"
-#include "capture/scanner/dialogosscanner.h"
+#include "capture/capturestation.h"
+#include "capture/scanner/scannerdialogs.h"
 #include "capture/scanner/scannerpage.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
@@ -40,20 +40,20 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::ScannerPage& pagina() const { return w->captura()->paginaTwain(); }
-    QString captura() const { return pagina().arquivoCaptura(); }
+    capture::ScannerPage& page() const { return w->captureStation()->paginaTwain(); }
+    QString captureStation() const { return page().captureFile(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
-    void escolher(int linha, std::function<void(capture::OpcoesScanner&)> ajustar) {
+    void escolher(int linha, std::function<void(capture::ScannerOptionsDialog&)> ajustar) {
         dialogs.answerDialog([linha](QDialog& d) {
-            auto& escolha = static_cast<capture::EscolhaScanner&>(d);
-            escolha.lista()->setCurrentRow(linha);
+            auto& escolha = static_cast<capture::ScannerChoiceDialog&>(d);
+            escolha.list()->setCurrentRow(linha);
             return int(QDialog::Accepted);
         });
         dialogs.answerDialog([ajustar](QDialog& d) {
             // SANE's test scanner keeps its settings for the whole process: the test-only ones a
             // test may have changed go back to normal first.
-            auto& opcoes = static_cast<capture::OpcoesScanner&>(d);
+            auto& opcoes = static_cast<capture::ScannerOptionsDialog&>(d);
             opcoes.scanner().setOption(QStringLiteral("read-delay"), false);
             opcoes.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
             ajustar(opcoes);
@@ -116,27 +116,27 @@ private slots:
 
     void listaEOpcoes() {
         QVERIFY(scanner::initialiseSane());
-        const auto lista = scanner::listScanners();
-        QCOMPARE(lista.size(), size_t(2));
-        QCOMPARE(lista[0].name, QStringLiteral("test:0"));
-        QVERIFY(lista[0].description().endsWith(QStringLiteral("(test:0)")));
+        const auto list = scanner::listScanners();
+        QCOMPARE(list.size(), size_t(2));
+        QCOMPARE(list[0].name, QStringLiteral("test:0"));
+        QVERIFY(list[0].description().endsWith(QStringLiteral("(test:0)")));
 
         // The option dialog offers exactly what the scanner has, with its current values.
         scanner::Scanner aparelho(QStringLiteral("test:0"));
         ScriptedDialogs dialogs;
-        capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
-        QVERIFY(opcoes.modo());
+        capture::ScannerOptionsDialog opcoes(aparelho, dialogs, [] { return QImage(); });
+        QVERIFY(opcoes.mode());
         // SANE's values are shown in Portuguese and go back to the scanner as they are.
-        QCOMPARE(opcoes.modo()->currentData().toString(), QStringLiteral("Color"));
-        QCOMPARE(opcoes.modo()->currentText(), QStringLiteral("Colorido"));
-        QCOMPARE(opcoes.modo()->itemText(opcoes.modo()->findData(QStringLiteral("Gray"))),
+        QCOMPARE(opcoes.mode()->currentData().toString(), QStringLiteral("Color"));
+        QCOMPARE(opcoes.mode()->currentText(), QStringLiteral("Colorido"));
+        QCOMPARE(opcoes.mode()->itemText(opcoes.mode()->findData(QStringLiteral("Gray"))),
                  QStringLiteral("Tons de cinza"));
-        QCOMPARE(opcoes.origem()->itemText(0), QStringLiteral("Mesa"));
-        QCOMPARE(opcoes.origem()->itemText(1), QStringLiteral("Alimentador de documentos"));
-        QCOMPARE(opcoes.origem()->count(), 2);
-        QCOMPARE(opcoes.resolucao()->currentData().toDouble(), 75.0);
+        QCOMPARE(opcoes.source()->itemText(0), QStringLiteral("Mesa"));
+        QCOMPARE(opcoes.source()->itemText(1), QStringLiteral("Alimentador de documentos"));
+        QCOMPARE(opcoes.source()->count(), 2);
+        QCOMPARE(opcoes.resolution()->currentData().toDouble(), 75.0);
         QCOMPARE(opcoes.area(3)->value(), 297.0);
-        QVERIFY(opcoes.preVisualizar());
+        QVERIFY(opcoes.previewButton());
     }
 
     void digitaliza_data() {
@@ -156,73 +156,71 @@ private slots:
         Station e;
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
         bool previsto = false;
-        e.escolher(1, [&](capture::OpcoesScanner& o) {
-            o.modo()->setCurrentIndex(o.modo()->findData(modo));
-            o.origem()->setCurrentIndex(origem);
-            o.resolucao()->setCurrentIndex(o.resolucao()->findData(dpi));
+        e.escolher(1, [&](capture::ScannerOptionsDialog& o) {
+            o.mode()->setCurrentIndex(o.mode()->findData(modo));
+            o.source()->setCurrentIndex(origem);
+            o.resolution()->setCurrentIndex(o.resolution()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
             o.area(3)->setValue(150.0);
-            o.preVisualizar()->click();
-            previsto = o.preVisualizacao()->pixmap().width() > 0;
+            o.previewButton()->click();
+            previsto = o.previewLabel()->pixmap().width() > 0;
         });
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previsto);
         QCOMPARE(e.messageTexts(), QStringList{});
 
-        // captura.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
-        QImageReader leitor(e.captura());
-        const QImage pagina = leitor.read();
+        // captureStation.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
+        QImageReader leitor(e.captureStation());
+        const QImage page = leitor.read();
         const QSize esperado(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
-        QVERIFY2(qAbs(pagina.width() - esperado.width()) <= 1 &&
-                     qAbs(pagina.height() - esperado.height()) <= 1,
-                 qPrintable(QStringLiteral("%1x%2").arg(pagina.width()).arg(pagina.height())));
-        QCOMPARE(pagina.isGrayscale(), cinza);
-        QCOMPARE(primeiroPassoQuantizacao(e.captura()), (16 * 30 + 50) / 100); // libjpeg's table at 85
-        QCOMPARE(e.pagina().ImageHolder()->imagem().size(), pagina.size());
+        QVERIFY2(qAbs(page.width() - esperado.width()) <= 1 && qAbs(page.height() - esperado.height()) <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
+        QCOMPARE(page.isGrayscale(), cinza);
+        QCOMPARE(primeiroPassoQuantizacao(e.captureStation()), (16 * 30 + 50) / 100); // libjpeg's table at 85
+        QCOMPARE(e.page().ImageHolder()->picture().size(), page.size());
 
         // One page filed into the exam, whatever the source could still deliver.
         QCOMPARE(e.imagens(), 1);
-        QCOMPARE(e.w->catalogo().itens().size(), size_t(1));
-        QVERIFY(QFile::exists(QString(e.w->catalogo().itens().at(0).caminho).replace('\\', '/')));
+        QCOMPARE(e.w->catalogue().items().size(), size_t(1));
+        QVERIFY(QFile::exists(QString(e.w->catalogue().items().at(0).caminho).replace('\\', '/')));
     }
 
     void cancelaSemArquivar() {
         Station e;
         // Cancel in the scanner list: nothing at all.
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.dialogs.prompts().size(), size_t(1));
 
         // Cancel in the option dialog: nothing scanned.
         e.dialogs.clear();
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Accepted); });
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.dialogs.prompts().size(), size_t(2));
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
 
         // Cancel while scanning (a slow scanner): no message, nothing filed, the page stays usable.
         e.dialogs.clear();
-        e.escolher(0, [](capture::OpcoesScanner& o) {
+        e.escolher(0, [](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-delay"), true);
             o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
         });
         bool cancelado = false;
-        connect(&e.pagina(), &capture::ScannerPage::digitalizacaoIniciada, this,
-                [&](capture::ProgressoDigitalizacao* p) {
-                    QTimer::singleShot(300, p, [p, &cancelado] {
-                        cancelado = true;
-                        p->cancelar()->click();
-                    });
-                });
-        e.pagina().GoAcquire()->click();
+        connect(&e.page(), &capture::ScannerPage::scanStarted, this, [&](capture::ScanProgressDialog* p) {
+            QTimer::singleShot(300, p, [p, &cancelado] {
+                cancelado = true;
+                p->cancelButton()->click();
+            });
+        });
+        e.page().GoAcquire()->click();
         QVERIFY(cancelado);
         QCOMPARE(e.messageTexts(), QStringList{});
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
         QCOMPARE(e.imagens(), 0);
-        QVERIFY(e.pagina().GoAcquire()->isEnabled());
+        QVERIFY(e.page().GoAcquire()->isEnabled());
     }
 
     // A scanner that fails in the middle of the page, or ends it before its first line: the reason,
@@ -243,19 +241,19 @@ private slots:
             return;
         }
         Station e;
-        QFile antiga(e.captura());
+        QFile antiga(e.captureStation());
         QVERIFY(antiga.open(QIODevice::WriteOnly));
         antiga.write("velha");
         antiga.close();
-        e.escolher(0, [estado](capture::OpcoesScanner& o) {
+        e.escolher(0, [estado](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
-        e.pagina().GoAcquire()->click();
+        e.page().GoAcquire()->click();
         QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
-        QVERIFY(!QFile::exists(e.captura()));
+        QVERIFY(!QFile::exists(e.captureStation()));
         QCOMPARE(e.imagens(), 0);
-        QVERIFY(e.pagina().ImageHolder()->imagem().isNull());
+        QVERIFY(e.page().ImageHolder()->picture().isNull());
     }
 
     // A scan that does not stop when cancelled (here its lines are held up on the scanning thread):
@@ -278,23 +276,23 @@ private slots:
         const std::weak_ptr<scanner::Scanner> vigia = aparelho;
         auto presa = std::make_shared<Presa>();
 
-        capture::ProgressoDigitalizacao progresso;
-        progresso.setLimiteParada(300);
+        capture::ScanProgressDialog progress;
+        progress.setStopLimit(300);
         QTimer cancela;
-        connect(&cancela, &QTimer::timeout, &progresso, [&] {
+        connect(&cancela, &QTimer::timeout, &progress, [&] {
             if (presa->chegou.tryAcquire()) {
                 cancela.stop();
-                progresso.cancelar()->click();
+                progress.cancelButton()->click();
             }
         });
         cancela.start(10);
         QString erro;
         try {
-            progresso.digitalizar(aparelho, presa);
+            progress.scan(aparelho, presa);
         } catch (const scanner::ScannerError& e) {
             erro = e.message();
         }
-        QCOMPARE(erro, capture::ProgressoDigitalizacao::textoSemParada());
+        QCOMPARE(erro, capture::ScanProgressDialog::noStopText());
         aparelho.reset();
         QVERIFY(!vigia.expired()); // still held by the scanning thread
 
@@ -302,9 +300,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(vigia.expired(), 120000);
         // The scanner can be opened and used again.
         scanner::Scanner denovo(QStringLiteral("test:1"));
-        QImage pagina;
-        QCOMPARE(denovo.scanFirstPage(&pagina), scanner::Scanner::Result::Page);
-        QVERIFY(!pagina.isNull());
+        QImage page;
+        QCOMPARE(denovo.scanFirstPage(&page), scanner::Scanner::Result::Page);
+        QVERIFY(!page.isNull());
     }
 
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
@@ -312,8 +310,8 @@ private slots:
     void semBackend() {
         if (noFilho("semBackend")) {
             Station e;
-            e.pagina().GoAcquire()->click();
-            QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::textoSemScanner()});
+            e.page().GoAcquire()->click();
+            QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::noScannerText()});
             return;
         }
         QTemporaryDir vazio;

@@ -2,8 +2,8 @@
 // frame chosen on the track bar, its capture) and the video capture window of "Método 3" (driver
 // order, grab as a bitmap that files as JPEG, driver dialogs), in the workstation's main window with
 // a real laboratory database and the test-pattern cameras.
-#include "capture/captura.h"
 #include "capture/capturecontroller.h"
+#include "capture/capturestation.h"
 #include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videocapdialogs.h"
@@ -55,15 +55,15 @@ struct Station : test::CaptureStation {
         w.reset();
         QDir::setCurrent(pastaAnterior);
     }
-    capture::Captura& captura() const { return *w->captura(); }
-    capture::MciCapturePage& pagina() const { return captura().paginaCapMCI(); }
+    capture::CaptureStation& captureStation() const { return *w->captureStation(); }
+    capture::MciCapturePage& page() const { return captureStation().mciPage(); }
     // Answers the stage and piece chooser with macroscopy, piece 1.
     void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
-    QString retorno() const {
+    QString handBack() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
     QString guardada(int i) const {
-        return QString(w->catalogo().itens().at(size_t(i)).caminho).replace('\\', '/');
+        return QString(w->catalogue().items().at(size_t(i)).caminho).replace('\\', '/');
     }
 };
 
@@ -134,18 +134,18 @@ private slots:
         QFETCH(QByteArray, refusing);
         QFETCH(int, driver);
         qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
-        QTemporaryDir pasta;
-        Station e(QStringLiteral("000888"), pasta.path());
-        e.startMethod(capture::kMetodoJanelaCaptura);
+        QTemporaryDir folder;
+        Station e(QStringLiteral("000888"), folder.path());
+        e.startMethod(capture::kCaptureWindowMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
-        capture::VideoCap& cap = e.captura().videoCap();
+        capture::VideoCap& cap = e.captureStation().videoCap();
         QVERIFY(cap.hasWindow());
         QCOMPARE(cap.connectedDriver(), driver);
-        QVERIFY(e.pagina().VideoLabel()->isVisible() || !e.w->isVisible());
+        QVERIFY(e.page().VideoLabel()->isVisible() || !e.w->isVisible());
         if (driver < 0) {
-            e.pagina().JvXPButton15()->click();
-            QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::textoNaoCapturou()});
-            QVERIFY(!QFile::exists(e.retorno()));
+            e.page().JvXPButton15()->click();
+            QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
+            QVERIFY(!QFile::exists(e.handBack()));
             QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
             return;
         }
@@ -153,9 +153,9 @@ private slots:
         QCOMPARE(cap.source().frameRate(), 15);
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
         e.escolherMacro();
-        e.pagina().JvXPButton15()->click();
+        e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(formatoPorConteudo(e.retorno()), QByteArray("bmp"));
+        QCOMPARE(formatoPorConteudo(e.handBack()), QByteArray("bmp"));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         QCOMPARE(formatoPorConteudo(e.guardada(0)), QByteArray("jpeg"));
         // Filed, the method is activated again: the window is connected anew, live.
@@ -165,35 +165,35 @@ private slots:
 
     // The two dialogs change the device; a device without them disables their buttons for good.
     void driverDialogs() {
-        QTemporaryDir pasta;
-        Station e(QStringLiteral("000888"), pasta.path());
-        e.startMethod(capture::kMetodoJanelaCaptura);
-        capture::VideoCap& cap = e.captura().videoCap();
+        QTemporaryDir folder;
+        Station e(QStringLiteral("000888"), folder.path());
+        e.startMethod(capture::kCaptureWindowMethod);
+        capture::VideoCap& cap = e.captureStation().videoCap();
         QVERIFY(cap.HasFormatDialog());
         QVERIFY(cap.HasSourceDialog());
         QVERIFY(!cap.HasDisplayDialog());
-        QVERIFY(e.pagina().VideoFormatBtn()->isEnabled());
-        QVERIFY(e.pagina().VideoSourceBtn()->isEnabled());
+        QVERIFY(e.page().VideoFormatBtn()->isEnabled());
+        QVERIFY(e.page().VideoSourceBtn()->isEnabled());
 
         e.dialogs.answerDialog([](QDialog& d) {
             auto& f = static_cast<capture::VideoFormatDialog&>(d);
-            f.formatos()->setCurrentText(QStringLiteral("YUYV"));
-            f.tamanhos()->setCurrentIndex(f.tamanhos()->findData(QSize(320, 240)));
-            f.taxas()->setCurrentIndex(f.taxas()->findData(10));
+            f.formats()->setCurrentText(QStringLiteral("YUYV"));
+            f.sizes()->setCurrentIndex(f.sizes()->findData(QSize(320, 240)));
+            f.rates()->setCurrentIndex(f.rates()->findData(10));
             return int(QDialog::Accepted);
         });
-        e.pagina().VideoFormatBtn()->click();
+        e.page().VideoFormatBtn()->click();
         QCOMPARE(cap.source().frameRate(), 10);
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
         QCOMPARE(cap.source().pixelFormats(0).indexOf(QStringLiteral("YUYV")), 1);
 
         e.dialogs.answerDialog([](QDialog& d) {
             auto& s = static_cast<capture::VideoSourceDialog&>(d);
-            s.entradas()->setCurrentIndex(1);
-            emit s.entradas()->activated(1);
+            s.inputs()->setCurrentIndex(1);
+            emit s.inputs()->activated(1);
             return int(QDialog::Accepted);
         });
-        e.pagina().VideoSourceBtn()->click();
+        e.page().VideoSourceBtn()->click();
         QCOMPARE(cap.source().currentInput(), 1);
         QCOMPARE(e.messageTexts(), QStringList{});
 
@@ -214,46 +214,46 @@ private slots:
     // "Método 2": the track bar runs over the video's frames, moving it shows that frame, and the
     // capture files the frame shown.
     void videoFileCapture() {
-        QTemporaryDir pasta;
-        QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
-        Station e(QStringLiteral("000888"), pasta.path());
-        e.startMethod(capture::kMetodoVideoArquivo);
+        QTemporaryDir folder;
+        QVERIFY(test::writeTestVideo(QDir(folder.path()).filePath(QStringLiteral("VIDEO.AVI"))));
+        Station e(QStringLiteral("000888"), folder.path());
+        e.startMethod(capture::kVideoFileMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
-        QSlider* barra = e.pagina().VideoTBar();
-        QVERIFY(barra->isEnabled());
-        QCOMPARE(barra->minimum(), 0);
-        QCOMPARE(barra->maximum(), 249);
-        capture::VideoMci& mci = e.captura().videoMci();
-        QVERIFY(QTest::qWaitFor([&] { return !mci.quadroMostrado().isNull(); }, 30000));
-        QVERIFY(mci.quadroMostrado().pixelColor(10, 10).red() < 30); // frame 0
+        QSlider* progressBar = e.page().VideoTBar();
+        QVERIFY(progressBar->isEnabled());
+        QCOMPARE(progressBar->minimum(), 0);
+        QCOMPARE(progressBar->maximum(), 249);
+        capture::VideoMci& mci = e.captureStation().videoMci();
+        QVERIFY(QTest::qWaitFor([&] { return !mci.shownFrame().isNull(); }, 30000));
+        QVERIFY(mci.shownFrame().pixelColor(10, 10).red() < 30); // frame 0
 
         // The video window sits 5 pixels up and left of the area's position, at the area's size.
-        auto* janela = e.pagina().VideoArea()->findChild<VideoFileView*>();
-        QVERIFY(janela);
-        QCOMPARE(janela->geometry(),
-                 QRect(e.pagina().VideoArea()->pos() - QPoint(5, 5), e.pagina().VideoArea()->size()));
+        auto* ownerWindow = e.page().VideoArea()->findChild<VideoFileView*>();
+        QVERIFY(ownerWindow);
+        QCOMPARE(ownerWindow->geometry(),
+                 QRect(e.page().VideoArea()->pos() - QPoint(5, 5), e.page().VideoArea()->size()));
 
-        barra->setValue(200);
-        QVERIFY(QTest::qWaitFor(
-            [&] { return qAbs(mci.quadroMostrado().pixelColor(10, 10).red() - 200) < 25; }, 30000));
-        const QColor mostrada = mci.quadroMostrado().pixelColor(10, 10);
+        progressBar->setValue(200);
+        QVERIFY(QTest::qWaitFor([&] { return qAbs(mci.shownFrame().pixelColor(10, 10).red() - 200) < 25; },
+                                30000));
+        const QColor mostrada = mci.shownFrame().pixelColor(10, 10);
         e.escolherMacro();
-        e.pagina().JvXPButton15()->click();
+        e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         const QImage filed(e.guardada(0));
         QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - mostrada.red()) < 10);
 
         // Activated again (as after every capture): the first video is closed, one window remains.
-        e.startMethod(capture::kMetodoVideoArquivo);
-        e.startMethod(capture::kMetodoVideoArquivo);
-        QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
+        e.startMethod(capture::kVideoFileMethod);
+        e.startMethod(capture::kVideoFileMethod);
+        QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
                                   30000);
-        QVERIFY(mci.aberto());
+        QVERIFY(mci.isOpen());
         // "Método 3" closes the video.
-        e.startMethod(capture::kMetodoJanelaCaptura);
-        QVERIFY(!mci.aberto());
-        QTRY_COMPARE_WITH_TIMEOUT(e.pagina().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
+        e.startMethod(capture::kCaptureWindowMethod);
+        QVERIFY(!mci.isOpen());
+        QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
                                   30000);
     }
 
@@ -264,37 +264,37 @@ private slots:
         QTest::addColumn<QString>("chosen");
         QTest::addColumn<QByteArray>("format");
         QTest::newRow("Método 3 to JPEG")
-            << int(capture::kMetodoJanelaCaptura) << "foto.jpg" << QByteArray("jpeg");
+            << int(capture::kCaptureWindowMethod) << "foto.jpg" << QByteArray("jpeg");
         QTest::newRow("Método 2 to PNG")
-            << int(capture::kMetodoVideoArquivo) << "quadro.png" << QByteArray("png");
+            << int(capture::kVideoFileMethod) << "quadro.png" << QByteArray("png");
     }
     void folderCapture() {
         QFETCH(int, metodo);
         QFETCH(QString, chosen);
         QFETCH(QByteArray, format);
-        QTemporaryDir pasta;
-        QVERIFY(test::writeTestVideo(QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"))));
+        QTemporaryDir folder;
+        QVERIFY(test::writeTestVideo(QDir(folder.path()).filePath(QStringLiteral("VIDEO.AVI"))));
         QTemporaryDir destino;
-        Station e(QStringLiteral("000888"), pasta.path());
+        Station e(QStringLiteral("000888"), folder.path());
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.w->findChild<QComboBox*>(QStringLiteral("cbMetodoCapturaArq"))->setCurrentIndex(metodo);
         e.w->findChild<QPushButton*>(QStringLiteral("JvXPButton7"))->click();
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return metodo == capture::kMetodoJanelaCaptura
-                           ? e.captura().videoCap().hasPicture()
-                           : !e.captura().videoMci().quadroMostrado().isNull();
+                return metodo == capture::kCaptureWindowMethod
+                           ? e.captureStation().videoCap().hasPicture()
+                           : !e.captureStation().videoMci().shownFrame().isNull();
             },
             30000));
-        const QString arquivo = QDir(destino.path()).filePath(chosen);
-        e.dialogs.answerText(arquivo);
-        e.pagina().JvXPButton15()->click();
+        const QString file = QDir(destino.path()).filePath(chosen);
+        e.dialogs.answerText(file);
+        e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(formatoPorConteudo(arquivo), format);
+        QCOMPARE(formatoPorConteudo(file), format);
         QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
                  QByteArray("bmp"));
-        QVERIFY(!QFile::exists(e.retorno()));
+        QVERIFY(!QFile::exists(e.handBack()));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
     }
 
@@ -313,21 +313,20 @@ private slots:
     void videoFileMissing() {
         QFETCH(QString, fixture);
         QFETCH(QString, status);
-        QTemporaryDir pasta;
-        const QString path = QDir(pasta.path()).filePath(QStringLiteral("VIDEO.AVI"));
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("VIDEO.AVI"));
         if (fixture == QLatin1String("audio-first"))
             QVERIFY(test::writeTestVideo(path, 25, true));
         else if (fixture == QLatin1String("text"))
             QVERIFY(test::writeFile(path, "nada\n"));
-        Station e(QStringLiteral("000888"), pasta.path());
-        e.startMethod(capture::kMetodoVideoArquivo);
+        Station e(QStringLiteral("000888"), folder.path());
+        e.startMethod(capture::kVideoFileMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
-        QVERIFY(!e.pagina().VideoTBar()->isEnabled());
-        QVERIFY2(e.pagina().VideoLabel()->text().contains(status),
-                 qPrintable(e.pagina().VideoLabel()->text()));
-        QVERIFY(!e.captura().videoMci().aberto());
-        e.pagina().JvXPButton15()->click();
-        QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::textoNaoCapturou()});
+        QVERIFY(!e.page().VideoTBar()->isEnabled());
+        QVERIFY2(e.page().VideoLabel()->text().contains(status), qPrintable(e.page().VideoLabel()->text()));
+        QVERIFY(!e.captureStation().videoMci().isOpen());
+        e.page().JvXPButton15()->click();
+        QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
     }
 
@@ -345,8 +344,8 @@ private slots:
         QVERIFY(cap.ConnectCapture());
         cap.StartPreview();
         QCOMPARE(cap.connectedDriver(), 0);
-        QTemporaryDir pasta;
-        const QString grab = QDir(pasta.path()).filePath(QStringLiteral("captura.jpg"));
+        QTemporaryDir folder;
+        const QString grab = QDir(folder.path()).filePath(QStringLiteral("captura.jpg"));
         cap.SetGrabFileName(grab);
         QVERIFY(!cap.GrabFrameToFile());
         QVERIFY(!QFile::exists(grab));
@@ -378,9 +377,9 @@ private slots:
         cap.SetCaptureArea(&area);
         QVERIFY(cap.ConnectCapture());
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
-        QTemporaryDir pasta;
+        QTemporaryDir folder;
         const QString longo =
-            QDir(pasta.path()).filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".bmp"));
+            QDir(folder.path()).filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".bmp"));
         cap.SetGrabFileName(longo);
         try {
             cap.GrabFrameToFile();
@@ -388,7 +387,7 @@ private slots:
         } catch (const Error& e) {
             QVERIFY(e.message().contains(QStringLiteral("longo demais")));
         }
-        QCOMPARE(QDir(pasta.path()).entryList(QDir::Files), QStringList{});
+        QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{});
     }
 };
 

@@ -1,6 +1,6 @@
 #include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "tests/support/exambench.h"
@@ -44,12 +44,12 @@ struct Exame {
     ThumbnailLoader fonte;
     ExamCatalogue catalogo{*b.session};
     ThumbnailStrip tira{catalogo, fonte};
-    PainelImagemSelecionada painel{catalogo, b.dialogs};
+    SelectedImagePanel painel{catalogo, b.dialogs};
 
     explicit Exame(bool comArquivos = true, const test::FirebirdServer* servidor = nullptr)
         : b("000123", servidor) {
         catalogo.setEditor(&editor);
-        catalogo.setHoje([] { return QDate(2024, 5, 17); });
+        catalogo.setToday([] { return QDate(2024, 5, 17); });
         tira.resize(600, 142);
         if (comArquivos)
             for (const char* nome : {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"})
@@ -58,14 +58,14 @@ struct Exame {
     }
     QString raiz() const { return b.lab.imageRoot(); }
     int indiceDe(const QString& nome) const {
-        for (size_t i = 0; i < catalogo.itens().size(); ++i)
-            if (fileNameOf(catalogo.itens()[i].caminho) == nome)
+        for (size_t i = 0; i < catalogo.items().size(); ++i)
+            if (fileNameOf(catalogo.items()[i].caminho) == nome)
                 return int(i);
         return -1;
     }
     QStringList nomes() const {
         QStringList n;
-        for (const ItemCatalogo& i : catalogo.itens())
+        for (const ItemCatalogo& i : catalogo.items())
             n << fileNameOf(i.caminho);
         return n;
     }
@@ -94,20 +94,20 @@ private slots:
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
         ExamCatalogue catalogo(*b.session);
-        catalogo.setHoje([] { return QDate(2025, 2, 1); });
-        QSignalSpy recarregado(&catalogo, &ExamCatalogue::recarregado);
+        catalogo.setToday([] { return QDate(2025, 2, 1); });
+        QSignalSpy recarregado(&catalogo, &ExamCatalogue::reloaded);
         catalogo.AtualizarCatalogo();
         QCOMPARE(recarregado.size(), 1);
         QStringList vistos;
-        for (const ItemCatalogo& i : catalogo.itens())
+        for (const ItemCatalogo& i : catalogo.items())
             vistos << i.etapa + i.peca + "/" + i.ordem + " " + i.caminho.mid(b.lab.imageRoot().size());
         const QStringList esperados = {"A1/1 2024\\05\\000123A11.jpg", "A1/2 2024\\05\\000123A12.jpg",
                                        "A1/3 2024\\06\\000123A13.jpg", "A2/1 2024\\05\\000123A21.jpg",
                                        "I1/4 2025\\02\\000123I14.jpg", "I2/1 2024\\06\\000123I21.jpg",
                                        "C1/1 2024\\06\\000123C11.jpg", "R1/1 2024\\05\\000123R1.jpg"};
         QCOMPARE(vistos, esperados);
-        QCOMPARE(catalogo.itens().front().legenda, QStringLiteral("Peça recebida em formol."));
-        QVERIFY(catalogo.itens().front().caminho.startsWith(b.lab.imageRoot()));
+        QCOMPARE(catalogo.items().front().legenda, QStringLiteral("Peça recebida em formol."));
+        QVERIFY(catalogo.items().front().caminho.startsWith(b.lab.imageRoot()));
         QVERIFY(QFileInfo(b.lab.imageRoot() + "2025/02").isDir());
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
     }
@@ -242,7 +242,7 @@ private slots:
         gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
         QTRY_VERIFY(!e.fonte.busy());
         QCoreApplication::processEvents();
-        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        e.catalogo.select(e.indiceDe("000123A21.jpg"));
         QMultiHash<QString, QPointer<ThumbnailTile>> antes;
         for (ThumbnailTile* tile : e.tira.tiles())
             antes.insert(tile->accessibleName(), tile);
@@ -255,7 +255,7 @@ private slots:
         for (int i = 0; i < nomes.size(); ++i) {
             ThumbnailTile* tile = depois[size_t(i)];
             QCOMPARE(tile->accessibleName(), nomes[i]);
-            QCOMPARE(tile->path(), diskPath(e.catalogo.itens()[size_t(i)].caminho));
+            QCOMPARE(tile->path(), diskPath(e.catalogo.items()[size_t(i)].caminho));
             QCOMPARE(tile->index(), i);
             QCOMPARE(tile->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
             QCOMPARE(tile->pos(), QPoint(ThumbnailStrip::kLeft + ThumbnailStrip::kStepX * (i % 4),
@@ -391,7 +391,7 @@ private slots:
         QTEST(e.painel.lbEtapa()->text(), "etapa");
         QTEST(e.painel.edPeca()->text(), "peca");
         QTEST(e.painel.Memo1()->toPlainText(), "legenda");
-        const QString id = e.b.dm->consultaMultiUso(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
+        const QString id = e.b.dm->multiUseQuery(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
                                .rows.at(0)
                                .at(0)
                                .toString();
@@ -403,7 +403,7 @@ private slots:
     void selectingAMissingFileSaysSo() {
         Exame e;
         QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
         QVERIFY(e.editor.abertos.isEmpty());
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
         QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Atenção"));
@@ -416,13 +416,13 @@ private slots:
         QTemporaryDir dir;
         const QString foto = dir.filePath("foto.jpg");
         ScriptedDialogs dialogs;
-        QVERIFY(!perguntarAbrirAnotacao(dialogs, foto));
+        QVERIFY(!askOpenAnnotation(dialogs, foto));
         QVERIFY(dialogs.prompts().empty());
         QFile(foto + ".tif").open(QIODevice::WriteOnly);
         dialogs.answer(QMessageBox::Yes);
         dialogs.answer(QMessageBox::No);
-        QVERIFY(perguntarAbrirAnotacao(dialogs, foto));
-        QVERIFY(!perguntarAbrirAnotacao(dialogs, foto));
+        QVERIFY(askOpenAnnotation(dialogs, foto));
+        QVERIFY(!askOpenAnnotation(dialogs, foto));
         QCOMPARE(dialogs.prompts().size(), size_t(2));
         QCOMPARE(dialogs.prompts()[1].title, QStringLiteral("Pergunta"));
         QCOMPARE(dialogs.prompts()[1].text, QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
@@ -447,7 +447,7 @@ private slots:
     // takes the selection with it.
     void selectionFollowsTheImage() {
         Exame e;
-        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        e.catalogo.select(e.indiceDe("000123A21.jpg"));
         QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 2);
         e.b.lab.isql(
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
@@ -479,7 +479,7 @@ private slots:
                  QStringLiteral(
                      "Não há imagem selecionada, clique sobre uma imagem para poder escrever a legenda."));
         e.b.dialogs.clear();
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
         digitar(e.painel.Memo1(), "d'a\"g");
         QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
         digitar(e.painel.Memo1(), "ção");
@@ -489,7 +489,7 @@ private slots:
         QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
         QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("dag\nçãoé"));
         QVERIFY(e.b.dialogs.prompts().empty());
-        e.catalogo.limparSelecao();
+        e.catalogo.clearSelection();
         QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
         QCOMPARE(e.painel.Memo1()->toPlainText(), QString());
@@ -509,16 +509,15 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QString, consulta);
         Exame e;
-        e.catalogo.selecionar(e.indiceDe(nome));
+        e.catalogo.select(e.indiceDe(nome));
         const QString legenda = QStringLiteral("Lâmina d'água \"HE\"\nsegunda linha");
         e.painel.Memo1()->setPlainText(legenda); // as pasted
-        QSignalSpy recarregado(&e.catalogo, &ExamCatalogue::recarregado);
+        QSignalSpy recarregado(&e.catalogo, &ExamCatalogue::reloaded);
         e.painel.JvXPButton9()->click();
         QCOMPARE(recarregado.size(), 1);
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->consultaMultiUso(data::Statement{consulta, {}}).rows.at(0).at(0).toString(),
-                 legenda);
-        QCOMPARE(e.catalogo.itemSelecionado()->legenda, legenda);
+        QCOMPARE(e.b.dm->multiUseQuery(data::Statement{consulta, {}}).rows.at(0).at(0).toString(), legenda);
+        QCOMPARE(e.catalogo.selectedItem()->legenda, legenda);
         QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
     }
 
@@ -526,7 +525,7 @@ private slots:
     // not kept, and the panel no longer shows the image.
     void savingTheLegendOfAnImageRemovedElsewhere() {
         Exame e;
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
         e.b.lab.isql(
             "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND IMMA_NR_IMAGEM=2;\nCOMMIT;");
         e.painel.Memo1()->setPlainText("tarde demais");
@@ -563,14 +562,14 @@ private slots:
         QFETCH(QString, esperada);
         Exame e;
         const data::Statement ler{"select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2", {}};
-        QVERIFY(e.b.dm->ExecutaSQL(data::sql::atualizaLegenda("A", gravada, "000123", "1", "2")));
+        QVERIFY(e.b.dm->ExecutaSQL(data::sql::updateLegend("A", gravada, "000123", "1", "2")));
         e.catalogo.AtualizarCatalogo();
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
         if (!digitada.isEmpty())
             e.painel.Memo1()->setPlainText(digitada);
         e.painel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->consultaMultiUso(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
+        QCOMPARE(e.b.dm->multiUseQuery(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
     }
 
     // The database keeps Windows-1252 text: a character outside it is named in Portuguese, nothing is
@@ -588,8 +587,8 @@ private slots:
         QFETCH(QString, caractere);
         QFETCH(QString, codigo);
         Exame e;
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
-        const QString antes = e.catalogo.itemSelecionado()->legenda;
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
+        const QString antes = e.catalogo.selectedItem()->legenda;
         e.painel.Memo1()->setPlainText(legenda);
         e.painel.JvXPButton9()->click();
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
@@ -599,14 +598,14 @@ private slots:
         QVERIFY2(aviso.text.contains(codigo), qPrintable(aviso.text));
         QVERIFY(aviso.text.contains("não foi gravada"));
         QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
-        QCOMPARE(e.catalogo.itemSelecionado()->legenda, antes);
+        QCOMPARE(e.catalogo.selectedItem()->legenda, antes);
         // Euro sign, curly quotes and accented letters are Windows-1252: stored as typed.
         e.b.dialogs.clear();
         const QString valida = QStringLiteral("Peça “A” – 5 € ção");
         e.painel.Memo1()->setPlainText(valida);
         e.painel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.catalogo.itemSelecionado()->legenda, valida);
+        QCOMPARE(e.catalogo.selectedItem()->legenda, valida);
     }
 
     // No exam open: "Salvar" does nothing, and the database is not even reached.
@@ -616,10 +615,10 @@ private slots:
         ScriptedDialogs dialogs;
         ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
         ExamCatalogue catalogo(session);
-        PainelImagemSelecionada painel(catalogo, dialogs);
-        catalogo.limpar();
+        SelectedImagePanel painel(catalogo, dialogs);
+        catalogo.clear();
         painel.JvXPButton9()->click();
-        catalogo.SalvarLegenda(QStringLiteral("sem exame"));
+        catalogo.saveLegend(QStringLiteral("sem exame"));
         QVERIFY(!session.existingModule());
         QVERIFY(dialogs.prompts().empty());
     }
@@ -633,7 +632,7 @@ private slots:
         Exame e(true, &servidor);
         const QStringList nomes = e.nomes();
         QCOMPARE(nomes.size(), 4);
-        e.catalogo.selecionar(e.indiceDe("000123A12.jpg"));
+        e.catalogo.select(e.indiceDe("000123A12.jpg"));
         const int selecionada = e.catalogo.IndiceImagemSelecionada();
         const QString digitada = QStringLiteral("margem livre\nsegunda linha");
         e.painel.Memo1()->setPlainText(digitada);
@@ -649,7 +648,7 @@ private slots:
         mantido();
         // "Salvar" finds no database to connect to: the error goes on to the program's report (the
         // exam session connects again before every action, as in the workstation).
-        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.SalvarLegenda(e.painel.Memo1()->toPlainText()));
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.saveLegend(e.painel.Memo1()->toPlainText()));
         QVERIFY(e.b.dialogs.prompts().empty());
         mantido();
 
@@ -658,7 +657,7 @@ private slots:
         mantido();
         e.painel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.catalogo.itemSelecionado()->legenda, digitada);
+        QCOMPARE(e.catalogo.selectedItem()->legenda, digitada);
 
         // Restarted between two actions: the next one simply works.
         servidor.stop();
@@ -707,7 +706,7 @@ private slots:
             e.b.lab.isql(
                 "CREATE EXCEPTION GUARDADA 'imagem guardada';\nSET TERM ^ ;\nCREATE TRIGGER GUARDA FOR "
                 "IMAGENSMACRO BEFORE DELETE AS BEGIN EXCEPTION GUARDADA; END^\nSET TERM ; ^\nCOMMIT;\n");
-        e.catalogo.selecionar(e.indiceDe("000123A21.jpg"));
+        e.catalogo.select(e.indiceDe("000123A21.jpg"));
         e.b.dialogs.clear();
         e.b.dialogs.answer(resposta);
         e.tira.openMenu(e.indiceDe("000123A12.jpg"), {});
@@ -725,7 +724,7 @@ private slots:
         QCOMPARE(QFileInfo::exists(arquivo), !removida && !arquivoAusente);
         QCOMPARE(QFileInfo::exists(arquivo + ".tif"), !removida);
         // The selection stays on the image the user chose.
-        QCOMPARE(e.catalogo.itemSelecionado()->caminho, e.raiz() + "2024\\05\\000123A21.jpg");
+        QCOMPARE(e.catalogo.selectedItem()->caminho, e.raiz() + "2024\\05\\000123A21.jpg");
     }
 
     // A stored name registered by another row (another stage, or another exam whose number differs
@@ -757,7 +756,7 @@ private slots:
         e.catalogo.AtualizarCatalogo();
         e.b.dialogs.clear();
         e.b.dialogs.answer(QMessageBox::Yes);
-        e.catalogo.ExcluirImagem(e.indiceDe("000123A12.jpg"));
+        e.catalogo.removeImage(e.indiceDe("000123A12.jpg"));
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(2));
         const auto& aviso = e.b.dialogs.prompts()[1];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
@@ -776,13 +775,13 @@ private slots:
         e.b.dialogs.clear();
         e.b.dialogs.answer(QMessageBox::Yes);
         const int ultima = [&] {
-            for (size_t i = 0; i < e.catalogo.itens().size(); ++i)
-                if (e.catalogo.itens()[i].ordem == "8")
+            for (size_t i = 0; i < e.catalogo.items().size(); ++i)
+                if (e.catalogo.items()[i].ordem == "8")
                     return int(i);
             return -1;
         }();
         QVERIFY(ultima >= 0);
-        e.catalogo.ExcluirImagem(ultima);
+        e.catalogo.removeImage(ultima);
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the question only
         QVERIFY(!QFileInfo::exists(arquivo));
         QVERIFY(!QFileInfo::exists(arquivo + ".tif"));

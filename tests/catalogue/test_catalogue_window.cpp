@@ -1,5 +1,5 @@
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/panel/painelimagem.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "platform/imaging/imageview.h"
@@ -39,7 +39,7 @@ private slots:
 
         dialogs.answerDialog([](QDialog& d) {
             auto& dialogo = static_cast<TfmExamAbrir&>(d);
-            dialogo.logica().clickRow(0); // 000123
+            dialogo.logic().clickRow(0); // 000123
             dialogo.buAbrir()->click();
             return dialogo.result();
         });
@@ -47,10 +47,10 @@ private slots:
         QVERIFY(w.tuAbrirFechar()->isChecked());
         QVERIFY(w.findChild<QWidget*>("buVelmoArquivo")->isEnabled());
         QCOMPARE(w.findChild<QLabel*>("lbNumExame")->text(), QStringLiteral("000123"));
-        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(4));
-        QVERIFY(w.tiraMiniaturas()->isVisibleTo(&w));
+        QCOMPARE(w.thumbnailStrip()->tiles().size(), size_t(4));
+        QVERIFY(w.thumbnailStrip()->isVisibleTo(&w));
 
-        QTest::mouseClick(w.tiraMiniaturas()->tiles()[2], Qt::LeftButton);
+        QTest::mouseClick(w.thumbnailStrip()->tiles()[2], Qt::LeftButton);
         QCOMPARE(w.IndiceImagemSelecionada(), 2);
         QCOMPARE(w.pnVelmoInfo()->lbEtapa()->text(), QStringLiteral("Macroscopia"));
         QCOMPARE(w.pnVelmoInfo()->edPeca()->text(), QStringLiteral("2"));
@@ -63,13 +63,13 @@ private slots:
         QVERIFY(test::patternImage(64, 64).save(origem));
         test::answerChooser(dialogs, "C", 1);
         QVERIFY(w.InserirImagemEmExame(origem));
-        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(5));
+        QCOMPARE(w.thumbnailStrip()->tiles().size(), size_t(5));
         QCOMPARE(w.IndiceImagemSelecionada(), 2);
 
         w.tuAbrirFechar()->click();
         QVERIFY(!w.tuAbrirFechar()->isChecked());
         QVERIFY(!w.findChild<QWidget*>("buVelmoArquivo")->isEnabled());
-        QVERIFY(w.tiraMiniaturas()->tiles().empty());
+        QVERIFY(w.thumbnailStrip()->tiles().empty());
         QCOMPARE(w.IndiceImagemSelecionada(), -1);
         QVERIFY(!w.findChild<ImageView*>("Xpress1")->hasImage());
         QVERIFY(w.findChild<QLabel*>("lbNumExame")->text().isEmpty());
@@ -110,10 +110,10 @@ private slots:
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.resize(1000, 700);
         w.show();
-        w.ativacao();
-        const auto& tiles = w.tiraMiniaturas()->tiles();
+        w.handleActivation();
+        const auto& tiles = w.thumbnailStrip()->tiles();
         QCOMPARE(tiles.size(), size_t(4));
-        QCOMPARE(w.catalogo().itens()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
+        QCOMPARE(w.catalogue().items()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));
         QTRY_COMPARE_WITH_TIMEOUT(int(tiles[0]->state()), estado, 60000);
         auto* view = w.findChild<ImageView*>("Xpress1");
 
@@ -135,10 +135,10 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({"2024/0042"}, lab.programFolder(), dialogs);
-        w.ativacao();
+        w.handleActivation();
         QVERIFY(w.tuAbrirFechar()->isChecked());
-        QCOMPARE(w.tiraMiniaturas()->tiles().size(), size_t(1));
-        QCOMPARE(w.tiraMiniaturas()->tiles()[0]->accessibleName(), QStringLiteral("2024_0042I11.jpg"));
+        QCOMPARE(w.thumbnailStrip()->tiles().size(), size_t(1));
+        QCOMPARE(w.thumbnailStrip()->tiles()[0]->accessibleName(), QStringLiteral("2024_0042I11.jpg"));
     }
 
     void cancelledDialogLeavesTheToggleReleased() {

@@ -33,9 +33,10 @@ private slots:
             QTest::keyClick(&d, Qt::Key_Return);
             return d.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000123", "José", 2, estado});
-        QTEST(answer.etapa, "etapa");
-        QCOMPARE(answer.peca, 1);
+        const StageChoice answer =
+            chooseStageAndPiece(dialogs, data::ExamHeader{"000123", "José", 2, estado});
+        QTEST(answer.stage, "etapa");
+        QCOMPARE(answer.piece, 1);
         QCOMPARE(dialogs.prompts().size(), size_t(1)); // the chooser itself, no warning
         QCOMPARE(dialogs.prompts()[0].title, QStringLiteral("Escolher"));
     }
@@ -44,17 +45,17 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerDialog([&](QDialog& d) {
             auto& chooser = static_cast<TfmMensagemEscolher&>(d);
-            [&] { QCOMPARE(chooser.comboEtapa()->currentIndex(), -1); }();
-            chooser.botaoContinuar()->click(); // nothing chosen: warning, dialog stays
+            [&] { QCOMPARE(chooser.stageCombo()->currentIndex(), -1); }();
+            chooser.continueButton()->click(); // nothing chosen: warning, dialog stays
             [&] { QCOMPARE(chooser.result(), int(QDialog::Rejected)); }();
-            chooser.comboEtapa()->setCurrentIndex(1);
-            chooser.spinPeca()->setValue(2);
-            chooser.botaoContinuar()->click();
+            chooser.stageCombo()->setCurrentIndex(1);
+            chooser.pieceSpin()->setValue(2);
+            chooser.continueButton()->click();
             return chooser.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000999", "Sérgio", 2, "L"});
-        QCOMPARE(answer.etapa, QStringLiteral("C"));
-        QCOMPARE(answer.peca, 2);
+        const StageChoice answer = chooseStageAndPiece(dialogs, data::ExamHeader{"000999", "Sérgio", 2, "L"});
+        QCOMPARE(answer.stage, QStringLiteral("C"));
+        QCOMPARE(answer.piece, 2);
         const auto warnings = dialogs.prompts(ScriptedDialogs::Kind::Message);
         QCOMPARE(warnings.size(), size_t(1));
         QCOMPARE(warnings[0].title, QStringLiteral("Escolha obrigatória"));
@@ -76,15 +77,15 @@ private slots:
         QFETCH(int, qtdPecas);
         ScriptedDialogs dialogs;
         TfmMensagemEscolher chooser(dialogs);
-        chooser.prepararPeca(qtdPecas);
-        QTEST(chooser.spinPeca()->isEnabled(), "enabled");
-        QTEST(chooser.spinPeca()->maximum(), "maximum");
-        QCOMPARE(chooser.spinPeca()->minimum(), 1);
-        chooser.spinPeca()->setValue(-1);
-        QCOMPARE(chooser.peca(), 1);
-        if (chooser.spinPeca()->isEnabled()) {
-            chooser.spinPeca()->setValue(99);
-            QCOMPARE(chooser.peca(), chooser.spinPeca()->maximum());
+        chooser.preparePiece(qtdPecas);
+        QTEST(chooser.pieceSpin()->isEnabled(), "enabled");
+        QTEST(chooser.pieceSpin()->maximum(), "maximum");
+        QCOMPARE(chooser.pieceSpin()->minimum(), 1);
+        chooser.pieceSpin()->setValue(-1);
+        QCOMPARE(chooser.piece(), 1);
+        if (chooser.pieceSpin()->isEnabled()) {
+            chooser.pieceSpin()->setValue(99);
+            QCOMPARE(chooser.piece(), chooser.pieceSpin()->maximum());
         }
     }
 
@@ -100,13 +101,14 @@ private slots:
         ScriptedDialogs dialogs;
         dialogs.answerDialog([](QDialog& d) {
             auto& chooser = static_cast<TfmMensagemEscolher&>(d);
-            chooser.spinPeca()->setValue(-5);
-            chooser.botaoContinuar()->click();
+            chooser.pieceSpin()->setValue(-5);
+            chooser.continueButton()->click();
             return chooser.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"001000", "", qtdPecas, "A"});
-        QCOMPARE(answer.etapa, QStringLiteral("A"));
-        QCOMPARE(answer.peca, 1);
+        const StageChoice answer =
+            chooseStageAndPiece(dialogs, data::ExamHeader{"001000", "", qtdPecas, "A"});
+        QCOMPARE(answer.stage, QStringLiteral("A"));
+        QCOMPARE(answer.piece, 1);
         QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).size(), size_t(0));
     }
 
@@ -117,8 +119,8 @@ private slots:
             d.close();
             return d.result();
         });
-        const EscolhaEtapa answer = escolherEtapaPeca(dialogs, data::ExamHeader{"000123", "José", 2, "A"});
-        QVERIFY(answer.etapa.isEmpty());
+        const StageChoice answer = chooseStageAndPiece(dialogs, data::ExamHeader{"000123", "José", 2, "A"});
+        QVERIFY(answer.stage.isEmpty());
     }
 };
 

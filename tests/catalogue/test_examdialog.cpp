@@ -29,7 +29,7 @@ struct Dialogo {
         d.activateWindow();
         if (!QTest::qWaitForWindowActive(&d))
             qWarning("the dialog did not become active");
-        d.preparar();
+        d.prepare();
     }
     // Types `texto` into the search box, `intervalo` milliseconds between keys, then Enter.
     void digitarEEnter(const QString& texto, qint64 intervalo) {
@@ -40,7 +40,7 @@ struct Dialogo {
         QTest::keyClick(d.wwProcura(), Qt::Key_Return);
     }
     QString exameAtual() const {
-        const int l = d.logica().currentRow();
+        const int l = d.logic().currentRow();
         return l < 0 ? QString() : d.dxDBGrid1()->model()->index(l, 0).data().toString();
     }
 };
@@ -210,10 +210,10 @@ private slots:
         QFETCH(bool, reabrir);
         Dialogo t;
         if (reabrir) {
-            t.d.logica().clickRow(4);
+            t.d.logic().clickRow(4);
             t.d.buAbrir()->click();
             t.d.show();
-            t.d.preparar();
+            t.d.prepare();
             QCOMPARE(t.d.wwProcura()->selectedText(), QStringLiteral("2024/0042"));
         } else {
             for (const char c : {'0', '0', '1'}) {
@@ -259,10 +259,10 @@ private slots:
 
     void reopeningPreselectsTheLastExam() {
         Dialogo t;
-        t.d.logica().clickRow(4);
+        t.d.logic().clickRow(4);
         t.d.buAbrir()->click();
         t.d.show();
-        t.d.preparar();
+        t.d.prepare();
         QCOMPARE(t.exameAtual(), QStringLiteral("2024/0042"));
         QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2024/0042"));
         QCOMPARE(t.d.wwProcura()->selectedText(), QStringLiteral("2024/0042"));
@@ -276,7 +276,7 @@ private slots:
         b.lab.isql("UPDATE EXAMES SET ESTADO='L';COMMIT;");
         TfmExamAbrir d(*b.dm, b.dialogs);
         d.show();
-        d.preparar();
+        d.prepare();
         QCOMPARE(d.StatusBar()->text(), QStringLiteral("0 Exame(s)"));
         d.buAbrir()->click();
         QCOMPARE(d.result(), int(QDialog::Rejected));
@@ -288,37 +288,37 @@ private slots:
         test::ExamBench b;
         ExamCatalogue catalogo(*b.session);
         ExamControl controle(*b.session, catalogo);
-        QSignalSpy aberto(&controle, &ExamControl::exameAberto);
-        QSignalSpy fechado(&controle, &ExamControl::exameFechado);
+        QSignalSpy aberto(&controle, &ExamControl::examOpened);
+        QSignalSpy fechado(&controle, &ExamControl::examClosed);
 
         b.dialogs.answerDialog([](QDialog& d) { return int(d.Rejected); });
-        QCOMPARE(controle.tuAbrirFecharClicado(true), false);
+        QCOMPARE(controle.toggleClicked(true), false);
         QVERIFY(!b.dm->quDadosGerais());
         QCOMPARE(aberto.size(), 0);
 
         b.dialogs.answerDialog([](QDialog& d) {
             auto& dialogo = static_cast<TfmExamAbrir&>(d);
             [&] { QCOMPARE(dialogo.StatusBar()->text(), QStringLiteral("5 Exame(s)")); }();
-            dialogo.logica().clickRow(0);
+            dialogo.logic().clickRow(0);
             dialogo.buAbrir()->click();
             return dialogo.result();
         });
-        QCOMPARE(controle.tuAbrirFecharClicado(true), true);
+        QCOMPARE(controle.toggleClicked(true), true);
         QCOMPARE(b.dm->numExame(), QStringLiteral("000123"));
-        QCOMPARE(catalogo.itens().size(), size_t(4));
+        QCOMPARE(catalogo.items().size(), size_t(4));
         QCOMPARE(aberto.size(), 1);
-        catalogo.selecionar(0);
+        catalogo.select(0);
 
-        QCOMPARE(controle.tuAbrirFecharClicado(false), false);
+        QCOMPARE(controle.toggleClicked(false), false);
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.itens().empty());
+        QVERIFY(catalogo.items().empty());
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
         QCOMPARE(fechado.size(), 1);
 
         // Another exam: nothing of the first one stays selected.
-        catalogo.selecionar(0);
+        catalogo.select(0);
         controle.AbrirExame("2024/0042");
-        QCOMPARE(catalogo.itens().size(), size_t(1));
+        QCOMPARE(catalogo.items().size(), size_t(1));
         QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
     }
 
@@ -332,21 +332,21 @@ private slots:
         test::ExamBench b({}, &servidor);
         ExamCatalogue catalogo(*b.session);
         ExamControl controle(*b.session, catalogo);
-        QSignalSpy fechado(&controle, &ExamControl::exameFechado);
+        QSignalSpy fechado(&controle, &ExamControl::examClosed);
         controle.AbrirExame("000123");
-        QCOMPARE(catalogo.itens().size(), size_t(4));
+        QCOMPARE(catalogo.items().size(), size_t(4));
 
         servidor.stop();
-        QCOMPARE(controle.tuAbrirFecharClicado(false), false);
-        QVERIFY(!controle.aberto());
+        QCOMPARE(controle.toggleClicked(false), false);
+        QVERIFY(!controle.isOpen());
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.itens().empty());
+        QVERIFY(catalogo.items().empty());
         QCOMPARE(fechado.size(), 1);
 
         QVERIFY2(servidor.start(), qPrintable(servidor.error()));
         controle.AbrirExame("2024/0042");
         QCOMPARE(b.dm->numExame(), QStringLiteral("2024/0042"));
-        QCOMPARE(catalogo.itens().size(), size_t(1));
+        QCOMPARE(catalogo.items().size(), size_t(1));
     }
 };
 

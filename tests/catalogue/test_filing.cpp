@@ -20,7 +20,7 @@ using Outcome = FilingResult::Outcome;
 namespace {
 
 const QDate kMaio2024(2024, 5, 17);
-Hoje maio() {
+Today maio() {
     return [] { return kMaio2024; };
 }
 
@@ -34,7 +34,7 @@ QString gravarFoto(const QTemporaryDir& dir, const QString& nome, const char* fo
 }
 
 QString linha(test::ExamBench& b, const QString& sqlText, const QVariantList& valores) {
-    const auto rs = b.dm->consultaMultiUso(data::Statement{sqlText, valores});
+    const auto rs = b.dm->multiUseQuery(data::Statement{sqlText, valores});
     if (rs.empty())
         return QStringLiteral("<none>");
     QStringList partes;
@@ -135,7 +135,7 @@ private slots:
         QTemporaryDir fontes;
         const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
         ImageInsertion insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &ImageInsertion::imagemInserida);
+        QSignalSpy inserida(&insercao, &ImageInsertion::imageFiled);
         b.choose(etapa, peca);
         QVERIFY(insercao.InserirImagemEmExame(origem));
         QCOMPARE(inserida.size(), 1);
@@ -182,9 +182,8 @@ private slots:
         QTest::addColumn<bool>("abandona");
         QTest::addColumn<bool>("origemLegivel");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("no exam open") << "" << false << true << "Atenção|" + textoSemExame();
-        QTest::newRow("exam without request row")
-            << "001000" << false << true << "Atenção|" + textoSemExame();
+        QTest::newRow("no exam open") << "" << false << true << "Atenção|" + noExamText();
+        QTest::newRow("exam without request row") << "001000" << false << true << "Atenção|" + noExamText();
         QTest::newRow("chooser closed without a choice") << "000123" << true << true << "";
         QTest::newRow("unreadable source")
             << "000123" << false << false << "Erro|Não foi possível fazer inserir a imagem selecionada.\r";
@@ -403,7 +402,7 @@ private slots:
             "END^\nSET TERM ; ^\nCOMMIT;\n");
         QTemporaryDir fontes;
         ImageInsertion insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &ImageInsertion::imagemInserida);
+        QSignalSpy inserida(&insercao, &ImageInsertion::imageFiled);
         b.choose("C", 1);
         QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));
         const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);

@@ -13,7 +13,7 @@ using namespace sorvan::data;
 
 namespace {
 int countRows(TdmVelmoImage& dm, const QString& table) {
-    return dm.consultaMultiUso(Statement{"select count(*) from " + table, {}}).rows.at(0).at(0).toInt();
+    return dm.multiUseQuery(Statement{"select count(*) from " + table, {}}).rows.at(0).at(0).toInt();
 }
 } // namespace
 
@@ -41,7 +41,7 @@ private slots:
         QVERIFY(lab.valid());
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        dm.abrirCabecalho(exam);
+        dm.openHeader(exam);
         QCOMPARE(dm.quDadosGerais().has_value(), found);
         if (found) {
             QCOMPARE(dm.numExame(), exam);
@@ -59,22 +59,22 @@ private slots:
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
         const QString legend = QStringLiteral("Margem livre d'água, 5 mm — ação");
-        QVERIFY(dm.ExecutaSQL(sql::insereImagem("I", "000123", 2, "2024\\06\\000123I21.jpg", 1)));
-        QVERIFY(dm.ExecutaSQL(sql::atualizaLegenda("I", legend, "000123", 2, 1)));
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("I", "000123", 2, "2024\\06\\000123I21.jpg", 1)));
+        QVERIFY(dm.ExecutaSQL(sql::updateLegend("I", legend, "000123", 2, 1)));
         QVERIFY(dialogs.prompts().empty());
         // Another attachment sees both writes: nothing was left uncommitted.
         TdmVelmoImage other(VelmoSettings(lab.programFolder()), dialogs);
-        const ResultSet rows = other.consultaMultiUso(sql::listagemImagens("000123")[1]);
+        const ResultSet rows = other.multiUseQuery(sql::imageListing("000123")[1]);
         QCOMPARE(rows.rows.size(), size_t(1));
         QCOMPARE(rows.value(0, "DESCRICAO").toString(), legend);
         QCOMPARE(rows.value(0, "IMAGEM").toString(), QStringLiteral("2024\\06\\000123I21.jpg"));
         // Reception rows take their id and piece from the database.
-        QVERIFY(dm.ExecutaSQL(sql::insereImagem("R", "000123", 1, "2024\\06\\000123R2.jpg", 0)));
-        const ResultSet reception = dm.consultaMultiUso(sql::listagemImagens("000123")[3]);
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("R", "000123", 1, "2024\\06\\000123R2.jpg", 0)));
+        const ResultSet reception = dm.multiUseQuery(sql::imageListing("000123")[3]);
         QCOMPARE(reception.rows.size(), size_t(2));
         QCOMPARE(reception.value(1, "PECA").toInt(), 1);
         QVERIFY(reception.value(1, "IMAGENS_ID").toInt() > reception.value(0, "IMAGENS_ID").toInt());
-        QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("R", "000123", 1)).value(0, "QTD").toInt(), 2);
+        QCOMPARE(dm.multiUseQuery(sql::QtdImagens("R", "000123", 1)).value(0, "QTD").toInt(), 2);
     }
 
     // A reception row the database left without piece is still found by its legend and removal.
@@ -85,10 +85,10 @@ private slots:
             "'x.jpg');\nCOMMIT;");
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        QVERIFY(dm.ExecutaSQL(sql::atualizaLegenda("R", "sem peça", "000123", QVariant(), 90)));
-        const ResultSet rows = dm.consultaMultiUso(sql::listagemImagens("000123")[3]);
+        QVERIFY(dm.ExecutaSQL(sql::updateLegend("R", "sem peça", "000123", QVariant(), 90)));
+        const ResultSet rows = dm.multiUseQuery(sql::imageListing("000123")[3]);
         QCOMPARE(rows.value(0, "DESCRICAO").toString(), QStringLiteral("sem peça")); // no piece sorts first
-        QVERIFY(dm.ExecutaSQL(sql::removeImagem("R", "000123", QVariant(), 90)));
+        QVERIFY(dm.ExecutaSQL(sql::removeImage("R", "000123", QVariant(), 90)));
         QCOMPARE(countRows(dm, "IMAGENS"), 1);
         QVERIFY(dialogs.prompts().empty());
     }
@@ -99,7 +99,7 @@ private slots:
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
         const int before = countRows(dm, "IMAGENSMACRO");
         // Order 1 of piece 1 exists already: the primary key refuses the row.
-        const Statement duplicate = sql::insereImagem("A", "000123", 1, "2024\\05\\x.jpg", 1);
+        const Statement duplicate = sql::insertImage("A", "000123", 1, "2024\\05\\x.jpg", 1);
         QCOMPARE(dm.ExecutaSQL(duplicate), false);
         QCOMPARE(dialogs.prompts().size(), size_t(1));
         const auto& box = dialogs.prompts()[0];
@@ -112,7 +112,7 @@ private slots:
         QVERIFY(box.text.contains("PRIMARY"));
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before);
         // The next write runs in a transaction of its own and succeeds.
-        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "2024\\05\\y.jpg", 3)));
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("A", "000123", 1, "2024\\05\\y.jpg", 3)));
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
     }
 
@@ -218,7 +218,7 @@ private slots:
         lab.writeIni(server.ini(lab.databasePath(), lab.imageRoot()));
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        dm.abrirCabecalho("000123");
+        dm.openHeader("000123");
         const int before = countRows(dm, "IMAGENSMACRO");
 
         // The server goes away: the read fails with a clear message, the attachment is dropped, the
@@ -231,17 +231,17 @@ private slots:
             QVERIFY(e.connectionLost());
             QVERIFY2(e.message().contains("conexão"), qPrintable(e.message()));
         }
-        QVERIFY(!dm.conectado());
+        QVERIFY(!dm.isConnected());
         QCOMPARE(dm.numExame(), QStringLiteral("000123"));
         // A write meanwhile is reported and refused, and never attempted twice.
-        QVERIFY(!dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\a.jpg", 50)));
+        QVERIFY(!dm.ExecutaSQL(sql::insertImage("A", "000123", 1, "x\\a.jpg", 50)));
         QCOMPARE(dialogs.prompts().size(), size_t(1));
         QVERIFY(!dialogs.prompts()[0].text.contains("tulipbook"));
 
         // The server is back: the next action attaches and carries on.
         QVERIFY2(server.start(), qPrintable(server.error()));
-        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\a.jpg", 50)));
-        QVERIFY(dm.conectado());
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("A", "000123", 1, "x\\a.jpg", 50)));
+        QVERIFY(dm.isConnected());
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
 
         // Restarted with no action in between: the first action meets the dead attachment and runs
@@ -251,15 +251,15 @@ private slots:
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 1);
         server.stop();
         QVERIFY2(server.start(), qPrintable(server.error()));
-        QVERIFY(dm.ExecutaSQL(sql::insereImagem("A", "000123", 1, "x\\b.jpg", 51)));
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("A", "000123", 1, "x\\b.jpg", 51)));
         QCOMPARE(countRows(dm, "IMAGENSMACRO"), before + 2); // written once
         server.stop();
         QVERIFY2(server.start(), qPrintable(server.error()));
-        QVERIFY(!dm.consultaPrincipal(sql::listaExamesAbertos()).empty());
+        QVERIFY(!dm.mainQuery(sql::ListaExamesAbertos()).empty());
         server.stop();
         QVERIFY2(server.start(), qPrintable(server.error()));
-        dm.commitPrincipal(); // the main transaction only read: it ends with its attachment
-        dm.abrirCabecalho("2024/0042");
+        dm.commitMain(); // the main transaction only read: it ends with its attachment
+        dm.openHeader("2024/0042");
         QCOMPARE(dm.quDadosGerais()->nome, QStringLiteral("Maria Antônia Gonçalves"));
         QCOMPARE(dialogs.prompts().size(), size_t(1));
     }
@@ -268,13 +268,13 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        dm.desconectar();
+        dm.disconnectFromDatabase();
         lab.writeIni("[Geral]\nCaminhoBanco=/nao/existe.fdb\n");
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.conectar());
-        QVERIFY(!dm.conectado());
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, dm.connectToDatabase());
+        QVERIFY(!dm.isConnected());
         lab.writeIni(lab.defaultIni());
-        dm.conectar();
-        dm.abrirCabecalho("000123");
+        dm.connectToDatabase();
+        dm.openHeader("000123");
         QVERIFY(dm.quDadosGerais().has_value());
     }
 
@@ -284,31 +284,30 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        dm.abrirCabecalho("000123");
+        dm.openHeader("000123");
         const QString out =
             lab.isql("INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, 'x.jpg', NULL);\nCOMMIT;\n"
                      "SELECT 'rows=' || COUNT(*) FROM IMAGENSCONC;\n");
         QVERIFY2(out.contains("rows=1"), qPrintable(out));
         // What the other process committed is visible here at the next read.
-        QCOMPARE(dm.consultaMultiUso(sql::qtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
+        QCOMPARE(dm.multiUseQuery(sql::QtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
     }
 
     void closingTheExamCommitsTheMainTransaction() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        dm.abrirCabecalho("000123");
-        dm.fecharCabecalho();
-        dm.commitPrincipal();
+        dm.openHeader("000123");
+        dm.closeHeader();
+        dm.commitMain();
         // The list of open exams starts the main transaction again.
-        const ResultSet open = dm.consultaPrincipal(sql::listaExamesAbertos());
+        const ResultSet open = dm.mainQuery(sql::ListaExamesAbertos());
         QStringList numbers;
         for (const auto& row : open.rows)
             numbers << row[open.column("NUMEXAME")].toString();
         QCOMPARE(numbers, QStringList({"000123", "000888", "001000", "2024.0043", "2024/0042"}));
-        QCOMPARE(
-            dm.consultaPrincipal(sql::consultaCodigoBarra(" 7891234567895 ")).value(0, "NUMEXAME").toString(),
-            QStringLiteral("000888"));
+        QCOMPARE(dm.mainQuery(sql::ConsultaCodigoBarra(" 7891234567895 ")).value(0, "NUMEXAME").toString(),
+                 QStringLiteral("000888"));
     }
 };
 

@@ -67,42 +67,42 @@ private slots:
         QTest::addColumn<Statement>("statement");
         QTest::addColumn<QString>("text");
         QTest::newRow("header")
-            << sql::consultaCabecalhoExame("000123")
+            << sql::ConsultaCabecalhoExame("000123")
             << "select REQUISICOES.NUMEXAME, NOME, QTDPECAS, ESTADO from PACIENTES, EXAMES, REQUISICOES "
                "where REQUISICOES.NUMEXAME=exames.NUMEXAME and PACIENTES.PACI_NR_PACIENTE = "
                "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME='000123'";
         QTest::newRow("open exams")
-            << sql::listaExamesAbertos()
+            << sql::ListaExamesAbertos()
             << "SELECT Exames.NumExame, Exames.Estado, Pacientes.Nome\r\nFROM Pacientes RIGHT JOIN (Exames "
                "LEFT JOIN "
                "Requisicoes ON Exames.NumExame = Requisicoes.NumExame) ON Pacientes.PACI_NR_PACIENTE = "
                "Requisicoes.PacienteID\r\nwhere estado in ('A','I','C') and (EXAM_IN_BLOQUEADO <>'T' or "
                "EXAM_IN_BLOQUEADO is null)\r\nORDER BY Exames.NumExame";
         QTest::newRow("barcode, trimmed")
-            << sql::consultaCodigoBarra("  789 ")
+            << sql::ConsultaCodigoBarra("  789 ")
             << "SELECT E.NUMEXAME FROM EXAMES E WHERE E.EX_NR_CODIGO_BARRA = '789'";
         QTest::newRow("count")
-            << sql::qtdImagens("I", "2024/0042", 2)
+            << sql::QtdImagens("I", "2024/0042", 2)
             << "select count(*) Qtd from IMAGENSMICRO where NUMEXAME='2024/0042' and PECA=2";
         QTest::newRow("reception insert")
-            << sql::insereImagem("R", "000123", 2, "2024\\05\\000123R3.jpg", 3)
+            << sql::insertImage("R", "000123", 2, "2024\\05\\000123R3.jpg", 3)
             << "insert into IMAGENS (NUMEXAME, TIPO, IMAGEM) values('000123','R',"
                "'2024\\05\\000123R3.jpg')";
-        QTest::newRow("stage insert") << sql::insereImagem("C", "000123", 2, "2024\\05\\000123C23.jpg", 3)
+        QTest::newRow("stage insert") << sql::insertImage("C", "000123", 2, "2024\\05\\000123C23.jpg", 3)
                                       << "insert into IMAGENSCONC (NUMEXAME,PECA,IMAGEM,IMCO_NR_IMAGEM) "
                                          "values('000123',2,'2024\\05\\000123C23.jpg',3)";
         QTest::newRow("legend")
-            << sql::atualizaLegenda("R", "Frasco", "000123", 1, 17)
+            << sql::updateLegend("R", "Frasco", "000123", 1, 17)
             << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA =1 and "
                "IMAGENS_ID = 17";
         QTest::newRow("legend of a reception row without piece")
-            << sql::atualizaLegenda("R", "Frasco", "000123", QVariant(), 17)
+            << sql::updateLegend("R", "Frasco", "000123", QVariant(), 17)
             << "update IMAGENS set DESCRICAO = 'Frasco' where NUMEXAME='000123' and PECA is null and "
                "IMAGENS_ID = 17";
         QTest::newRow("removal")
-            << sql::removeImagem("A", "000123", 2, 1)
+            << sql::removeImage("A", "000123", 2, 1)
             << "delete from IMAGENSMACRO where NUMEXAME='000123' and PECA =2 and IMMA_NR_IMAGEM = 1";
-        const auto listing = sql::listagemImagens("7");
+        const auto listing = sql::imageListing("7");
         const char* expected[] = {"select NUMEXAME, PECA, IMMA_NR_IMAGEM, DESCRICAO, IMAGEM from "
                                   "IMAGENSMACRO where NUMEXAME='7' order by PECA, IMMA_NR_IMAGEM",
                                   "select NUMEXAME, PECA, IMMI_NR_IMAGEM, DESCRICAO, IMAGEM from "
@@ -121,7 +121,7 @@ private slots:
 
     // A quote in a value stays a value: it is a parameter, never part of the text sent.
     void valuesNeverEnterTheText() {
-        const Statement s = sql::atualizaLegenda("A", "it's; drop table EXAMES", "1' or '1'='1", 1, 1);
+        const Statement s = sql::updateLegend("A", "it's; drop table EXAMES", "1' or '1'='1", 1, 1);
         QVERIFY(!s.text.contains("drop"));
         QVERIFY(!s.text.contains('\''));
         QCOMPARE(s.values.at(0).toString(), QStringLiteral("it's; drop table EXAMES"));

@@ -30,7 +30,7 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
-        editing::EditingPage* page = w.paginaEdicao();
+        editing::EditingPage* page = w.editingPage();
         QVERIFY(page);
         QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("tsEdicao"));
         AnnotationLayer& layer = page->Notate1();
@@ -38,11 +38,11 @@ private slots:
         w.resize(1200, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ativacao();
+        w.handleActivation();
         QCOMPARE(layer.view(), &page->Xpress1());
         const size_t entries = layer.paletteEntries().size();
         QVERIFY(entries > 0);
-        w.ativacao();
+        w.handleActivation();
         QCOMPARE(layer.paletteEntries().size(), entries);
 
         QTemporaryDir dir;
@@ -98,17 +98,17 @@ private slots:
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.resize(1200, 800);
         w.show();
-        w.ativacao();
-        const auto& thumbnails = w.tiraMiniaturas()->tiles();
+        w.handleActivation();
+        const auto& thumbnails = w.thumbnailStrip()->tiles();
         QVERIFY(thumbnails.size() > 2);
         int index = -1;
-        for (size_t i = 0; i < w.catalogo().itens().size(); ++i)
-            if (w.catalogo().itens()[i].caminho.endsWith(QStringLiteral("000123A21.jpg")))
+        for (size_t i = 0; i < w.catalogue().items().size(); ++i)
+            if (w.catalogue().items()[i].caminho.endsWith(QStringLiteral("000123A21.jpg")))
                 index = int(i);
         QVERIFY(index >= 0);
         dialogs.answer(QMessageBox::Yes);
         QTest::mouseClick(thumbnails[size_t(index)], Qt::LeftButton);
-        editing::EditingPage* page = w.paginaEdicao();
+        editing::EditingPage* page = w.editingPage();
         QCOMPARE(page->Xpress1().ImageWidth(), 200);
         QCOMPARE(page->Notate1().items().size(), size_t(1));
         QCOMPARE(dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,

@@ -369,9 +369,9 @@ private slots:
         QCOMPARE(b.count("select count(*) from IMAGENSCONC where NUMEXAME = '000123' and PECA = 2"),
                  before + 1);
         const QString nome =
-            b.dm->consultaMultiUso(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "
-                                                   "and PECA = 2",
-                                                   {}})
+            b.dm->multiUseQuery(data::Statement{"select IMAGEM from IMAGENSCONC where NUMEXAME = '000123' "
+                                                "and PECA = 2",
+                                                {}})
                 .rows.at(0)
                 .at(0)
                 .toString();
@@ -408,8 +408,8 @@ private slots:
                                       dialogs);
         w.resize(1200, 800);
         w.show();
-        w.ativacao();
-        FilePages* pages = w.paginasArquivos();
+        w.handleActivation();
+        FilePages* pages = w.filePages();
         QVERIFY(pages);
         QCOMPARE(pages->fileBrowserPage()->parentWidget()->objectName(), QStringLiteral("tsArquivos"));
         QCOMPARE(pages->JvImagesViewer1()->parentWidget()->objectName(),
@@ -451,20 +451,20 @@ private slots:
         w.pcPrincipal()->setCurrentIndex(0);
         const auto count = [&] {
             return w.dmVelmoImage()
-                ->consultaMultiUso(data::Statement{
+                ->multiUseQuery(data::Statement{
                     "select count(*) from IMAGENS where NUMEXAME = '000123' and TIPO = 'R'", {}})
                 .rows.at(0)
                 .at(0)
                 .toInt();
         };
         const int before = count();
-        const size_t stripItems = w.catalogo().itens().size();
+        const size_t stripItems = w.catalogue().items().size();
         dialogs.clear();
         dialogs.answerFiles({folder.filePath("a.jpg")});
         dialogs.answer(QMessageBox::No);
         w.findChild<QPushButton*>("buVelmoArquivo")->click();
         QCOMPARE(count(), before + 1);
-        QCOMPARE(w.catalogo().itens().size(), stripItems + 1);
+        QCOMPARE(w.catalogue().items().size(), stripItems + 1);
         QCOMPARE(dialogs.prompts(Kind::Message).size(), size_t(1));
         QVERIFY(QFileInfo::exists(folder.filePath("a.jpg")));
     }

@@ -88,7 +88,7 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
 
 // The one call into the shared filing core: the stage and piece are given, never asked.
 catalogue::FilingResult fileOnce(data::TdmVelmoImage& dm, const data::VelmoSettings& settings,
-                                 Dialogs& dialogs, const catalogue::EscolhaEtapa& escolha,
+                                 Dialogs& dialogs, const catalogue::StageChoice& escolha,
                                  const QByteArray& jpeg) {
     catalogue::ImageFiling filing(dm, settings, dialogs);
     return filing.file(escolha, jpeg);
@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<data::TdmVelmoImage> dm;
     try {
         dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
-        dm->abrirCabecalho(exame);
+        dm->openHeader(exame);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     if (wait) {
         // A workstation has been running for a while when it files: its first encode is not counted.
         try {
-            catalogue::converterParaJpeg(picture);
+            catalogue::convertToJpeg(picture);
         } catch (const Error&) {
         }
         printLine(QStringLiteral("pronto"));
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         std::getline(std::cin, ignored);
     }
 
-    const catalogue::EscolhaEtapa escolha{etapa, peca};
+    const catalogue::StageChoice escolha{etapa, peca};
     int filed = 0;
     QElapsedTimer total;
     total.start();
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
         t.start();
         QByteArray jpeg;
         try {
-            jpeg = withComment(catalogue::converterParaJpeg(picture),
+            jpeg = withComment(catalogue::convertToJpeg(picture),
                                (name + QLatin1Char(' ') + QString::number(i)).toUtf8());
         } catch (const Error& e) {
             printLine(QStringLiteral("falha %1 %2 leitura %3").arg(name).arg(i).arg(e.message()));

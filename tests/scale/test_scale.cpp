@@ -83,7 +83,7 @@ class TestScale : public QObject {
     QString check(const QString& killed = {}, QStringList* leftovers = nullptr) {
         const int leftoversAllowed = killed.isEmpty() ? 0 : 1;
         int unreported = 0;
-        const auto rs = m_station->dm->consultaMultiUso(
+        const auto rs = m_station->dm->multiUseQuery(
             data::Statement{QStringLiteral("select IMMA_NR_IMAGEM, IMAGEM from IMAGENSMACRO where NUMEXAME=? "
                                            "and PECA=?"),
                             {kExame, kPeca}});
@@ -283,7 +283,7 @@ private slots:
             QStringLiteral("select IMAGEM from IMAGENSMACRO where NUMEXAME='000888' and PECA=2");
         QVERIFY(QTest::qWaitFor(
             [&] {
-                return !dm.consultaMultiUso(data::Statement{rowsQuery, {}}).empty();
+                return !dm.multiUseQuery(data::Statement{rowsQuery, {}}).empty();
             },
             test::kFilersEndMs));
         m_server->stop();
@@ -292,7 +292,7 @@ private slots:
                  qPrintable(fleet.front()->transcript()));
 
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        const auto rs = dm.consultaMultiUso(data::Statement{rowsQuery, {}});
+        const auto rs = dm.multiUseQuery(data::Statement{rowsQuery, {}});
         QCOMPARE(rs.rows.size(), size_t(1));
         const QString path = catalogue::diskPath(imageRoot() + rs.rows.front().at(0).toString());
         QVERIFY2(!QImage(path).isNull(), qPrintable(path));

@@ -20,9 +20,9 @@ inline void answerChooser(ScriptedDialogs& dialogs, const QString& letter, int p
         if (meanwhile)
             meanwhile();
         auto& chooser = static_cast<catalogue::TfmMensagemEscolher&>(d);
-        chooser.comboEtapa()->setCurrentIndex(data::stageForLetter(letter).chooserIndex);
-        chooser.spinPeca()->setValue(piece);
-        chooser.botaoContinuar()->click();
+        chooser.stageCombo()->setCurrentIndex(data::stageForLetter(letter).chooserIndex);
+        chooser.pieceSpin()->setValue(piece);
+        chooser.continueButton()->click();
         return chooser.result();
     });
 }

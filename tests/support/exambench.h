@@ -32,12 +32,12 @@ struct ExamBench {
         session = std::make_unique<catalogue::ExamSession>(settings(), dialogs);
         dm = &session->module();
         if (!exame.isEmpty())
-            dm->abrirCabecalho(exame);
+            dm->openHeader(exame);
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(lab.programFolder()); }
 
     int count(const QString& sqlText) const {
-        return dm->consultaMultiUso(data::Statement{sqlText, {}}).rows.at(0).at(0).toInt();
+        return dm->multiUseQuery(data::Statement{sqlText, {}}).rows.at(0).at(0).toInt();
     }
 
     // Answers the next stage and piece chooser with `etapa` and `peca`.

@@ -1,7 +1,7 @@
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
-#include "capture/scanner/dialogosscanner.h"
-#include "catalogue/panel/painelimagem.h"
+#include "capture/scanner/scannerdialogs.h"
+#include "catalogue/panel/selectedimagepanel.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/camera/cameraview.h"
@@ -138,7 +138,7 @@ private slots:
         QVERIFY(test::patternImage(200, 150).save(foto));
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.show();
-        w.ativacao();
+        w.handleActivation();
         // Every page, those made after the first paint too.
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         w.setIndiceImagemSelecionada(2);
@@ -166,7 +166,7 @@ private slots:
         data::TdmVelmoImage dm(data::VelmoSettings(lab.programFolder()), dialogs);
         TfmExamAbrir d(dm, dialogs);
         d.show();
-        d.preparar();
+        d.prepare();
         QCOMPARE(d.StatusBar()->text(), QStringLiteral("5 Exame(s)"));
         QCOMPARE(QAccessible::queryAccessibleInterface(d.StatusBar())->text(QAccessible::Name),
                  QStringLiteral("5 Exame(s)"));
@@ -201,23 +201,23 @@ private slots:
     void scannerDialogs() {
         qputenv("SANE_CONFIG_DIR", qgetenv("SORVAN_FIXTURES") + "/sane");
         QVERIFY(scanner::initialiseSane());
-        capture::EscolhaScanner escolha(scanner::listScanners());
+        capture::ScannerChoiceDialog escolha(scanner::listScanners());
         escolha.show();
         QCOMPARE(QAccessible::queryAccessibleInterface(&escolha)->role(), QAccessible::Dialog);
         QStringList faltas = faltasDeAcessibilidade(&escolha);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
-        QCOMPARE(QAccessible::queryAccessibleInterface(escolha.lista())->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(escolha.list())->text(QAccessible::Name),
                  QStringLiteral("Scanners encontrados"));
 
         ScriptedDialogs dialogs;
         scanner::Scanner aparelho(QStringLiteral("test:0"));
-        capture::OpcoesScanner opcoes(aparelho, dialogs, [] { return QImage(); });
+        capture::ScannerOptionsDialog opcoes(aparelho, dialogs, [] { return QImage(); });
         opcoes.show();
         faltas = faltasDeAcessibilidade(&opcoes);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
         // Each option is captioned by its label.
-        QCOMPARE(legendaDe(opcoes.modo()), QStringLiteral("Modo:"));
-        QCOMPARE(legendaDe(opcoes.resolucao()), QStringLiteral("Resolução:"));
+        QCOMPARE(legendaDe(opcoes.mode()), QStringLiteral("Modo:"));
+        QCOMPARE(legendaDe(opcoes.resolution()), QStringLiteral("Resolução:"));
         QCOMPARE(legendaDe(opcoes.area(3)), QStringLiteral("Base:"));
         QStringList ordem;
         for (QWidget* w : ordemTab(&opcoes))
@@ -228,11 +228,11 @@ private slots:
                      opcoes.findChild<QPushButton*>("btOk")->autoDefault(),
                  true);
 
-        capture::ProgressoDigitalizacao progresso;
+        capture::ScanProgressDialog progresso;
         progresso.show();
         faltas = faltasDeAcessibilidade(&progresso);
         QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
-        QCOMPARE(QAccessible::queryAccessibleInterface(progresso.barra())->text(QAccessible::Name),
+        QCOMPARE(QAccessible::queryAccessibleInterface(progresso.progressBar())->text(QAccessible::Name),
                  QStringLiteral("Digitalizando a página..."));
     }
 };

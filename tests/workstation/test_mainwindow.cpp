@@ -54,8 +54,8 @@ private slots:
     void commandLine() {
         QFETCH(QStringList, arguments);
         const CommandLine linha = CommandLine::fromArguments(arguments);
-        QTEST(linha.temExame, "temExame");
-        QTEST(linha.numExame, "numExame");
+        QTEST(linha.hasExam, "temExame");
+        QTEST(linha.examNumber, "numExame");
         QTEST(linha.bogUsaVelmo, "bogUsaVelmo");
     }
 
@@ -63,7 +63,7 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
-        w.ativacao();
+        w.handleActivation();
         QVERIFY(!w.dmVelmoImage());
         QCOMPARE(examControlsNot(w, false), QStringList());
         QVERIFY(!w.tuAbrirFechar()->isChecked());
@@ -92,10 +92,10 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({exam}, lab.programFolder(), dialogs);
-        QSignalSpy loaded(&w, &TfmVelmoSorvan::exameCarregado);
+        QSignalSpy loaded(&w, &TfmVelmoSorvan::examLoaded);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.ativacao(); // a second call changes nothing
+        w.handleActivation(); // a second call changes nothing
         QCOMPARE(loaded.size(), 1);
         QTEST(text(w, "lbNumExame"), "shownNumber");
         QTEST(text(w, "lbPaciente"), "patient");
@@ -118,16 +118,16 @@ private slots:
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         if (shown) {
             w.show();
-            w.ativacao();
+            w.handleActivation();
             QCOMPARE(text(w, "lbNumExame"), QStringLiteral("000123"));
             QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         } else {
-            QVERIFY(w.captura());
+            QVERIFY(w.captureStation());
         }
         for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "JvImagesViewer1",
                                  "ShellTreeView1", "imvModelos", "cbMetodoCapturaArq"})
             QVERIFY2(w.findChild<QWidget*>(name), name);
-        QCOMPARE(w.paginasArquivos()->fileBrowserPage()->cbMetodoCapturaArq(),
+        QCOMPARE(w.filePages()->fileBrowserPage()->cbMetodoCapturaArq(),
                  w.findChild<QComboBox*>("cbMetodoCapturaArq"));
     }
 
@@ -137,9 +137,9 @@ private slots:
         test::Laboratory lab;
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
-        w.ativacao();
-        w.dmVelmoImage()->abrirCabecalho("2024/0042");
-        w.ativacao();
+        w.handleActivation();
+        w.dmVelmoImage()->openHeader("2024/0042");
+        w.handleActivation();
         QCOMPARE(text(w, "lbNumExame"), QStringLiteral("2024/0042"));
         QCOMPARE(text(w, "lbPaciente"), QStringLiteral("Maria Antônia Gonçalves"));
     }
@@ -162,7 +162,7 @@ private slots:
         lab.writeIni(ini);
         ScriptedDialogs dialogs;
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
-        w.ativacao();
+        w.handleActivation();
         QCOMPARE(dialogs.prompts().size(), size_t(1));
         const auto& box = dialogs.prompts()[0];
         QCOMPARE(box.title, QStringLiteral("Erro"));
@@ -198,8 +198,8 @@ private slots:
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QSignalSpy deleteSpy(&w, &TfmVelmoSorvan::excluirAnotacoes);
-        QSignalSpy escapeSpy(&w, &TfmVelmoSorvan::escapePressionado);
+        QSignalSpy deleteSpy(&w, &TfmVelmoSorvan::deleteAnnotations);
+        QSignalSpy escapeSpy(&w, &TfmVelmoSorvan::escapePressed);
 
         // In the legend memo Delete edits the text and leaves the annotations alone.
         auto* memo = w.findChild<QPlainTextEdit*>("Memo1");

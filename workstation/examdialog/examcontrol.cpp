@@ -8,49 +8,49 @@
 
 namespace sorvan::workstation {
 
-ExamControl::ExamControl(ExamSession& session, ExamCatalogue& catalogo, QWidget* janela, Relogio relogio)
-    : QObject(janela), m_session(session), m_catalogo(catalogo), m_dialogs(session.dialogs()),
-      m_janela(janela), m_relogio(std::move(relogio)) {}
+ExamControl::ExamControl(ExamSession& session, ExamCatalogue& catalogue, QWidget* window, Clock clock)
+    : QObject(window), m_session(session), m_catalogue(catalogue), m_dialogs(session.dialogs()),
+      m_window(window), m_clock(std::move(clock)) {}
 
 ExamControl::~ExamControl() = default;
 
-void ExamControl::liberarDialogo() {
-    m_dialogo.reset();
+void ExamControl::releaseDialog() {
+    m_dialog.reset();
 }
 
-bool ExamControl::tuAbrirFecharClicado(bool pressionado) {
-    if (!pressionado) {
+bool ExamControl::toggleClicked(bool pressed) {
+    if (!pressed) {
         FecharExame();
         return false;
     }
-    if (!m_dialogo)
+    if (!m_dialog)
         // Without a parent: centred on the screen, and owned here alone.
-        m_dialogo = std::make_unique<TfmExamAbrir>(m_session.module(), m_dialogs, m_relogio);
-    m_dialogo->preparar();
-    if (m_dialogs.exec(*m_dialogo) != QDialog::Accepted || m_dialogo->NumExameEscolhido().isEmpty())
-        return m_aberto;
-    AbrirExame(m_dialogo->NumExameEscolhido());
+        m_dialog = std::make_unique<TfmExamAbrir>(m_session.module(), m_dialogs, m_clock);
+    m_dialog->prepare();
+    if (m_dialogs.exec(*m_dialog) != QDialog::Accepted || m_dialog->NumExameEscolhido().isEmpty())
+        return m_open;
+    AbrirExame(m_dialog->NumExameEscolhido());
     return true;
 }
 
-void ExamControl::AbrirExame(const QString& numero) {
+void ExamControl::AbrirExame(const QString& number) {
     data::TdmVelmoImage& dm = m_session.module();
-    dm.abrirCabecalho(numero);
-    m_catalogo.limparSelecao();
-    m_catalogo.AtualizarCatalogo();
-    m_aberto = true;
-    emit exameAberto();
+    dm.openHeader(number);
+    m_catalogue.clearSelection();
+    m_catalogue.AtualizarCatalogo();
+    m_open = true;
+    emit examOpened();
 }
 
 void ExamControl::FecharExame() {
     data::TdmVelmoImage& dm = m_session.module();
     // The main transaction is committed first: when that fails, the exam stays open and shown with
     // its strip, and the user can try again.
-    dm.commitPrincipal();
-    emit exameFechado();
-    dm.fecharCabecalho();
-    m_catalogo.limpar();
-    m_aberto = false;
+    dm.commitMain();
+    emit examClosed();
+    dm.closeHeader();
+    m_catalogue.clear();
+    m_open = false;
 }
 
 } // namespace sorvan::workstation

@@ -25,39 +25,38 @@ class ExamControl : public QObject {
     Q_OBJECT
 public:
     // `session` gives the data module (connecting on first need) and holds the open exam.
-    ExamControl(ExamSession& session, ExamCatalogue& catalogo, QWidget* janela = nullptr,
-                Relogio relogio = {});
+    ExamControl(ExamSession& session, ExamCatalogue& catalogue, QWidget* window = nullptr, Clock clock = {});
     ~ExamControl() override;
 
-    // The toggle was clicked and is now `pressionado` (or released). Returns the position it must
+    // The toggle was clicked and is now `pressed` (or released). Returns the position it must
     // show: pressed while an exam is open.
-    bool tuAbrirFecharClicado(bool pressionado);
+    bool toggleClicked(bool pressed);
 
-    // Opens the exam `numero`: its header row, its catalogue and strip. Whatever was selected
+    // Opens the exam `number`: its header row, its catalogue and strip. Whatever was selected
     // belongs to another exam and is let go.
-    void AbrirExame(const QString& numero);
+    void AbrirExame(const QString& number);
     // Closes the open exam: the header, the main transaction, the strip and the selection.
     void FecharExame();
-    bool aberto() const { return m_aberto; }
+    bool isOpen() const { return m_open; }
 
     // The dialog, once the toggle created it (with the data module).
-    TfmExamAbrir* fmExamAbrir() const { return m_dialogo.get(); }
+    TfmExamAbrir* fmExamAbrir() const { return m_dialog.get(); }
     // Releases the dialog (the main window closes); the next toggle creates it again.
-    void liberarDialogo();
+    void releaseDialog();
 
 signals:
-    void exameAberto();
+    void examOpened();
     // The editing view is emptied and its annotations cleared; the exam controls are disabled.
-    void exameFechado();
+    void examClosed();
 
 private:
     ExamSession& m_session;
-    ExamCatalogue& m_catalogo;
+    ExamCatalogue& m_catalogue;
     Dialogs& m_dialogs;
-    QWidget* m_janela;
-    Relogio m_relogio;
-    std::unique_ptr<TfmExamAbrir> m_dialogo;
-    bool m_aberto = false;
+    QWidget* m_window;
+    Clock m_clock;
+    std::unique_ptr<TfmExamAbrir> m_dialog;
+    bool m_open = false;
 };
 
 } // namespace sorvan::workstation

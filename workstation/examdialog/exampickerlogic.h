@@ -16,28 +16,28 @@ class TdmVelmoImage;
 namespace sorvan::workstation {
 
 // A monotonic clock in milliseconds; tests give one they move by hand.
-using Relogio = std::function<qint64()>;
-Relogio relogioDoSistema();
+using Clock = std::function<qint64()>;
+Clock systemClock();
 
 // A keyboard-wedge barcode scanner types the whole code and Enter within this time from its first
 // character; nobody types an exam number that fast.
-inline constexpr qint64 kLimiteLeitorCodigoBarraMs = 150;
+inline constexpr qint64 kBarcodeReaderLimitMs = 150;
 
 // The exams that can be opened (ListaExamesAbertos), as the dialog's grid shows them: "Exame" and
 // "Paciente", by exam number, read only.
-class ListaExames : public QAbstractTableModel {
+class ExamList : public QAbstractTableModel {
     Q_OBJECT
 public:
-    struct Linha {
+    struct Row {
         QString numExame;
         QString estado;
         QString nome;
     };
-    enum Coluna { ColunaExame = 0, ColunaPaciente = 1 };
+    enum Column { ExamColumn = 0, PatientColumn = 1 };
 
     using QAbstractTableModel::QAbstractTableModel;
-    void definir(std::vector<Linha> linhas);
-    const std::vector<Linha>& linhas() const { return m_linhas; }
+    void setRows(std::vector<Row> rows);
+    const std::vector<Row>& rows() const { return m_rows; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -46,7 +46,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    std::vector<Linha> m_linhas;
+    std::vector<Row> m_rows;
 };
 
 // What the exam selection dialog does, without its widgets: the list, the incremental search, the
@@ -54,12 +54,11 @@ private:
 class ExamPickerLogic : public QObject {
     Q_OBJECT
 public:
-    ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio relogio = {},
-                    QObject* parent = nullptr);
+    ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Clock clock = {}, QObject* parent = nullptr);
 
-    ListaExames* model() { return &m_model; }
+    ExamList* model() { return &m_model; }
     // Owner of the messages.
-    void setWindow(QWidget* janela) { m_window = janela; }
+    void setWindow(QWidget* window) { m_window = window; }
 
     // When the dialog is shown: the list is read again; the search text is emptied; the exam chosen
     // last time, if listed, becomes the current row and its number the search text.
@@ -67,25 +66,25 @@ public:
     QString statusText() const { return m_status; }
 
     // The search column: "Exame" (at most 14 characters) or "Paciente" (at most 50).
-    void chooseColumn(ListaExames::Coluna column);
-    ListaExames::Coluna column() const { return m_column; }
+    void chooseColumn(ExamList::Column column);
+    ExamList::Column column() const { return m_column; }
     int maxLength() const;
 
     int currentRow() const { return m_currentRow; }
-    void setCurrentRow(int linha);
+    void setCurrentRow(int row);
     const QString& searchText() const { return m_text; }
 
     // A character is about to be typed into the search box. The barcode timing belongs to the
     // current entry alone: it starts at the first character typed into an empty box, or over the
-    // whole text selected (`substituiTudo`). Keys that type nothing (Shift, Ctrl, arrows, Home,
+    // whole text selected (`replacesAll`). Keys that type nothing (Shift, Ctrl, arrows, Home,
     // End, Tab) never come here.
-    void characterTyped(bool substituiTudo);
+    void characterTyped(bool replacesAll);
     // The search text changed: the current row becomes the first whose search column begins with
     // it (case-insensitive). An empty text ends the timing; the next character starts it again.
-    void changeText(const QString& texto);
+    void changeText(const QString& text);
     // A click on a row: its exam number becomes the search text, and the timing ends, so "Abrir"
     // takes that row.
-    void clickRow(int linha);
+    void clickRow(int row);
 
     enum class Result { Opened, Cancelled, StillOpen };
     // "Abrir" (button, double click, Enter). A text typed as fast as a scanner types is a barcode
@@ -98,22 +97,22 @@ public:
     const QString& NumExameEscolhido() const { return m_chosen; }
 
 signals:
-    void currentRowChanged(int linha);
-    // The logic set the search text itself; `selecionar`: the whole text is selected.
-    void searchTextSet(const QString& texto, bool selecionar);
+    void currentRowChanged(int row);
+    // The logic set the search text itself; `selectAll`: the whole text is selected.
+    void searchTextSet(const QString& text, bool selectAll);
 
 private:
-    void setText(const QString& texto, bool selecionar);
+    void setText(const QString& text, bool selectAll);
     bool textLeadsToRow() const;
     Result openBarcode();
 
     data::TdmVelmoImage& m_dm;
     Dialogs& m_dialogs;
-    Relogio m_clock;
+    Clock m_clock;
     QWidget* m_window = nullptr;
-    ListaExames m_model;
+    ExamList m_model;
     QString m_status = QStringLiteral("Exames");
-    ListaExames::Coluna m_column = ListaExames::ColunaExame;
+    ExamList::Column m_column = ExamList::ExamColumn;
     int m_currentRow = -1;
     QString m_text;
     std::optional<qint64> m_firstKey;

@@ -17,38 +17,38 @@ namespace sorvan::workstation {
 class TfmExamAbrir : public QDialog {
     Q_OBJECT
 public:
-    TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Relogio relogio = {}, QWidget* parent = nullptr);
+    TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Clock clock = {}, QWidget* parent = nullptr);
 
-    ExamPickerLogic& logica() { return m_logica; }
-    const ExamPickerLogic& logica() const { return m_logica; }
+    ExamPickerLogic& logic() { return m_logic; }
+    const ExamPickerLogic& logic() const { return m_logic; }
     // What happens each time the dialog is shown: the list is read again, the search box emptied
     // and focused, the last exam preselected. Call before running it.
-    void preparar();
-    QString NumExameEscolhido() const { return m_logica.NumExameEscolhido(); }
+    void prepare();
+    QString NumExameEscolhido() const { return m_logic.NumExameEscolhido(); }
 
-    QTableView* dxDBGrid1() const { return m_grade; }
+    QTableView* dxDBGrid1() const { return m_grid; }
     QLabel* StatusBar() const { return m_status; }
-    QRadioButton* RadioButton1() const { return m_radioExame; }
-    QRadioButton* RadioButton2() const { return m_radioPaciente; }
-    QLineEdit* wwProcura() const { return m_procura; }
-    QPushButton* buAbrir() const { return m_abrir; }
-    QPushButton* buCancelar() const { return m_cancelar; }
+    QRadioButton* RadioButton1() const { return m_examRadio; }
+    QRadioButton* RadioButton2() const { return m_patientRadio; }
+    QLineEdit* wwProcura() const { return m_search; }
+    QPushButton* buAbrir() const { return m_openButton; }
+    QPushButton* buCancelar() const { return m_cancelButton; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void abrir();
-    void escolherColuna(ListaExames::Coluna coluna);
+    void confirm();
+    void chooseColumn(ExamList::Column column);
 
-    ExamPickerLogic m_logica;
-    QTableView* m_grade;
+    ExamPickerLogic m_logic;
+    QTableView* m_grid;
     QLabel* m_status;
-    QRadioButton* m_radioExame;
-    QRadioButton* m_radioPaciente;
-    QLineEdit* m_procura;
-    QPushButton* m_cancelar;
-    QPushButton* m_abrir;
+    QRadioButton* m_examRadio;
+    QRadioButton* m_patientRadio;
+    QLineEdit* m_search;
+    QPushButton* m_cancelButton;
+    QPushButton* m_openButton;
 };
 
 } // namespace sorvan::workstation

@@ -28,46 +28,46 @@ class CameraProgramMethod;
 
 // The capture side of the workstation, put together: the capture flow, sequential capture, the pages
 // tsCaptura and tsCapMCI inside the main window's pages of those names, and one method object per
-// list index. The main window wires its exam-page controls to controle().
-class Captura : public QObject {
+// list index. The main window wires its exam-page controls to controller().
+class CaptureStation : public QObject {
     Q_OBJECT
 public:
-    struct Paginas {
+    struct Pages {
         QWidget* tsCaptura = nullptr;
         QWidget* tsCapMCI = nullptr;
         QWidget* tsTwain = nullptr;
     };
 
-    Captura(CaptureHost& host, Paginas paginas, std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
-            data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
-            QObject* parent = nullptr);
-    ~Captura() override;
+    CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
+                   data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
+                   QObject* parent = nullptr);
+    ~CaptureStation() override;
 
-    CaptureController& controle() const { return *m_controle; }
-    SequentialCapture& sequencial() const { return *m_sequencial; }
-    BoardCapturePage& paginaCaptura() const { return *m_paginaCaptura; }
-    MciCapturePage& paginaCapMCI() const { return *m_paginaCapMCI; }
+    CaptureController& controller() const { return *m_controller; }
+    SequentialCapture& sequential() const { return *m_sequential; }
+    BoardCapturePage& boardPage() const { return *m_boardPage; }
+    MciCapturePage& mciPage() const { return *m_mciPage; }
     VideoCap& videoCap() const { return *m_videoCap; }
     VideoMci& videoMci() const { return *m_videoMci; }
-    ScannerPage& paginaTwain() const { return *m_paginaTwain; }
-    CameraProgramMethod& programaCamera() const { return *m_programaCamera; }
+    ScannerPage& paginaTwain() const { return *m_twainPage; }
+    CameraProgramMethod& cameraProgram() const { return *m_cameraProgram; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
-    void navegacaoAlterada();
+    void navigationChanged();
     // The window closes: the capture devices are released.
-    void liberarDispositivos();
+    void releaseDevices();
 
 private:
-    std::unique_ptr<SequentialCapture> m_sequencial;
-    std::unique_ptr<CaptureController> m_controle;
-    BoardCapturePage* m_paginaCaptura = nullptr;
-    MciCapturePage* m_paginaCapMCI = nullptr;
+    std::unique_ptr<SequentialCapture> m_sequential;
+    std::unique_ptr<CaptureController> m_controller;
+    BoardCapturePage* m_boardPage = nullptr;
+    MciCapturePage* m_mciPage = nullptr;
     std::unique_ptr<VideoCap> m_videoCap;
     std::unique_ptr<VideoMci> m_videoMci;
-    ScannerPage* m_paginaTwain = nullptr;
-    CameraProgramMethod* m_programaCamera = nullptr;
-    std::vector<std::unique_ptr<CaptureMethod>> m_metodos;
+    ScannerPage* m_twainPage = nullptr;
+    CameraProgramMethod* m_cameraProgram = nullptr;
+    std::vector<std::unique_ptr<CaptureMethod>> m_methods;
 };
 
 } // namespace sorvan::capture

@@ -1,4 +1,4 @@
-#include "capture/scanner/dialogosscanner.h"
+#include "capture/scanner/scannerdialogs.h"
 
 #include "platform/dialogs/dialogs.h"
 
@@ -26,20 +26,20 @@ namespace sorvan::capture {
 
 namespace {
 
-QDialogButtonBox* botoes(QDialog* dialogo, const QString& textoOk) {
-    auto* caixa = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
-    caixa->button(QDialogButtonBox::Ok)->setText(textoOk);
-    caixa->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
-    caixa->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
-    caixa->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancelar"));
-    QObject::connect(caixa, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(caixa, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
-    return caixa;
+QDialogButtonBox* buttons(QDialog* dialogo, const QString& textoOk) {
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
+    box->button(QDialogButtonBox::Ok)->setText(textoOk);
+    box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
+    box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
+    box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancelar"));
+    QObject::connect(box, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    return box;
 }
 
 // The common values of scan mode and source, as the person reads them; the scanner's own value goes
 // back to it. A value not listed here is shown as the scanner gives it.
-QString textoValor(const QString& valor) {
+QString textoValor(const QString& value) {
     static const QHash<QString, QString> textos{
         {QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR), QStringLiteral("Colorido")},
         {QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY), QStringLiteral("Tons de cinza")},
@@ -54,41 +54,41 @@ QString textoValor(const QString& valor) {
         {QStringLiteral("Transparency Adapter"), QStringLiteral("Adaptador de transparências")},
         {QStringLiteral("Transparency Unit"), QStringLiteral("Adaptador de transparências")},
     };
-    return textos.value(valor, valor);
+    return textos.value(value, value);
 }
 
-QString textoResolucao(double dpi) {
+QString resolutionText(double dpi) {
     return QStringLiteral("%1 dpi").arg(dpi);
 }
 
 } // namespace
 
-EscolhaScanner::EscolhaScanner(const std::vector<scanner::ScannerInfo>& scanners, QWidget* parent)
+ScannerChoiceDialog::ScannerChoiceDialog(const std::vector<scanner::ScannerInfo>& scanners, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("fmEscolhaScanner"));
     setWindowTitle(QStringLiteral("Selecionar scanner"));
     auto* layout = new QVBoxLayout(this);
     auto* rotulo = new QLabel(QStringLiteral("&Scanners encontrados:"), this);
-    m_lista = new QListWidget(this);
-    m_lista->setObjectName(QStringLiteral("lbScanners"));
-    rotulo->setBuddy(m_lista);
-    m_lista->setAccessibleName(QStringLiteral("Scanners encontrados")); // a list is not named by its buddy
+    m_list = new QListWidget(this);
+    m_list->setObjectName(QStringLiteral("lbScanners"));
+    rotulo->setBuddy(m_list);
+    m_list->setAccessibleName(QStringLiteral("Scanners encontrados")); // a list is not named by its buddy
     for (const auto& s : scanners)
-        m_lista->addItem(s.description());
-    m_lista->setCurrentRow(0);
+        m_list->addItem(s.description());
+    m_list->setCurrentRow(0);
     layout->addWidget(rotulo);
-    layout->addWidget(m_lista);
-    layout->addWidget(botoes(this, QStringLiteral("Selecionar")));
-    connect(m_lista, &QListWidget::itemActivated, this, &QDialog::accept);
+    layout->addWidget(m_list);
+    layout->addWidget(buttons(this, QStringLiteral("Selecionar")));
+    connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
 }
 
-int EscolhaScanner::escolhido() const {
-    return m_lista->currentRow();
+int ScannerChoiceDialog::chosen() const {
+    return m_list->currentRow();
 }
 
-OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::function<QImage()> digitalizar,
-                             QWidget* parent)
-    : QDialog(parent), m_scanner(s), m_dialogs(dialogs), m_digitalizar(std::move(digitalizar)) {
+ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs,
+                                           std::function<QImage()> scan, QWidget* parent)
+    : QDialog(parent), m_scanner(s), m_dialogs(dialogs), m_scan(std::move(scan)) {
     setObjectName(QStringLiteral("fmOpcoesScanner"));
     setWindowTitle(QStringLiteral("Opções de digitalização"));
     auto* layout = new QHBoxLayout(this);
@@ -97,20 +97,20 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
     esquerda->addLayout(form);
     layout->addLayout(esquerda);
 
-    auto lista = [&](const char* nome, const char* objeto, const QString& rotulo) -> QComboBox* {
+    auto list = [&](const char* nome, const char* objeto, const QString& rotulo) -> QComboBox* {
         const scanner::ScannerOption o = m_scanner.option(QLatin1String(nome));
         if (o.name.isEmpty() || o.textChoices.isEmpty())
             return nullptr;
         auto* combo = new QComboBox(this);
         combo->setObjectName(QLatin1String(objeto));
-        for (const QString& valor : o.textChoices)
-            combo->addItem(textoValor(valor), valor);
+        for (const QString& value : o.textChoices)
+            combo->addItem(textoValor(value), value);
         combo->setCurrentIndex(combo->findData(o.value.toString()));
         form->addRow(rotulo, combo); // the form's label is the combo's buddy
         return combo;
     };
-    m_modo = lista(SANE_NAME_SCAN_MODE, "cbModo", QStringLiteral("&Modo:"));
-    m_origem = lista(SANE_NAME_SCAN_SOURCE, "cbOrigem", QStringLiteral("&Origem:"));
+    m_mode = list(SANE_NAME_SCAN_MODE, "cbModo", QStringLiteral("&Modo:"));
+    m_source = list(SANE_NAME_SCAN_SOURCE, "cbOrigem", QStringLiteral("&Origem:"));
 
     if (const scanner::ScannerOption r = m_scanner.option(QStringLiteral(SANE_NAME_SCAN_RESOLUTION));
         !r.name.isEmpty()) {
@@ -123,12 +123,12 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
                 valores.append(r.value.toDouble());
             std::sort(valores.begin(), valores.end());
         }
-        m_resolucao = new QComboBox(this);
-        m_resolucao->setObjectName(QStringLiteral("cbResolucao"));
+        m_resolution = new QComboBox(this);
+        m_resolution->setObjectName(QStringLiteral("cbResolucao"));
         for (double v : valores)
-            m_resolucao->addItem(textoResolucao(v), v);
-        m_resolucao->setCurrentIndex(m_resolucao->findData(r.value.toDouble()));
-        form->addRow(QStringLiteral("&Resolução:"), m_resolucao);
+            m_resolution->addItem(resolutionText(v), v);
+        m_resolution->setCurrentIndex(m_resolution->findData(r.value.toDouble()));
+        form->addRow(QStringLiteral("&Resolução:"), m_resolution);
     }
 
     const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
@@ -153,30 +153,30 @@ OpcoesScanner::OpcoesScanner(scanner::Scanner& s, Dialogs& dialogs, std::functio
     // A preview is a quick scan of the whole area: through the scanner's own preview mode when it
     // has one, else at the lowest resolution offered.
     {
-        m_preVisualizar = new QPushButton(QStringLiteral("&Pré-visualizar"), this);
-        m_preVisualizar->setObjectName(QStringLiteral("btPreVisualizar"));
-        esquerda->addWidget(m_preVisualizar);
-        m_preVisualizacao = new QLabel(this);
-        m_preVisualizacao->setObjectName(QStringLiteral("imPreVisualizacao"));
-        m_preVisualizacao->setAccessibleName(QStringLiteral("Pré-visualização"));
-        m_preVisualizacao->setMinimumSize(210, 297);
-        m_preVisualizacao->setAlignment(Qt::AlignCenter);
-        m_preVisualizacao->setFrameShape(QFrame::StyledPanel);
-        layout->addWidget(m_preVisualizacao);
-        connect(m_preVisualizar, &QPushButton::clicked, this, &OpcoesScanner::preVisualizarClick);
+        m_previewButton = new QPushButton(QStringLiteral("&Pré-visualizar"), this);
+        m_previewButton->setObjectName(QStringLiteral("btPreVisualizar"));
+        esquerda->addWidget(m_previewButton);
+        m_previewLabel = new QLabel(this);
+        m_previewLabel->setObjectName(QStringLiteral("imPreVisualizacao"));
+        m_previewLabel->setAccessibleName(QStringLiteral("Pré-visualização"));
+        m_previewLabel->setMinimumSize(210, 297);
+        m_previewLabel->setAlignment(Qt::AlignCenter);
+        m_previewLabel->setFrameShape(QFrame::StyledPanel);
+        layout->addWidget(m_previewLabel);
+        connect(m_previewButton, &QPushButton::clicked, this, &ScannerOptionsDialog::previewClick);
     }
     esquerda->addStretch();
-    esquerda->addWidget(botoes(this, QStringLiteral("&Digitalizar")));
+    esquerda->addWidget(buttons(this, QStringLiteral("&Digitalizar")));
 }
 
-void OpcoesScanner::aplicar() {
+void ScannerOptionsDialog::apply() {
     // Source and mode first: they may change what the other options allow.
-    if (m_origem)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_origem->currentData());
-    if (m_modo)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_modo->currentData());
-    if (m_resolucao && m_resolucao->currentIndex() >= 0)
-        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolucao->currentData());
+    if (m_source)
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_SOURCE), m_source->currentData());
+    if (m_mode)
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_mode->currentData());
+    if (m_resolution && m_resolution->currentIndex() >= 0)
+        m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolution->currentData());
     const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
                                SANE_NAME_SCAN_BR_Y};
     for (int i = 0; i < 4; ++i)
@@ -184,89 +184,88 @@ void OpcoesScanner::aplicar() {
             m_scanner.setOption(QLatin1String(nomesArea[i]), m_area[size_t(i)]->value());
 }
 
-void OpcoesScanner::preVisualizarClick() {
-    QImage imagem;
+void ScannerOptionsDialog::previewClick() {
+    QImage picture;
     try {
-        aplicar();
+        apply();
         const bool modoProprio = !m_scanner.option(QStringLiteral(SANE_NAME_PREVIEW)).name.isEmpty();
         if (modoProprio)
             m_scanner.setOption(QStringLiteral(SANE_NAME_PREVIEW), true);
-        else if (m_resolucao && m_resolucao->count() > 0)
-            m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolucao->itemData(0));
-        imagem = m_digitalizar();
+        else if (m_resolution && m_resolution->count() > 0)
+            m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolution->itemData(0));
+        picture = m_scan();
         if (modoProprio)
             m_scanner.setOption(QStringLiteral(SANE_NAME_PREVIEW), false);
-        aplicar(); // the chosen values again
+        apply(); // the chosen values again
     } catch (const scanner::ScannerError& e) {
         m_dialogs.error(this, QStringLiteral("Não foi possível pré-visualizar.\rMensagem: ") + e.message());
         return;
     }
-    if (!imagem.isNull())
-        m_preVisualizacao->setPixmap(QPixmap::fromImage(imagem).scaled(
-            m_preVisualizacao->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (!picture.isNull())
+        m_previewLabel->setPixmap(QPixmap::fromImage(picture).scaled(
+            m_previewLabel->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
-ProgressoDigitalizacao::ProgressoDigitalizacao(QWidget* parent)
+ScanProgressDialog::ScanProgressDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
     setObjectName(QStringLiteral("fmDigitalizando"));
     setWindowTitle(QStringLiteral("Digitalizando"));
     setWindowModality(Qt::ApplicationModal);
     auto* layout = new QVBoxLayout(this);
-    auto* texto = new QLabel(QStringLiteral("Digitalizando a página..."), this);
-    layout->addWidget(texto);
-    m_barra = new QProgressBar(this);
-    m_barra->setObjectName(QStringLiteral("pbDigitalizacao"));
-    m_barra->setRange(0, 100);
-    m_barra->setAccessibleName(texto->text());
-    layout->addWidget(m_barra);
-    m_cancelar = new QPushButton(QStringLiteral("Cancelar"), this);
-    m_cancelar->setObjectName(QStringLiteral("btCancelarDigitalizacao"));
+    auto* text = new QLabel(QStringLiteral("Digitalizando a página..."), this);
+    layout->addWidget(text);
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("pbDigitalizacao"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setAccessibleName(text->text());
+    layout->addWidget(m_progressBar);
+    m_cancelButton = new QPushButton(QStringLiteral("Cancelar"), this);
+    m_cancelButton->setObjectName(QStringLiteral("btCancelarDigitalizacao"));
     setMinimumWidth(360);
-    layout->addWidget(m_cancelar, 0, Qt::AlignRight);
-    connect(m_cancelar, &QPushButton::clicked, this, &ProgressoDigitalizacao::reject);
+    layout->addWidget(m_cancelButton, 0, Qt::AlignRight);
+    connect(m_cancelButton, &QPushButton::clicked, this, &ScanProgressDialog::reject);
 }
 
-void ProgressoDigitalizacao::reject() {
+void ScanProgressDialog::reject() {
     // The window stays until the scanning thread has stopped, or for the time it is given to stop.
-    if (m_scanner && !m_terminado && m_cancelar->isEnabled()) {
-        m_cancelar->setEnabled(false);
+    if (m_scanner && !m_finished && m_cancelButton->isEnabled()) {
+        m_cancelButton->setEnabled(false);
         // Asked from a thread of its own: a backend may wait for its reader inside sane_cancel, and
         // one whose reader never ends must not hold this window (the wait below is bounded).
         std::thread([scanner = m_scanner] { scanner->cancel(); }).detach();
-        QTimer::singleShot(m_limiteParada, this, [this] {
-            if (!m_terminado) {
-                m_semParada = true;
+        QTimer::singleShot(m_stopLimit, this, [this] {
+            if (!m_finished) {
+                m_notStopped = true;
                 QDialog::done(QDialog::Rejected);
             }
         });
     }
 }
 
-scanner::Scanner::Result
-ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
-                                    const std::shared_ptr<scanner::PageSink>& pagina) {
+scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner::Scanner>& s,
+                                                  const std::shared_ptr<scanner::PageSink>& page) {
     m_scanner = s;
-    m_terminado = false;
-    m_semParada = false;
-    m_cancelar->setEnabled(true);
-    m_barra->setValue(0);
+    m_finished = false;
+    m_notStopped = false;
+    m_cancelButton->setEnabled(true);
+    m_progressBar->setValue(0);
     // What the thread shares with this window; it lives as long as either of them needs it.
     struct Trabalho {
         std::shared_ptr<scanner::Scanner> scanner;
-        std::shared_ptr<scanner::PageSink> pagina;
-        scanner::Scanner::Result resultado = scanner::Scanner::Result::Cancelled;
+        std::shared_ptr<scanner::PageSink> page;
+        scanner::Scanner::Result result = scanner::Scanner::Result::Cancelled;
         std::exception_ptr erro;
     };
-    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, pagina, {}, {}});
-    QPointer<QProgressBar> barra = m_barra;
-    QThread* thread = QThread::create([trabalho, barra] {
+    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, page, {}, {}});
+    QPointer<QProgressBar> progressBar = m_progressBar;
+    QThread* thread = QThread::create([trabalho, progressBar] {
         try {
-            trabalho->resultado = trabalho->scanner->scanFirstPage(*trabalho->pagina, [barra](int percent) {
+            trabalho->result = trabalho->scanner->scanFirstPage(*trabalho->page, [progressBar](int percent) {
                 QMetaObject::invokeMethod(
-                    barra,
-                    [barra, percent] {
-                        if (barra)
-                            barra->setValue(percent);
+                    progressBar,
+                    [progressBar, percent] {
+                        if (progressBar)
+                            progressBar->setValue(percent);
                     },
                     Qt::QueuedConnection);
             });
@@ -275,13 +274,13 @@ ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
         }
     });
     connect(thread, &QThread::finished, this, [this] {
-        m_terminado = true;
+        m_finished = true;
         QDialog::accept();
     });
     thread->start();
     exec();
     m_scanner.reset();
-    if (m_semParada) {
+    if (m_notStopped) {
         // The thread keeps the scanner and the page until it comes back, then goes.
         disconnect(thread, nullptr, this, nullptr);
         connect(thread, &QThread::finished, thread, &QObject::deleteLater);
@@ -289,13 +288,13 @@ ProgressoDigitalizacao::digitalizar(const std::shared_ptr<scanner::Scanner>& s,
             thread->wait(); // it is on its way out
             delete thread;
         }
-        throw scanner::ScannerError(textoSemParada());
+        throw scanner::ScannerError(noStopText());
     }
     thread->wait();
     delete thread;
     if (trabalho->erro)
         std::rethrow_exception(trabalho->erro);
-    return trabalho->resultado;
+    return trabalho->result;
 }
 
 } // namespace sorvan::capture

@@ -12,17 +12,17 @@ namespace sorvan::workstation {
 // image under the chosen one's name.
 class ExamImageEditor final : public catalogue::ImageEditorService {
 public:
-    explicit ExamImageEditor(editing::EditingPage& pagina) : m_pagina(pagina) {}
+    explicit ExamImageEditor(editing::EditingPage& page) : m_page(page) {}
 
-    void AbrirImagemNoEditor(const QString& caminho) override {
-        m_pagina.AbrirImagemNoEditor(caminho);
-        if (m_pagina.Xpress1().FileName() != caminho)
-            m_pagina.LimparEditor();
+    void AbrirImagemNoEditor(const QString& path) override {
+        m_page.AbrirImagemNoEditor(path);
+        if (m_page.Xpress1().FileName() != path)
+            m_page.LimparEditor();
     }
-    void LimparEditor() override { m_pagina.LimparEditor(); }
+    void LimparEditor() override { m_page.LimparEditor(); }
 
 private:
-    editing::EditingPage& m_pagina;
+    editing::EditingPage& m_page;
 };
 
 } // namespace sorvan::workstation

@@ -1,0 +1,79 @@
+#include "capture/capturestation.h"
+
+#include "capture/board/boardcapturepage.h"
+#include "capture/capturecontroller.h"
+#include "capture/handoff/cameraprogrammethod.h"
+#include "capture/mcicapturepage.h"
+#include "capture/scanner/scannerpage.h"
+#include "capture/sequentialcapture.h"
+#include "capture/video/videocap.h"
+#include "capture/video/videomci.h"
+#include "capture/video/videomethods.h"
+#include "platform/camera/camerasource.h"
+#include "platform/camera/capturecontrol.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace sorvan::capture {
+
+namespace {
+
+void fill(QWidget* page, QWidget* conteudo) {
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(conteudo);
+}
+
+} // namespace
+
+CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<CameraSource> camera,
+                               Dialogs& dialogs, data::VelmoSettings settings, data::UserStore store,
+                               const QString& programFolder, QObject* parent)
+    : QObject(parent) {
+    m_sequential = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
+    m_controller = std::make_unique<CaptureController>(host, dialogs, settings, HandBackFolder(programFolder),
+                                                       *m_sequential);
+
+    m_boardPage = new BoardCapturePage(std::move(camera), *m_controller, *m_sequential, settings, dialogs);
+    fill(pages.tsCaptura, m_boardPage);
+    m_mciPage = new MciCapturePage(*m_controller, *m_sequential);
+    fill(pages.tsCapMCI, m_mciPage);
+
+    auto board = std::make_unique<BoardMethod>(*m_boardPage, host);
+    m_controller->setMethod(kBoardMethod, board.get());
+    m_methods.push_back(std::move(board));
+    // The video file and the video capture window share tsCapMCI.
+    m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
+    m_videoMci = std::make_unique<VideoMci>();
+    m_methods.push_back(std::make_unique<VideoFileMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
+    m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
+    m_methods.push_back(std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
+    m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
+    m_twainPage = new ScannerPage(host, dialogs, programFolder);
+    fill(pages.tsTwain, m_twainPage);
+    auto scanner = std::make_unique<ScannerMethod>(pages.tsTwain, *m_twainPage, host);
+    m_controller->setMethod(kScannerMethod, scanner.get());
+    m_methods.push_back(std::move(scanner));
+    auto program = std::make_unique<CameraProgramMethod>(host, dialogs, programFolder);
+    m_cameraProgram = program.get();
+    m_controller->setMethod(kCameraProgramMethod, program.get());
+    m_methods.push_back(std::move(program));
+}
+
+CaptureStation::~CaptureStation() = default;
+
+void CaptureStation::navigationChanged() {
+    m_boardPage->buCapturaCapturar()->setText(m_controller->statusCaption());
+}
+
+void CaptureStation::releaseDevices() {
+    m_boardPage->Capture1().disconnectDevice();
+    m_videoCap->DisconnectCapture();
+    m_videoMci->CloseVideo();
+}
+
+} // namespace sorvan::capture

@@ -1,0 +1,126 @@
+#include "capture/video/videomethods.h"
+
+#include "capture/handbackfolder.h"
+#include "capture/mcicapturepage.h"
+#include "capture/video/videocap.h"
+#include "capture/video/videomci.h"
+#include "platform/error.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+namespace sorvan::capture {
+
+QWidget* VideoMethod::page() const {
+    // The page of the operation pages that holds the capture page.
+    return m_page.parentWidget() ? m_page.parentWidget() : &m_page;
+}
+
+bool VideoMethod::captureForExam(const HandBackFolder& handBack) {
+    if (!writeBitmap(handBack.grabJpeg()))
+        return false;
+    return handBack.moveToCapturedFolder(handBack.grabJpeg());
+}
+
+bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& file) {
+    if (!writeBitmap(handBack.grabBitmap()))
+        return false;
+    QImageReader reader(handBack.grabBitmap());
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        throw Error(reader.errorString());
+    const QString sufixo = QFileInfo(file).suffix().toLower();
+    const char* formato = sufixo == QLatin1String("png")                                      ? "PNG"
+                          : sufixo == QLatin1String("bmp")                                    ? "BMP"
+                          : sufixo == QLatin1String("tif") || sufixo == QLatin1String("tiff") ? "TIFF"
+                                                                                              : "JPEG";
+    writeWholeImage(picture, file, formato);
+    return true;
+}
+
+VideoFileMethod::VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
+    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
+    // Moving the track bar shows that frame: the one a capture takes.
+    QObject::connect(page.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::showFrame);
+}
+
+bool VideoFileMethod::activate() {
+    m_cap.DisconnectCapture();
+    m_page.sizeVideoArea(m_host.pagesHeight());
+    m_mci.SetVideoPanel(m_page.VideoArea());
+    m_mci.SetVideoFileName(QStringLiteral("VIDEO.AVI"));
+    m_mci.SetStatusLabel(m_page.VideoLabel());
+    const int quadros = m_mci.VideoFrameCount();
+    QSlider* progressBar = m_page.VideoTBar();
+    {
+        const QSignalBlocker semQuadro(progressBar); // the video shows its first frame by itself
+        if (quadros < 1) {
+            progressBar->setEnabled(false);
+        } else {
+            progressBar->setVisible(true);
+            progressBar->setEnabled(true);
+            progressBar->setRange(0, quadros - 1);
+            progressBar->setValue(0);
+        }
+    }
+    m_mci.OpenVideo();
+    m_host.showPage(page());
+    return true;
+}
+
+bool VideoFileMethod::canCapture() const {
+    return !m_mci.shownFrame().isNull();
+}
+
+bool VideoFileMethod::writeBitmap(const QString& file) {
+    const QImage quadro = m_mci.shownFrame();
+    if (quadro.isNull())
+        return false;
+    writeWholeImage(quadro, file, "BMP");
+    return true;
+}
+
+CaptureWindowMethod::CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
+                                         VideoCap& cap)
+    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
+    QObject::connect(page.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
+    QObject::connect(page.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
+}
+
+bool CaptureWindowMethod::activate() {
+    m_mci.CloseVideo();
+    m_cap.DisconnectCapture();
+    m_page.sizeVideoArea(m_host.pagesHeight());
+    m_page.VideoTBar()->hide(); // the live picture has no frames to choose
+    m_cap.SetCaptureArea(m_page.VideoArea());
+    m_cap.SetStatusLabel(m_page.VideoLabel());
+    if (m_cap.ConnectCapture()) {
+        m_cap.StartPreview();
+        // A dialog the device does not offer stays disabled for the rest of the run.
+        if (!m_cap.HasSourceDialog())
+            m_page.VideoSourceBtn()->setEnabled(false);
+        if (!m_cap.HasDisplayDialog())
+            m_page.VideoDisplayBtn()->setEnabled(false);
+        if (!m_cap.HasFormatDialog())
+            m_page.VideoFormatBtn()->setEnabled(false);
+    }
+    m_host.showPage(page());
+    return true;
+}
+
+bool CaptureWindowMethod::canCapture() const {
+    return m_cap.hasPicture();
+}
+
+bool CaptureWindowMethod::writeBitmap(const QString& file) {
+    m_cap.SetGrabFileName(file);
+    const bool gravou = m_cap.GrabFrameToFile();
+    m_cap.ResumePreview();
+    return gravou && QFileInfo::exists(file);
+}
+
+} // namespace sorvan::capture

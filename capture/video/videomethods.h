@@ -1,0 +1,59 @@
+#pragma once
+
+#include "capture/capturemethod.h"
+
+#include <QImage>
+
+namespace sorvan::capture {
+
+class MciCapturePage;
+class VideoCap;
+class VideoMci;
+
+// What methods 2 and 3 share on the page tsCapMCI: the page, and the hand-back path of a grab. In
+// the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
+// moved into "Capturadas" (filing decodes by content); in the folder context it is written to
+// "captura.bmp" and converted to the chosen file, in the format its extension names.
+class VideoMethod : public CaptureMethod {
+public:
+    QWidget* page() const override;
+    bool captureForExam(const HandBackFolder& handBack) override;
+    bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
+
+protected:
+    VideoMethod(MciCapturePage& page, CaptureHost& host) : m_page(page), m_host(host) {}
+    // Writes the picture to `file` as a bitmap; false when there is none. Throws sorvan::Error.
+    virtual bool writeBitmap(const QString& file) = 0;
+
+    MciCapturePage& m_page;
+    CaptureHost& m_host;
+};
+
+// "Método 2": the video file "VIDEO.AVI"; the track bar chooses the frame shown, which is the one
+// captured.
+class VideoFileMethod final : public VideoMethod {
+public:
+    VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool activate() override;
+    bool canCapture() const override;
+
+private:
+    bool writeBitmap(const QString& file) override;
+    VideoMci& m_mci;
+    VideoCap& m_cap;
+};
+
+// "Método 3": the video capture window with the live picture of the first device that accepts.
+class CaptureWindowMethod final : public VideoMethod {
+public:
+    CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    bool activate() override;
+    bool canCapture() const override;
+
+private:
+    bool writeBitmap(const QString& file) override;
+    VideoMci& m_mci;
+    VideoCap& m_cap;
+};
+
+} // namespace sorvan::capture
