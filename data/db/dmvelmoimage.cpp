@@ -66,6 +66,20 @@ void TdmVelmoImage::desconectar() {
     m_connection.reset();
 }
 
+void TdmVelmoImage::prepararLeiturasDoExame() noexcept {
+    if (!m_connection)
+        return;
+    try {
+        std::vector<Statement> leituras = sql::listagemImagens(QString());
+        leituras.insert(leituras.begin(), sql::consultaCabecalhoExame(QString()));
+        fb::Transaction preparo(*m_connection);
+        for (const Statement& leitura : leituras)
+            preparo.prepare(leitura);
+    } catch (...) {
+        // only a head start: the query itself meets the same fault and reports it
+    }
+}
+
 void TdmVelmoImage::abrirCabecalho(const QString& exam) {
     fecharCabecalho();
     conectar();
