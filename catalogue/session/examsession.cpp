@@ -18,6 +18,8 @@ void ExamSession::attachAhead() {
         return;
     m_ahead = std::async(std::launch::async, [settings = m_settings, &dialogs = m_dialogs, home = thread()] {
         auto dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
+        // The statements that open the exam are compiled here too, off the thread that shows it.
+        dm->prepareExamReads();
         dm->moveToThread(home);
         return dm;
     });

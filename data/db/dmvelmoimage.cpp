@@ -66,6 +66,20 @@ void TdmVelmoImage::disconnectFromDatabase() {
     m_connection.reset();
 }
 
+void TdmVelmoImage::prepareExamReads() noexcept {
+    if (!m_connection)
+        return;
+    try {
+        std::vector<Statement> reads = sql::imageListing(QString());
+        reads.insert(reads.begin(), sql::ConsultaCabecalhoExame(QString()));
+        fb::Transaction preparation(*m_connection);
+        for (const Statement& read : reads)
+            preparation.prepare(read);
+    } catch (...) {
+        // only a head start: the query itself meets the same fault and reports it
+    }
+}
+
 void TdmVelmoImage::openHeader(const QString& exam) {
     closeHeader();
     connectToDatabase();

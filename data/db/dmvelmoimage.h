@@ -81,6 +81,12 @@ public:
     // with the statement and the database's message, false.
     bool ExecutaSQL(const Statement& statement);
 
+    // Compiles (without running) the exam header query and the image listings in a transaction of
+    // their own, so that the attachment already holds the descriptions of their tables when an exam is
+    // opened: the workstation does it on the thread that attaches while its window is built. Nothing
+    // is read or counted; a failure is left for the real query to meet and report.
+    void prepareExamReads() noexcept;
+
     // What this module asked of the server so far: transactions begun and statements run.
     struct RoundTrips {
         int transactions = 0;

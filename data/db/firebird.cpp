@@ -315,6 +315,16 @@ void Transaction::execute(const Statement& statement) {
     });
 }
 
+void Transaction::prepare(const Statement& statement) {
+    start();
+    StatusHolder s;
+    guarded(m_connection.secret(), [&] {
+        Released<IStatement> stmt{m_connection.handle()->prepare(&s.wrapper, m_transaction, 0,
+                                                                 statement.text.toUtf8().constData(), 3,
+                                                                 IStatement::PREPARE_PREFETCH_METADATA)};
+    });
+}
+
 ResultSet Transaction::query(const Statement& statement) {
     start();
     StatusHolder s;

@@ -103,6 +103,9 @@ public:
 
     ResultSet query(const Statement& statement);
     void execute(const Statement& statement);
+    // Compiles the statement without running it. The database reads the descriptions of the tables
+    // it names, which the attachment keeps: the same statement compiles faster afterwards.
+    void prepare(const Statement& statement);
 
 private:
     Connection& m_connection;

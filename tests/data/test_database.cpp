@@ -293,6 +293,45 @@ private slots:
         QCOMPARE(dm.multiUseQuery(sql::QtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
     }
 
+    // The workstation compiles the exam's reads on its attaching thread. That reads nothing and counts
+    // nothing; what another workstation writes afterwards is read; a statement the database refuses
+    // is not reported then, but by the read itself, as without the head start.
+    void preparingTheExamReadsAhead_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("laboratory database") << QString();
+        QTest::newRow("a listed table missing") << QStringLiteral("DROP TABLE IMAGENSCONC;\nCOMMIT;\n");
+    }
+    void preparingTheExamReadsAhead() {
+        QFETCH(QString, change);
+        test::Laboratory lab;
+        if (!change.isEmpty())
+            lab.isql(change);
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        const auto before = dm.roundTrips();
+        dm.prepareExamReads();
+        QCOMPARE(dm.roundTrips().transactions, before.transactions);
+        QCOMPARE(dm.roundTrips().statements, before.statements);
+        lab.isql(
+            "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 7, 'novo.jpg', 'escrita depois');\nCOMMIT;\n");
+        dm.openHeader("000123");
+        QCOMPARE(dm.quDadosGerais()->nome, QStringLiteral("José da Conceição"));
+        if (change.isEmpty()) {
+            const auto listings = dm.multiUseQuery(sql::imageListing("000123"));
+            QCOMPARE(listings[1].rows.back().at(listings[1].column("IMAGEM")).toString(),
+                     QStringLiteral("novo.jpg"));
+        } else {
+            try {
+                dm.multiUseQuery(sql::imageListing("000123"));
+                QFAIL("the listing of a missing table was not refused");
+            } catch (const DatabaseError& e) {
+                QVERIFY2(e.message().contains("IMAGENSCONC"), qPrintable(e.message()));
+                QVERIFY(!e.connectionLost());
+            }
+        }
+        QVERIFY(dialogs.prompts().empty());
+    }
+
     void closingTheExamCommitsTheMainTransaction() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
