@@ -40,7 +40,7 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::ScannerPage& page() const { return w->captureStation()->paginaTwain(); }
+    capture::ScannerPage& page() const { return w->captureStation()->scannerPage(); }
     QString captureStation() const { return page().captureFile(); }
     int imagens() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
