@@ -85,8 +85,8 @@ private slots:
         FileImport fileImport(b.settings(), b.dialogs,
                               [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
         b.dialogs.answerFiles(files);
-        for (int peca = 1; peca <= 2; ++peca)
-            b.choose(QStringLiteral("A"), peca);
+        for (int piece = 1; piece <= 2; ++piece)
+            b.choose(QStringLiteral("A"), piece);
         b.choose(QStringLiteral("A"), 1);
         b.dialogs.answer(QMessageBox::Yes);
         const auto r = fileImport.buVelmoArquivoClick();
