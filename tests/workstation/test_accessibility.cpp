@@ -133,9 +133,9 @@ private slots:
     void workstationWindow() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
-        const QString foto = lab.imageRoot() + "2024/05/000123A21.jpg";
-        QDir().mkpath(QFileInfo(foto).path());
-        QVERIFY(test::patternImage(200, 150).save(foto));
+        const QString photo = lab.imageRoot() + "2024/05/000123A21.jpg";
+        QDir().mkpath(QFileInfo(photo).path());
+        QVERIFY(test::patternImage(200, 150).save(photo));
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.show();
         w.handleActivation();

@@ -72,12 +72,12 @@ private slots:
         const int lines = formato.lines > 0 ? formato.lines : 24;
         const QByteArray data = rowsOf(formato, lines);
         JpegPage jpeg(JpegSettings::withQuality(85), 300, 16);
-        PageAssembler pagina(formato, jpeg);
+        PageAssembler assembler(formato, jpeg);
         for (qsizetype i = 0; i < data.size(); i += pedaco)
-            pagina.receive(reinterpret_cast<const uchar*>(data.constData()) + i,
-                           qMin<qsizetype>(pedaco, data.size() - i));
-        pagina.end();
-        QCOMPARE(pagina.lines(), lines);
+            assembler.receive(reinterpret_cast<const uchar*>(data.constData()) + i,
+                              qMin<qsizetype>(pedaco, data.size() - i));
+        assembler.end();
+        QCOMPARE(assembler.lines(), lines);
 
         QImage decoded;
         QVERIFY(decoded.loadFromData(jpeg.jpeg(), "JPEG"));
@@ -146,10 +146,10 @@ private slots:
         QFETCH(QString, motivo);
         const QByteArray data = rowsOf(formato, formato.lines > 0 ? formato.lines : 1).left(bytes);
         JpegPage jpeg(JpegSettings::withQuality(85), 300);
-        PageAssembler pagina(formato, jpeg);
-        pagina.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
+        PageAssembler assembler(formato, jpeg);
+        assembler.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
         try {
-            pagina.end();
+            assembler.end();
             QFAIL("an incomplete page was accepted");
         } catch (const ScannerError& e) {
             QCOMPARE(e.message(), motivo);
@@ -164,17 +164,17 @@ private slots:
         const PageFormat f{16, 8, 48, 8, true};
         const QByteArray data = rowsOf(f, 12);
         JpegPage jpeg(JpegSettings::withQuality(85), 300);
-        PageAssembler pagina(f, jpeg);
-        pagina.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
-        pagina.end();
+        PageAssembler assembler(f, jpeg);
+        assembler.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
+        assembler.end();
         QImage decoded;
         QVERIFY(decoded.loadFromData(jpeg.jpeg(), "JPEG"));
         QCOMPARE(decoded.size(), QSize(16, 8));
 
         for (const PageFormat& bad : {PageFormat{16, 8, 40, 8, true}, PageFormat{16, 8, 48, 4, true},
                                       PageFormat{0, 8, 48, 8, true}, PageFormat{16, 0, 48, 8, true}}) {
-            JpegPage outra(JpegSettings::withQuality(85), 300);
-            QVERIFY_THROWS_EXCEPTION(ScannerError, PageAssembler(bad, outra));
+            JpegPage otherJpeg(JpegSettings::withQuality(85), 300);
+            QVERIFY_THROWS_EXCEPTION(ScannerError, PageAssembler(bad, otherJpeg));
         }
     }
 };
