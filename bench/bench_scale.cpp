@@ -128,14 +128,14 @@ int main(int argc, char** argv) {
                                     QStringLiteral("A"),
                                     1,
                                     picture};
-    const int cores = std::max(1, QThread::idealThreadCount());
+    const int coreCount = std::max(1, QThread::idealThreadCount());
 
     const QByteArray filed = catalogue::convertToJpeg(picture);
     std::vector<double> encodeOne, encodeAll, writes;
     std::map<int, std::vector<double>> perSecond, coreShare, coreMs, encodeMs;
     for (int r = 0; r < kRounds; ++r) {
         encodeOne.push_back(encodeOnly(picture, 1));
-        encodeAll.push_back(encodeOnly(picture, cores));
+        encodeAll.push_back(encodeOnly(picture, coreCount));
         writes.push_back(writeOnly(lab.imageRoot(), filed));
         for (int n : kFilers) {
             const auto f = runRound(n, target, r);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     std::printf("12 MP photographs (%lld KB filed), %d rounds of %d filings per filer, medians\n",
                 static_cast<long long>(filed.size() / 1024), kRounds, kFilingsPerFiler);
     std::printf("JPEG only, one thread                 %6.2f filings/s\n", one);
-    std::printf("JPEG only, %d threads (every core)     %6.2f filings/s\n", cores, all);
+    std::printf("JPEG only, %d threads (every core)     %6.2f filings/s\n", coreCount, all);
     std::printf("writing the file alone                %6.1f ms\n", writeAlone);
     std::printf("filers  filings/s  encode ms  core ms  in the core  in the database\n");
     for (int n : kFilers) {

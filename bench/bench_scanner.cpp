@@ -42,23 +42,23 @@ public:
 int main(int argc, char** argv) {
     qputenv("SANE_CONFIG_DIR", SORVAN_SANE_DIR);
     QCoreApplication app(argc, argv);
-    QTemporaryDir pasta;
-    const QString captura = pasta.filePath(QStringLiteral("captura.jpg"));
-    const JpegSettings qualidade = JpegSettings::withQuality(85);
+    QTemporaryDir folder;
+    const QString capturePath = folder.filePath(QStringLiteral("captura.jpg"));
+    const JpegSettings quality = JpegSettings::withQuality(85);
 
-    scanner::Scanner aparelho(QStringLiteral("test:0"));
-    aparelho.setOption(QStringLiteral("mode"), QStringLiteral("Color"));
-    aparelho.setOption(QStringLiteral("resolution"), 300);
-    aparelho.setOption(QStringLiteral("br-x"), 210.0);
-    aparelho.setOption(QStringLiteral("br-y"), 297.0);
+    scanner::Scanner device(QStringLiteral("test:0"));
+    device.setOption(QStringLiteral("mode"), QStringLiteral("Color"));
+    device.setOption(QStringLiteral("resolution"), 300);
+    device.setOption(QStringLiteral("br-x"), 210.0);
+    device.setOption(QStringLiteral("br-y"), 297.0);
 
     // The pixels the baseline's encoder is given: the same page, kept whole.
-    QImage pagina;
-    aparelho.scanFirstPage(&pagina);
-    std::printf("A4 300 dpi colour page: %dx%d (%.1f MB of pixels)\n", pagina.width(), pagina.height(),
-                pagina.sizeInBytes() / 1e6);
+    QImage page;
+    device.scanFirstPage(&page);
+    std::printf("A4 300 dpi colour page: %dx%d (%.1f MB of pixels)\n", page.width(), page.height(),
+                page.sizeInBytes() / 1e6);
 
-    const QString pnm = pasta.filePath(QStringLiteral("pagina.pnm"));
+    const QString pnm = folder.filePath(QStringLiteral("pagina.pnm"));
     const QStringList arguments{
         "-d", "test:0", "--mode", "Color", "--resolution", "300",          "-l", "0", "-t",
         "0",  "-x",     "210",    "-y",    "297",          "--format=pnm", "-o", pnm};
@@ -67,47 +67,47 @@ int main(int argc, char** argv) {
         p.start(QStringLiteral("scanimage"), arguments);
         p.waitForFinished(-1);
     };
-    auto nosso = [&] {
-        scanner::JpegPage destino(qualidade, 300);
-        aparelho.scanFirstPage(destino);
-        QSaveFile saida(captura);
-        saida.open(QIODevice::WriteOnly);
-        saida.write(destino.jpeg());
-        saida.commit();
+    auto oursRun = [&] {
+        scanner::JpegPage sink(quality, 300);
+        device.scanFirstPage(sink);
+        QSaveFile output(capturePath);
+        output.open(QIODevice::WriteOnly);
+        output.write(sink.jpeg());
+        output.commit();
     };
 
     constexpr int kRuns = 9;
-    std::vector<unsigned char> memoria; // the baseline encoder's output, kept between runs
+    std::vector<unsigned char> memory; // the baseline encoder's output, kept between runs
     std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole, fromMemory;
     for (int i = 0; i < kRuns; ++i) {
-        ours.push_back(millis(nosso));
+        ours.push_back(millis(oursRun));
         const double s = millis(scanimage);
-        const double e = millis([&] { bench::plainEncode(pagina, qualidade, memoria); });
+        const double e = millis([&] { bench::plainEncode(page, quality, memory); });
         baseScan.push_back(s);
         baseEncode.push_back(e);
         base.push_back(s + e);
         scanOnly.push_back(millis([&] {
-            Discard nada;
-            aparelho.scanFirstPage(nada);
+            Discard discard;
+            device.scanFirstPage(discard);
         }));
         // The writing alone: the page's lines handed over from memory.
         fromMemory.push_back(millis([&] {
-            scanner::JpegPage destino(qualidade, 300);
-            destino.begin(pagina.width(), pagina.height(), true);
-            destino.addLines(pagina.constBits(), pagina.height(), pagina.bytesPerLine());
-            destino.finish(pagina.height());
+            scanner::JpegPage sink(quality, 300);
+            sink.begin(page.width(), page.height(), true);
+            sink.addLines(page.constBits(), page.height(), page.bytesPerLine());
+            sink.finish(page.height());
         }));
         // For comparison: the page first kept whole, then encoded and written.
         whole.push_back(millis([&] {
-            QImage inteira;
-            aparelho.scanFirstPage(&inteira);
-            saveJpeg(inteira, captura, qualidade);
+            QImage wholePage;
+            device.scanFirstPage(&wholePage);
+            saveJpeg(wholePage, capturePath, quality);
         }));
     }
     // The baseline is fair only if scanimage wrote the whole page.
-    const qint64 esperado = pagina.sizeInBytes();
-    const qint64 escrito = QFileInfo(pnm).size();
-    std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", escrito, esperado);
+    const qint64 expected = page.sizeInBytes();
+    const qint64 written = QFileInfo(pnm).size();
+    std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", written, expected);
 
     std::printf("%-48s %9.1f ms\n", "scan to captura.jpg (ours)", bench::median(ours));
     std::printf("%-48s %9.1f ms\n", "  of which the scan alone, lines discarded", bench::median(scanOnly));

@@ -41,7 +41,7 @@ using namespace sorvan::catalogue;
 namespace {
 
 constexpr int kRuns = 7;
-const QString kExame = QStringLiteral("000123");
+const QString kExam = QStringLiteral("000123");
 
 using bench::median;
 
@@ -115,7 +115,7 @@ struct Exam {
     test::Laboratory lab;
     ScriptedDialogs dialogs;
     std::unique_ptr<ExamSession> session;
-    std::unique_ptr<ExamCatalogue> catalogo;
+    std::unique_ptr<ExamCatalogue> examCatalogue;
     QStringList sources;
     int images = 0;
 
@@ -124,27 +124,27 @@ struct Exam {
         lab.isql("DELETE FROM IMAGENSMACRO; DELETE FROM IMAGENSMICRO; DELETE FROM IMAGENSCONC; "
                  "DELETE FROM IMAGENS; COMMIT;");
         session = std::make_unique<ExamSession>(data::VelmoSettings(lab.programFolder()), dialogs);
-        session->module().openHeader(kExame);
-        catalogo = std::make_unique<ExamCatalogue>(*session);
+        session->module().openHeader(kExam);
+        examCatalogue = std::make_unique<ExamCatalogue>(*session);
     }
     // Files `count` more photographs into piece 3 (rows and files, as filing leaves them).
     void add(int count) {
         QString sql;
         for (int i = 0; i < count; ++i) {
-            const int ordem = ++images;
-            const QString name = QStringLiteral("bench/000123A3_%1.jpg").arg(ordem);
-            ::link(QFile::encodeName(sources[ordem % sources.size()]).constData(),
+            const int order = ++images;
+            const QString name = QStringLiteral("bench/000123A3_%1.jpg").arg(order);
+            ::link(QFile::encodeName(sources[order % sources.size()]).constData(),
                    QFile::encodeName(lab.imageRoot() + name).constData());
             sql += QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('%1', 3, %2, '%3', NULL);\n")
-                       .arg(kExame)
-                       .arg(ordem)
+                       .arg(kExam)
+                       .arg(order)
                        .arg(QString(name).replace('/', '\\'));
         }
         lab.isql(sql + "COMMIT;");
     }
     QStringList paths() const {
         QStringList p;
-        for (const ItemCatalogo& i : catalogo->items())
+        for (const ItemCatalogo& i : examCatalogue->items())
             p << QString(i.caminho).replace('\\', '/');
         return p;
     }
@@ -152,18 +152,18 @@ struct Exam {
 
 // A strip as the workstation shows it, with its own loader.
 struct Strip {
-    ThumbnailLoader fonte;
-    ThumbnailStrip tira;
-    Strip(ExamCatalogue& catalogo, QSize size) : tira(catalogo, fonte) {
-        tira.resize(size);
-        tira.show();
+    ThumbnailLoader loader;
+    ThumbnailStrip strip;
+    Strip(ExamCatalogue& examCatalogue, QSize size) : strip(examCatalogue, loader) {
+        strip.resize(size);
+        strip.show();
     }
     bool allShown() const {
-        return std::none_of(tira.tiles().begin(), tira.tiles().end(),
+        return std::none_of(strip.tiles().begin(), strip.tiles().end(),
                             [](auto* t) { return t->state() == ThumbnailState::Loading; });
     }
     bool shown(int first, int last) const {
-        const auto& m = tira.tiles();
+        const auto& m = strip.tiles();
         return int(m.size()) >= last && std::none_of(m.begin() + first, m.begin() + last, [](auto* t) {
                    return t->state() == ThumbnailState::Loading;
                });
@@ -203,17 +203,17 @@ int main(int argc, char** argv) {
             break;
         Exam exam(sources);
         exam.add(n);
-        exam.catalogo->AtualizarCatalogo();
+        exam.examCatalogue->AtualizarCatalogo();
         const QStringList paths = exam.paths();
         decodeOnTwoThreads(paths);
         std::vector<double> ours, base;
         for (int run = 0; run < kRuns; ++run) {
-            exam.catalogo->clear();
+            exam.examCatalogue->clear();
             QElapsedTimer t;
             t.start();
             {
-                Strip strip(*exam.catalogo, stripSize);
-                exam.catalogo->AtualizarCatalogo();
+                Strip strip(*exam.examCatalogue, stripSize);
+                exam.examCatalogue->AtualizarCatalogo();
                 waitFor([&] { return strip.allShown(); });
                 ours.push_back(t.nsecsElapsed() / 1e6);
             }
@@ -233,24 +233,25 @@ int main(int argc, char** argv) {
     for (const int n : {500, 2000}) {
         Exam exam(sources);
         exam.add(n);
-        exam.catalogo->AtualizarCatalogo();
+        exam.examCatalogue->AtualizarCatalogo();
 
         const bool large = n == 2000 && want("large");
         if (large) {
             // First screenful, beside decoding that screenful alone.
             std::vector<double> ours, base;
             for (int run = 0; run < kRuns; ++run) {
-                exam.catalogo->clear();
+                exam.examCatalogue->clear();
                 QElapsedTimer t;
                 t.start();
                 int inSight = 0;
                 {
-                    Strip strip(*exam.catalogo, stripSize);
-                    exam.catalogo->AtualizarCatalogo();
+                    Strip strip(*exam.examCatalogue, stripSize);
+                    exam.examCatalogue->AtualizarCatalogo();
                     const int perRow =
                         (stripSize.width() - ThumbnailStrip::kLimit) / ThumbnailStrip::kStepX + 1;
                     const int rows =
-                        (strip.tira.viewport()->height() - ThumbnailStrip::kTop) / ThumbnailStrip::kStepY + 1;
+                        (strip.strip.viewport()->height() - ThumbnailStrip::kTop) / ThumbnailStrip::kStepY +
+                        1;
                     inSight = perRow * rows;
                     waitFor([&] { return strip.shown(0, inSight); });
                     ours.push_back(t.nsecsElapsed() / 1e6);
@@ -264,24 +265,25 @@ int main(int argc, char** argv) {
             ratios.push_back({"strip_2000_first_screen", {median(ours), median(base)}});
         }
 
-        exam.catalogo->clear();
+        exam.examCatalogue->clear();
         // Runs before the strip's own handler of the catalogue's signal (connected earlier).
         double started = 0;
-        QObject::connect(exam.catalogo.get(), &ExamCatalogue::reloaded, [&] { started = threadCpuMs(); });
+        QObject::connect(exam.examCatalogue.get(), &ExamCatalogue::reloaded,
+                         [&] { started = threadCpuMs(); });
         const double rssBefore = residentKb();
-        Strip strip(*exam.catalogo, stripSize);
-        exam.catalogo->AtualizarCatalogo();
+        Strip strip(*exam.examCatalogue, stripSize);
+        exam.examCatalogue->AtualizarCatalogo();
         if (large) {
             // Scrolling while the thumbnails load: each step one row down, then painted.
             std::vector<double> steps;
-            QImage frame(strip.tira.viewport()->size(), QImage::Format_RGB32);
-            QScrollBar* bar = strip.tira.verticalScrollBar();
+            QImage frame(strip.strip.viewport()->size(), QImage::Format_RGB32);
+            QScrollBar* bar = strip.strip.verticalScrollBar();
             for (int v = 0; v <= bar->maximum() && steps.size() < 400; v += ThumbnailStrip::kStepY / 2) {
                 QElapsedTimer t;
                 t.start();
                 bar->setValue(v);
                 QCoreApplication::processEvents();
-                strip.tira.viewport()->render(&frame);
+                strip.strip.viewport()->render(&frame);
                 steps.push_back(t.nsecsElapsed() / 1e6);
             }
             std::sort(steps.begin(), steps.end());
@@ -290,7 +292,7 @@ int main(int argc, char** argv) {
                 1000.0 / 60);
             ratios.push_back({"strip_2000_scroll_step", {p95, 1000.0 / 60}});
         }
-        waitFor([&] { return strip.allShown() && !strip.fonte.busy(); });
+        waitFor([&] { return strip.allShown() && !strip.loader.busy(); });
         QCoreApplication::processEvents();
         const double perThumbnail = (residentKb() - rssBefore) / n;
         if (large) {
@@ -307,8 +309,8 @@ int main(int argc, char** argv) {
         for (int run = 0; run < kRuns; ++run) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
-            exam.catalogo->AtualizarCatalogo();
-            waitForAnswers(strip.fonte, [&] { return !strip.fonte.busy() && strip.allShown(); });
+            exam.examCatalogue->AtualizarCatalogo();
+            waitForAnswers(strip.loader, [&] { return !strip.loader.busy() && strip.allShown(); });
             const double end = threadCpuMs();
             ours.push_back(end - started);
             whole.push_back(end - cpu0);

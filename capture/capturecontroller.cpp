@@ -26,10 +26,10 @@ public:
 } // namespace
 
 QStringList methodTexts(int count) {
-    QStringList textos;
+    QStringList texts;
     for (int i = 1; i <= count; ++i)
-        textos.append(QStringLiteral("Método %1").arg(i));
-    return textos;
+        texts.append(QStringLiteral("Método %1").arg(i));
+    return texts;
 }
 
 CaptureController::CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
@@ -73,8 +73,8 @@ void CaptureController::activate(int index, bool forExam) {
 
 CaptureMethod* CaptureController::methodOfPage() const {
     QWidget* page = m_host.currentPage();
-    if (CaptureMethod* ativo = method(m_active); ativo && ativo->page() == page)
-        return ativo;
+    if (CaptureMethod* active = method(m_active); active && active->page() == page)
+        return active;
     for (CaptureMethod* m : m_methods)
         if (m && m->page() && m->page() == page)
             return m;
@@ -113,17 +113,17 @@ void CaptureController::buCapturaCapturarClick() {
 
 void CaptureController::captureForExam(CaptureMethod& method) {
     m_handBack.createCapturedFolder();
-    bool capturou = false;
-    QString motivo;
+    bool captured = false;
+    QString reason;
     try {
-        capturou = method.captureForExam(m_handBack) && QFile::exists(m_handBack.capturedJpeg());
+        captured = method.captureForExam(m_handBack) && QFile::exists(m_handBack.capturedJpeg());
     } catch (const Error& e) {
-        motivo = e.message(); // a lost device, a name the system refuses: said after the message
+        reason = e.message(); // a lost device, a name the system refuses: said after the message
     }
-    if (!capturou)
-        m_dialogs.notice(m_host.ownerWindow(), motivo.isEmpty()
+    if (!captured)
+        m_dialogs.notice(m_host.ownerWindow(), reason.isEmpty()
                                                    ? notCapturedText()
-                                                   : notCapturedText() + QLatin1Char('\r') + motivo);
+                                                   : notCapturedText() + QLatin1Char('\r') + reason);
     else
         m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
     buVelmoCapturaClick();
@@ -133,10 +133,10 @@ void CaptureController::captureForExam(CaptureMethod& method) {
 
 void CaptureController::captureToFolder(CaptureMethod& method) {
     const QString folder = m_folder ? m_folder->currentFolder() : QString();
-    const QString inicial =
+    const QString initialPath =
         QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(QStringLiteral("captura.jpg"));
     QString chosen =
-        m_dialogs.savePicture(m_host.ownerWindow(), QStringLiteral("Salvar imagem capturada"), inicial,
+        m_dialogs.savePicture(m_host.ownerWindow(), QStringLiteral("Salvar imagem capturada"), initialPath,
                               QStringLiteral("Imagens JPEG (*.jpg);;Todas as imagens (*.jpg *.jpeg "
                                              "*.png *.bmp *.tif)"));
     if (!chosen.isEmpty()) {

@@ -22,10 +22,10 @@ namespace sorvan::capture {
 
 namespace {
 
-void fill(QWidget* page, QWidget* conteudo) {
+void fill(QWidget* page, QWidget* content) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(conteudo);
+    layout->addWidget(content);
 }
 
 } // namespace

@@ -49,7 +49,7 @@ public:
     MciCapturePage& mciPage() const { return *m_mciPage; }
     VideoCap& videoCap() const { return *m_videoCap; }
     VideoMci& videoMci() const { return *m_videoMci; }
-    ScannerPage& paginaTwain() const { return *m_twainPage; }
+    ScannerPage& scannerPage() const { return *m_twainPage; }
     CameraProgramMethod& cameraProgram() const { return *m_cameraProgram; }
 
     // The navigation pane changed between the exam and the file browser: the capture button says

@@ -27,9 +27,9 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     m_videoArea->setObjectName(QStringLiteral("VideoArea"));
     m_videoArea->setAccessibleName(QStringLiteral("Área de vídeo"));
     m_videoArea->setAutoFillBackground(true);
-    QPalette preto = m_videoArea->palette();
-    preto.setColor(QPalette::Window, Qt::black);
-    m_videoArea->setPalette(preto);
+    QPalette blackPalette = m_videoArea->palette();
+    blackPalette.setColor(QPalette::Window, Qt::black);
+    m_videoArea->setPalette(blackPalette);
     m_videoArea->setGeometry(0, 0, 320, 240);
     layout->addWidget(holder, 1);
 
@@ -52,9 +52,9 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     m_trackBar->hide();
     buttons->addWidget(m_trackBar, 1);
     buttons->addStretch(1);
-    auto button = [&](const QString& nome, const QString& text) {
+    auto button = [&](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, m_buttonPanel);
-        b->setObjectName(nome);
+        b->setObjectName(name);
         b->setAccessibleName(text);
         buttons->addWidget(b);
         return b;
@@ -75,8 +75,8 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
 }
 
 void MciCapturePage::sizeVideoArea(int pagesHeight) {
-    const int livre = pagesHeight - m_buttonPanel->height();
-    m_videoArea->resize(int(std::lround(livre * 1.333)), livre - 8);
+    const int freeHeight = pagesHeight - m_buttonPanel->height();
+    m_videoArea->resize(int(std::lround(freeHeight * 1.333)), freeHeight - 8);
 }
 
 } // namespace sorvan::capture

@@ -71,33 +71,33 @@ void SequentialCapture::loadCount() {
 bool SequentialCapture::ProporProximoExame(QString& examNumber) {
     if (m_host.imageCount() < count())
         return false;
-    const QStringList exames = m_host.openExams();
+    const QStringList exams = m_host.openExams();
     const QString isOpen = m_host.examNumber();
     // The exam after `examNumber` in the list; an exam not in the list counts as the first row, so
     // the second is proposed. The open exam itself is never proposed again.
-    const qsizetype atual = exames.indexOf(examNumber);
-    qsizetype proxima = atual < 0 ? std::min<qsizetype>(1, exames.size() - 1) : atual + 1;
-    while (proxima >= 0 && proxima < exames.size() && exames[proxima] == isOpen)
-        ++proxima;
-    if (proxima < 0 || proxima >= exames.size()) {
+    const qsizetype current = exams.indexOf(examNumber);
+    qsizetype next = current < 0 ? std::min<qsizetype>(1, exams.size() - 1) : current + 1;
+    while (next >= 0 && next < exams.size() && exams[next] == isOpen)
+        ++next;
+    if (next < 0 || next >= exams.size()) {
         m_dialogs.notice(m_host.ownerWindow(), noNextExamText());
         return false;
     }
-    examNumber = exames[proxima];
-    const auto resposta =
+    examNumber = exams[next];
+    const auto answer =
         m_dialogs.message(m_host.ownerWindow(), QMessageBox::Question, QStringLiteral("Captura em sequência"),
                           QStringLiteral("O próximo exame a ter imagem capturada é o:\r%1?").arg(examNumber),
                           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
-    if (resposta == QMessageBox::Yes) {
+    if (answer == QMessageBox::Yes) {
         m_host.switchExam(examNumber);
         return false;
     }
-    return resposta == QMessageBox::No;
+    return answer == QMessageBox::No;
 }
 
 void SequentialCapture::proposeAfterCapture() {
-    QString numero = m_host.examNumber();
-    while (ProporProximoExame(numero)) {
+    QString number = m_host.examNumber();
+    while (ProporProximoExame(number)) {
     }
 }
 

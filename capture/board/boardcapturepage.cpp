@@ -52,15 +52,15 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     m_scroll->setWidget(m_capture1);
     layout->addWidget(m_scroll, 1);
 
-    auto* linhaStatus = new QHBoxLayout;
-    auto* legendaStatus = new QLabel(QStringLiteral("Situação:"), this);
+    auto* statusRow = new QHBoxLayout;
+    auto* statusCaptionLabel = new QLabel(QStringLiteral("Situação:"), this);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("LblStatus"));
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    legendaStatus->setBuddy(m_status);
-    linhaStatus->addWidget(legendaStatus);
-    linhaStatus->addWidget(m_status, 1);
-    layout->addLayout(linhaStatus);
+    statusCaptionLabel->setBuddy(m_status);
+    statusRow->addWidget(statusCaptionLabel);
+    statusRow->addWidget(m_status, 1);
+    layout->addLayout(statusRow);
 
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel10"));
@@ -134,10 +134,10 @@ Tfmconfig& BoardCapturePage::ensureConfig(bool warnWithoutDevice) {
 }
 
 void BoardCapturePage::JvXPButton13Click() {
-    const bool nova = !m_config;
+    const bool firstTime = !m_config;
     Tfmconfig& config = ensureConfig(true);
     // The lists follow the device connected now (it may have changed since the dialog was made).
-    if (!nova && m_capture1->connected())
+    if (!firstTime && m_capture1->connected())
         config.fillResources();
     m_dialogs.exec(config);
     config.FormClose();

@@ -63,8 +63,8 @@ protected:
 private:
     Tfmconfig& ensureConfig(bool warnWithoutDevice);
     void updateState();
-    void Capture1DeviceStatus(int code, const QString& texto);
-    void Capture1DeviceError(int code, const QString& texto);
+    void Capture1DeviceStatus(int code, const QString& text);
+    void Capture1DeviceError(int code, const QString& text);
 
     CaptureController& m_controller;
     SequentialCapture& m_sequential;

@@ -17,18 +17,18 @@ namespace sorvan::capture {
 
 namespace {
 
-QComboBox* list(const QString& nome, const QString& legenda, QWidget* parent, QGridLayout* grade, int linha,
-                QLabel** rotulo = nullptr) {
+QComboBox* list(const QString& name, const QString& caption, QWidget* parent, QGridLayout* grid, int row,
+                QLabel** labelOut = nullptr) {
     auto* combo = new QComboBox(parent);
-    combo->setObjectName(nome);
-    combo->setAccessibleName(legenda.trimmed().chopped(1));
+    combo->setObjectName(name);
+    combo->setAccessibleName(caption.trimmed().chopped(1));
     combo->setMinimumWidth(220);
-    auto* label = new QLabel(legenda, parent);
+    auto* label = new QLabel(caption, parent);
     label->setBuddy(combo);
-    grade->addWidget(label, linha, 0);
-    grade->addWidget(combo, linha, 1);
-    if (rotulo)
-        *rotulo = label;
+    grid->addWidget(label, row, 0);
+    grid->addWidget(combo, row, 1);
+    if (labelOut)
+        *labelOut = label;
     return combo;
 }
 
@@ -44,24 +44,24 @@ Tfmconfig::Tfmconfig(CaptureControl& control, data::VelmoSettings settings, Dial
     setWindowTitle(QStringLiteral("Configurações"));
     setAccessibleName(QStringLiteral("Configurações"));
     auto* layout = new QVBoxLayout(this);
-    auto* grupo = new QGroupBox(QStringLiteral("Configurações"), this);
-    grupo->setObjectName(QStringLiteral("GroupBox1"));
-    auto* grade = new QGridLayout(grupo);
-    m_combo1 = list(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), grupo, grade, 0);
-    m_resolution = list(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), grupo, grade, 1);
-    m_colorFormat = list(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), grupo, grade, 2);
+    auto* group = new QGroupBox(QStringLiteral("Configurações"), this);
+    group->setObjectName(QStringLiteral("GroupBox1"));
+    auto* grid = new QGridLayout(group);
+    m_combo1 = list(QStringLiteral("Combo1"), QStringLiteral("Dispositivo: "), group, grid, 0);
+    m_resolution = list(QStringLiteral("ResolutionCombo"), QStringLiteral("Resolução:"), group, grid, 1);
+    m_colorFormat = list(QStringLiteral("ColorFormatCombo"), QStringLiteral("Cor:"), group, grid, 2);
     m_videoInput =
-        list(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), grupo, grade, 3, &m_inputLabel);
+        list(QStringLiteral("VideoInput"), QStringLiteral("Entrada:"), group, grid, 3, &m_inputLabel);
     m_inputLabel->setObjectName(QStringLiteral("InputLabel"));
-    QLabel* canal = nullptr;
-    m_channel = list(QStringLiteral("Channel"), QStringLiteral("Canal:"), grupo, grade, 4, &canal);
+    QLabel* channelLabel = nullptr;
+    m_channel = list(QStringLiteral("Channel"), QStringLiteral("Canal:"), group, grid, 4, &channelLabel);
     m_channel->hide();
-    canal->hide();
-    m_videoConfig = new QPushButton(QStringLiteral("Configurar dispositivo..."), grupo);
+    channelLabel->hide();
+    m_videoConfig = new QPushButton(QStringLiteral("Configurar dispositivo..."), group);
     m_videoConfig->setObjectName(QStringLiteral("VideoConfig"));
     m_videoConfig->setAccessibleName(QStringLiteral("Configurar dispositivo"));
-    grade->addWidget(m_videoConfig, 5, 1);
-    layout->addWidget(grupo);
+    grid->addWidget(m_videoConfig, 5, 1);
+    layout->addWidget(group);
 
     auto* closeButton = new QPushButton(QStringLiteral("Fechar"), this);
     closeButton->setObjectName(QStringLiteral("BitBtn1"));

@@ -54,10 +54,10 @@ public:
 
 signals:
     // A note for the status line of the capture page (a remembered device that is gone).
-    void notice(const QString& texto);
+    void notice(const QString& text);
 
 private:
-    void applyWithNotice(void (Tfmconfig::*apply)(), const QString& texto);
+    void applyWithNotice(void (Tfmconfig::*apply)(), const QString& text);
 
     CaptureControl& m_control;
     data::VelmoSettings m_settings;

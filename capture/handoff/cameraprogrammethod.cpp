@@ -60,16 +60,16 @@ bool CameraProgramMethod::activate() {
         m_dialogs.notice(m_host.ownerWindow(), noExamText());
         return false;
     }
-    const QString programa = programPath();
-    if (!QFileInfo(programa).isFile()) {
+    const QString program = programPath();
+    if (!QFileInfo(program).isFile()) {
         m_dialogs.notice(m_host.ownerWindow(), noProgramText());
         return false;
     }
 
     QProcess process;
-    process.setProgram(programa);
+    process.setProgram(program);
     process.setArguments(arguments(examNumber, m_host.usesVelmo()));
-    process.setWorkingDirectory(QFileInfo(programa).absolutePath());
+    process.setWorkingDirectory(QFileInfo(program).absolutePath());
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     CameraProgramWait waitDialog(m_host.ownerWindow());
@@ -86,15 +86,15 @@ bool CameraProgramMethod::activate() {
             waitDialog.exec();
     }
 
-    const bool naoIniciou = process.error() == QProcess::FailedToStart;
-    const bool falhou = !naoIniciou && process.exitStatus() == QProcess::CrashExit;
+    const bool didNotStart = process.error() == QProcess::FailedToStart;
+    const bool crashed = !didNotStart && process.exitStatus() == QProcess::CrashExit;
     // Whatever the camera program did, the strip shows what the exam holds now.
     m_host.AtualizarCatalogo();
     m_host.showEditing();
-    if (naoIniciou)
+    if (didNotStart)
         m_dialogs.error(m_host.ownerWindow(),
                         notStartedText() + QStringLiteral("\rMensagem: ") + process.errorString());
-    else if (falhou)
+    else if (crashed)
         m_dialogs.error(m_host.ownerWindow(), endedUnexpectedlyText());
     return true;
 }

@@ -26,21 +26,21 @@ namespace sorvan::capture {
 
 namespace {
 
-QDialogButtonBox* buttons(QDialog* dialogo, const QString& textoOk) {
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialogo);
-    box->button(QDialogButtonBox::Ok)->setText(textoOk);
+QDialogButtonBox* buttons(QDialog* dialog, const QString& okText) {
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    box->button(QDialogButtonBox::Ok)->setText(okText);
     box->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btOk"));
     box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Cancelar"));
     box->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btCancelar"));
-    QObject::connect(box, &QDialogButtonBox::accepted, dialogo, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dialogo, &QDialog::reject);
+    QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return box;
 }
 
 // The common values of scan mode and source, as the person reads them; the scanner's own value goes
 // back to it. A value not listed here is shown as the scanner gives it.
-QString textoValor(const QString& value) {
-    static const QHash<QString, QString> textos{
+QString valueText(const QString& value) {
+    static const QHash<QString, QString> texts{
         {QStringLiteral(SANE_VALUE_SCAN_MODE_COLOR), QStringLiteral("Colorido")},
         {QStringLiteral(SANE_VALUE_SCAN_MODE_GRAY), QStringLiteral("Tons de cinza")},
         {QStringLiteral(SANE_VALUE_SCAN_MODE_LINEART), QStringLiteral("Preto e branco")},
@@ -54,7 +54,7 @@ QString textoValor(const QString& value) {
         {QStringLiteral("Transparency Adapter"), QStringLiteral("Adaptador de transparências")},
         {QStringLiteral("Transparency Unit"), QStringLiteral("Adaptador de transparências")},
     };
-    return textos.value(value, value);
+    return texts.value(value, value);
 }
 
 QString resolutionText(double dpi) {
@@ -68,15 +68,15 @@ ScannerChoiceDialog::ScannerChoiceDialog(const std::vector<scanner::ScannerInfo>
     setObjectName(QStringLiteral("fmEscolhaScanner"));
     setWindowTitle(QStringLiteral("Selecionar scanner"));
     auto* layout = new QVBoxLayout(this);
-    auto* rotulo = new QLabel(QStringLiteral("&Scanners encontrados:"), this);
+    auto* label = new QLabel(QStringLiteral("&Scanners encontrados:"), this);
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("lbScanners"));
-    rotulo->setBuddy(m_list);
+    label->setBuddy(m_list);
     m_list->setAccessibleName(QStringLiteral("Scanners encontrados")); // a list is not named by its buddy
     for (const auto& s : scanners)
         m_list->addItem(s.description());
     m_list->setCurrentRow(0);
-    layout->addWidget(rotulo);
+    layout->addWidget(label);
     layout->addWidget(m_list);
     layout->addWidget(buttons(this, QStringLiteral("Selecionar")));
     connect(m_list, &QListWidget::itemActivated, this, &QDialog::accept);
@@ -92,21 +92,21 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
     setObjectName(QStringLiteral("fmOpcoesScanner"));
     setWindowTitle(QStringLiteral("Opções de digitalização"));
     auto* layout = new QHBoxLayout(this);
-    auto* esquerda = new QVBoxLayout;
+    auto* leftColumn = new QVBoxLayout;
     auto* form = new QFormLayout;
-    esquerda->addLayout(form);
-    layout->addLayout(esquerda);
+    leftColumn->addLayout(form);
+    layout->addLayout(leftColumn);
 
-    auto list = [&](const char* nome, const char* objeto, const QString& rotulo) -> QComboBox* {
-        const scanner::ScannerOption o = m_scanner.option(QLatin1String(nome));
+    auto list = [&](const char* name, const char* object, const QString& label) -> QComboBox* {
+        const scanner::ScannerOption o = m_scanner.option(QLatin1String(name));
         if (o.name.isEmpty() || o.textChoices.isEmpty())
             return nullptr;
         auto* combo = new QComboBox(this);
-        combo->setObjectName(QLatin1String(objeto));
+        combo->setObjectName(QLatin1String(object));
         for (const QString& value : o.textChoices)
-            combo->addItem(textoValor(value), value);
+            combo->addItem(valueText(value), value);
         combo->setCurrentIndex(combo->findData(o.value.toString()));
-        form->addRow(rotulo, combo); // the form's label is the combo's buddy
+        form->addRow(label, combo); // the form's label is the combo's buddy
         return combo;
     };
     m_mode = list(SANE_NAME_SCAN_MODE, "cbModo", QStringLiteral("&Modo:"));
@@ -114,40 +114,40 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
 
     if (const scanner::ScannerOption r = m_scanner.option(QStringLiteral(SANE_NAME_SCAN_RESOLUTION));
         !r.name.isEmpty()) {
-        QList<double> valores = r.numberChoices;
-        if (valores.isEmpty() && r.hasRange) {
+        QList<double> values = r.numberChoices;
+        if (values.isEmpty() && r.hasRange) {
             for (double v : {50.0, 75.0, 100.0, 150.0, 200.0, 300.0, 600.0, 1200.0})
                 if (v >= r.minimum && v <= r.maximum)
-                    valores.append(v);
-            if (!valores.contains(r.value.toDouble()))
-                valores.append(r.value.toDouble());
-            std::sort(valores.begin(), valores.end());
+                    values.append(v);
+            if (!values.contains(r.value.toDouble()))
+                values.append(r.value.toDouble());
+            std::sort(values.begin(), values.end());
         }
         m_resolution = new QComboBox(this);
         m_resolution->setObjectName(QStringLiteral("cbResolucao"));
-        for (double v : valores)
+        for (double v : values)
             m_resolution->addItem(resolutionText(v), v);
         m_resolution->setCurrentIndex(m_resolution->findData(r.value.toDouble()));
         form->addRow(QStringLiteral("&Resolução:"), m_resolution);
     }
 
-    const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
-                               SANE_NAME_SCAN_BR_Y};
-    const char* objetosArea[] = {"edEsquerda", "edTopo", "edDireita", "edBase"};
-    const QString rotulosArea[] = {QStringLiteral("&Esquerda:"), QStringLiteral("&Topo:"),
-                                   QStringLiteral("&Direita:"), QStringLiteral("&Base:")};
+    const char* areaOptionNames[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
+                                     SANE_NAME_SCAN_BR_Y};
+    const char* areaObjectNames[] = {"edEsquerda", "edTopo", "edDireita", "edBase"};
+    const QString areaCaptions[] = {QStringLiteral("&Esquerda:"), QStringLiteral("&Topo:"),
+                                    QStringLiteral("&Direita:"), QStringLiteral("&Base:")};
     for (int i = 0; i < 4; ++i) {
-        const scanner::ScannerOption o = m_scanner.option(QLatin1String(nomesArea[i]));
+        const scanner::ScannerOption o = m_scanner.option(QLatin1String(areaOptionNames[i]));
         if (o.name.isEmpty() || o.kind != scanner::ScannerOption::Kind::Number || !o.hasRange)
             continue;
-        auto* campo = new QDoubleSpinBox(this);
-        campo->setObjectName(QLatin1String(objetosArea[i]));
-        campo->setDecimals(1);
-        campo->setRange(o.minimum, o.maximum);
-        campo->setSuffix(o.millimetre ? QStringLiteral(" mm") : QString());
-        campo->setValue(o.value.toDouble());
-        form->addRow(rotulosArea[i], campo);
-        m_area[size_t(i)] = campo;
+        auto* field = new QDoubleSpinBox(this);
+        field->setObjectName(QLatin1String(areaObjectNames[i]));
+        field->setDecimals(1);
+        field->setRange(o.minimum, o.maximum);
+        field->setSuffix(o.millimetre ? QStringLiteral(" mm") : QString());
+        field->setValue(o.value.toDouble());
+        form->addRow(areaCaptions[i], field);
+        m_area[size_t(i)] = field;
     }
 
     // A preview is a quick scan of the whole area: through the scanner's own preview mode when it
@@ -155,7 +155,7 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
     {
         m_previewButton = new QPushButton(QStringLiteral("&Pré-visualizar"), this);
         m_previewButton->setObjectName(QStringLiteral("btPreVisualizar"));
-        esquerda->addWidget(m_previewButton);
+        leftColumn->addWidget(m_previewButton);
         m_previewLabel = new QLabel(this);
         m_previewLabel->setObjectName(QStringLiteral("imPreVisualizacao"));
         m_previewLabel->setAccessibleName(QStringLiteral("Pré-visualização"));
@@ -165,8 +165,8 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
         layout->addWidget(m_previewLabel);
         connect(m_previewButton, &QPushButton::clicked, this, &ScannerOptionsDialog::previewClick);
     }
-    esquerda->addStretch();
-    esquerda->addWidget(buttons(this, QStringLiteral("&Digitalizar")));
+    leftColumn->addStretch();
+    leftColumn->addWidget(buttons(this, QStringLiteral("&Digitalizar")));
 }
 
 void ScannerOptionsDialog::apply() {
@@ -177,24 +177,24 @@ void ScannerOptionsDialog::apply() {
         m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_MODE), m_mode->currentData());
     if (m_resolution && m_resolution->currentIndex() >= 0)
         m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolution->currentData());
-    const char* nomesArea[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
-                               SANE_NAME_SCAN_BR_Y};
+    const char* areaOptionNames[] = {SANE_NAME_SCAN_TL_X, SANE_NAME_SCAN_TL_Y, SANE_NAME_SCAN_BR_X,
+                                     SANE_NAME_SCAN_BR_Y};
     for (int i = 0; i < 4; ++i)
         if (m_area[size_t(i)])
-            m_scanner.setOption(QLatin1String(nomesArea[i]), m_area[size_t(i)]->value());
+            m_scanner.setOption(QLatin1String(areaOptionNames[i]), m_area[size_t(i)]->value());
 }
 
 void ScannerOptionsDialog::previewClick() {
     QImage picture;
     try {
         apply();
-        const bool modoProprio = !m_scanner.option(QStringLiteral(SANE_NAME_PREVIEW)).name.isEmpty();
-        if (modoProprio)
+        const bool hasPreviewMode = !m_scanner.option(QStringLiteral(SANE_NAME_PREVIEW)).name.isEmpty();
+        if (hasPreviewMode)
             m_scanner.setOption(QStringLiteral(SANE_NAME_PREVIEW), true);
         else if (m_resolution && m_resolution->count() > 0)
             m_scanner.setOption(QStringLiteral(SANE_NAME_SCAN_RESOLUTION), m_resolution->itemData(0));
         picture = m_scan();
-        if (modoProprio)
+        if (hasPreviewMode)
             m_scanner.setOption(QStringLiteral(SANE_NAME_PREVIEW), false);
         apply(); // the chosen values again
     } catch (const scanner::ScannerError& e) {
@@ -250,17 +250,17 @@ scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner:
     m_cancelButton->setEnabled(true);
     m_progressBar->setValue(0);
     // What the thread shares with this window; it lives as long as either of them needs it.
-    struct Trabalho {
+    struct Job {
         std::shared_ptr<scanner::Scanner> scanner;
         std::shared_ptr<scanner::PageSink> page;
         scanner::Scanner::Result result = scanner::Scanner::Result::Cancelled;
-        std::exception_ptr erro;
+        std::exception_ptr error;
     };
-    auto trabalho = std::make_shared<Trabalho>(Trabalho{s, page, {}, {}});
+    auto job = std::make_shared<Job>(Job{s, page, {}, {}});
     QPointer<QProgressBar> progressBar = m_progressBar;
-    QThread* thread = QThread::create([trabalho, progressBar] {
+    QThread* thread = QThread::create([job, progressBar] {
         try {
-            trabalho->result = trabalho->scanner->scanFirstPage(*trabalho->page, [progressBar](int percent) {
+            job->result = job->scanner->scanFirstPage(*job->page, [progressBar](int percent) {
                 QMetaObject::invokeMethod(
                     progressBar,
                     [progressBar, percent] {
@@ -270,7 +270,7 @@ scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner:
                     Qt::QueuedConnection);
             });
         } catch (...) {
-            trabalho->erro = std::current_exception();
+            job->error = std::current_exception();
         }
     });
     connect(thread, &QThread::finished, this, [this] {
@@ -292,9 +292,9 @@ scanner::Scanner::Result ScanProgressDialog::scan(const std::shared_ptr<scanner:
     }
     thread->wait();
     delete thread;
-    if (trabalho->erro)
-        std::rethrow_exception(trabalho->erro);
-    return trabalho->result;
+    if (job->error)
+        std::rethrow_exception(job->error);
+    return job->result;
 }
 
 } // namespace sorvan::capture

@@ -19,7 +19,7 @@ namespace sorvan::capture {
 
 namespace {
 
-constexpr int kQualidadeJpeg = 85;
+constexpr int kJpegQuality = 85;
 
 } // namespace
 
@@ -40,9 +40,10 @@ void ScannedImageBox::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QSize tamanho = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
-    const QRect alvo(QPoint((width() - tamanho.width()) / 2, (height() - tamanho.height()) / 2), tamanho);
-    painter.drawImage(alvo, m_picture);
+    const QSize scaledSize = m_picture.size().scaled(size(), Qt::KeepAspectRatio);
+    const QRect target(QPoint((width() - scaledSize.width()) / 2, (height() - scaledSize.height()) / 2),
+                       scaledSize);
+    painter.drawImage(target, m_picture);
 }
 
 ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent)
@@ -54,12 +55,12 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
     layout->addWidget(m_imageHolder, 1);
     auto* panel = new QWidget(this);
     panel->setObjectName(QStringLiteral("Panel12"));
-    auto* painelLayout = new QHBoxLayout(panel);
+    auto* panelLayout = new QHBoxLayout(panel);
     m_goAcquire = new QPushButton(QStringLiteral("Conectar com dispositivo SANE e capturar"), panel);
     m_goAcquire->setObjectName(QStringLiteral("GoAcquire"));
     m_goAcquire->setCheckable(true); // may stay down; its state is not used
-    painelLayout->addWidget(m_goAcquire);
-    painelLayout->addStretch();
+    panelLayout->addWidget(m_goAcquire);
+    panelLayout->addStretch();
     layout->addWidget(panel);
     connect(m_goAcquire, &QPushButton::clicked, this, &ScannerPage::GoAcquireClick);
 }
@@ -73,14 +74,14 @@ void ScannerPage::GoAcquireClick() {
     if (m_busy)
         return;
     m_busy = true;
-    struct Livre {
+    struct ClearBusy {
         bool& busy;
-        ~Livre() { busy = false; }
-    } livre{m_busy};
+        ~ClearBusy() { busy = false; }
+    } clearBusy{m_busy};
     QWidget* ownerWindow = m_host.ownerWindow();
 
-    QString motivo;
-    if (!scanner::initialiseSane(&motivo)) {
+    QString reason;
+    if (!scanner::initialiseSane(&reason)) {
         m_dialogs.notice(ownerWindow, noSaneText());
         return;
     }
@@ -99,13 +100,13 @@ void ScannerPage::GoAcquireClick() {
         m_dialogs.notice(ownerWindow, noScannerText());
         return;
     }
-    ScannerChoiceDialog escolha(scanners, ownerWindow);
-    if (m_dialogs.exec(escolha) != QDialog::Accepted || escolha.chosen() < 0)
+    ScannerChoiceDialog choice(scanners, ownerWindow);
+    if (m_dialogs.exec(choice) != QDialog::Accepted || choice.chosen() < 0)
         return;
 
-    std::shared_ptr<scanner::Scanner> aparelho;
+    std::shared_ptr<scanner::Scanner> device;
     try {
-        aparelho = std::make_shared<scanner::Scanner>(scanners[size_t(escolha.chosen())].name);
+        device = std::make_shared<scanner::Scanner>(scanners[size_t(choice.chosen())].name);
     } catch (const scanner::ScannerError& e) {
         m_dialogs.error(ownerWindow,
                         QStringLiteral("Não foi possível abrir o scanner.\rMensagem: ") + e.message());
@@ -113,12 +114,11 @@ void ScannerPage::GoAcquireClick() {
     }
 
     // One scan with its progress window; a failure is told here and answers false.
-    auto scan = [this, ownerWindow, &aparelho](QWidget* dono,
-                                               const std::shared_ptr<scanner::PageSink>& destino) {
-        ScanProgressDialog progress(dono);
+    auto scan = [this, ownerWindow, &device](QWidget* owner, const std::shared_ptr<scanner::PageSink>& sink) {
+        ScanProgressDialog progress(owner);
         emit scanStarted(&progress);
         try {
-            return progress.scan(aparelho, destino) == scanner::Scanner::Result::Page;
+            return progress.scan(device, sink) == scanner::Scanner::Result::Page;
         } catch (const scanner::ScannerError& e) {
             m_dialogs.error(ownerWindow,
                             QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") +
@@ -127,10 +127,10 @@ void ScannerPage::GoAcquireClick() {
         }
     };
     ScannerOptionsDialog options(
-        *aparelho, m_dialogs,
+        *device, m_dialogs,
         [&] {
-            auto previa = std::make_shared<scanner::ImagePage>();
-            return scan(&options, previa) ? previa->image() : QImage();
+            auto preview = std::make_shared<scanner::ImagePage>();
+            return scan(&options, preview) ? preview->image() : QImage();
         },
         ownerWindow);
     if (m_dialogs.exec(options) != QDialog::Accepted)
@@ -147,8 +147,8 @@ void ScannerPage::GoAcquireClick() {
     const QString file = captureFile();
     QFile::remove(file);
     // The page is written as JPEG while its lines arrive; the page box gets a reduced picture of it.
-    const double dpi = aparelho->option(QStringLiteral("resolution")).value.toDouble();
-    auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kQualidadeJpeg),
+    const double dpi = device->option(QStringLiteral("resolution")).value.toDouble();
+    auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kJpegQuality),
                                                     dpi > 0 ? qRound(dpi) : 72);
     if (!scan(ownerWindow, page))
         return;

@@ -65,7 +65,7 @@ class ScannerMethod final : public CaptureMethod {
 public:
     ScannerMethod(QWidget* tsTwain, ScannerPage& page, CaptureHost& host)
         : m_tsTwain(tsTwain), m_page(page), m_host(host) {}
-    ScannerPage& paginaTwain() const { return m_page; }
+    ScannerPage& scannerPage() const { return m_page; }
     QWidget* page() const override { return m_tsTwain; }
     bool activate() override;
     bool captureForExam(const HandBackFolder&) override { return false; }

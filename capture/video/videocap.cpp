@@ -56,19 +56,19 @@ private:
 namespace {
 
 // Linux limits: a name of at most NAME_MAX bytes per folder level and PATH_MAX bytes in all.
-void verificarNome(const QString& path) {
+void checkName(const QString& path) {
     const QByteArray encoded = QFile::encodeName(path);
-    bool longo = encoded.size() >= PATH_MAX;
-    for (const QByteArray& parte : encoded.split('/'))
-        longo = longo || parte.size() > NAME_MAX;
-    if (longo)
+    bool tooLong = encoded.size() >= PATH_MAX;
+    for (const QByteArray& part : encoded.split('/'))
+        tooLong = tooLong || part.size() > NAME_MAX;
+    if (tooLong)
         throw Error(QStringLiteral("O nome do arquivo é longo demais para o sistema: %1").arg(path));
 }
 
 } // namespace
 
 void writeWholeImage(const QImage& image, const QString& path, const char* format) {
-    verificarNome(path);
+    checkName(path);
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
@@ -183,11 +183,11 @@ bool VideoCap::hasPicture() const {
 void VideoCap::onFrame(const QImage& frame) {
     if (!m_window || m_driver < 0)
         return;
-    const bool primeira = m_frame.isNull();
+    const bool firstFrame = m_frame.isNull();
     m_frame = frame;
     if (m_preview)
         m_window->display(frame);
-    if (primeira)
+    if (firstFrame)
         emit pictureChanged();
 }
 
@@ -233,9 +233,9 @@ void VideoCap::ShowFormatDialog() {
         return;
     m_frame = QImage();
     emit pictureChanged();
-    const QString recusa = dialog.apply();
-    if (!recusa.isEmpty())
-        m_dialogs.error(m_window->window(), recusa);
+    const QString refusal = dialog.apply();
+    if (!refusal.isEmpty())
+        m_dialogs.error(m_window->window(), refusal);
 }
 
 void VideoCap::ShowSourceDialog() {

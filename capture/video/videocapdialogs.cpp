@@ -15,11 +15,11 @@ namespace sorvan::capture {
 
 namespace {
 
-QComboBox* list(QWidget* parent, const char* nome, const QString& legenda, QFormLayout* form) {
+QComboBox* list(QWidget* parent, const char* name, const QString& labelText, QFormLayout* form) {
     auto* combo = new QComboBox(parent);
-    combo->setObjectName(QLatin1String(nome));
-    combo->setAccessibleName(legenda);
-    auto* caption = new QLabel(legenda + QLatin1Char(':'), parent);
+    combo->setObjectName(QLatin1String(name));
+    combo->setAccessibleName(labelText);
+    auto* caption = new QLabel(labelText + QLatin1Char(':'), parent);
     caption->setBuddy(combo);
     form->addRow(caption, combo);
     return combo;
@@ -42,8 +42,8 @@ VideoFormatDialog::VideoFormatDialog(CameraSource& source, int device, QWidget* 
         m_sizes->addItem(QStringLiteral("%1 × %2").arg(s.width()).arg(s.height()), s);
     for (int fps : source.frameRates(device))
         m_rates->addItem(QString::number(fps), fps);
-    if (const int atual = m_rates->findData(source.frameRate()); atual >= 0)
-        m_rates->setCurrentIndex(atual);
+    if (const int current = m_rates->findData(source.frameRate()); current >= 0)
+        m_rates->setCurrentIndex(current);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -68,27 +68,27 @@ VideoSourceDialog::VideoSourceDialog(CameraSource& source, QWidget* parent) : QD
     m_inputs->addItems(source.inputs());
     m_inputs->setCurrentIndex(source.currentInput());
     m_inputs->setEnabled(m_inputs->count() > 1);
-    auto* recusa = new QLabel(this);
-    recusa->setObjectName(QStringLiteral("lbRecusaEntrada"));
-    recusa->setWordWrap(true);
-    recusa->hide();
-    layout->addWidget(recusa);
-    connect(m_inputs, &QComboBox::activated, this, [&source, recusa, this](int index) {
+    auto* refusal = new QLabel(this);
+    refusal->setObjectName(QStringLiteral("lbRecusaEntrada"));
+    refusal->setWordWrap(true);
+    refusal->hide();
+    layout->addWidget(refusal);
+    connect(m_inputs, &QComboBox::activated, this, [&source, refusal, this](int index) {
         try {
             source.setInput(index);
-            recusa->hide();
+            refusal->hide();
         } catch (const Error& e) {
-            recusa->setText(e.message());
-            recusa->show();
+            refusal->setText(e.message());
+            refusal->show();
             m_inputs->setCurrentIndex(source.currentInput());
         }
     });
     // The device's own image settings, embedded; their "Fechar" closes this dialog.
     if (!source.controls().isEmpty()) {
-        auto* ajustes = new DeviceSettingsDialog(source, QStringLiteral("Ajustes da imagem"), this);
-        ajustes->setWindowFlags(Qt::Widget);
-        layout->addWidget(ajustes);
-        connect(ajustes, &QDialog::finished, this, &QDialog::accept);
+        auto* adjustments = new DeviceSettingsDialog(source, QStringLiteral("Ajustes da imagem"), this);
+        adjustments->setWindowFlags(Qt::Widget);
+        layout->addWidget(adjustments);
+        connect(adjustments, &QDialog::finished, this, &QDialog::accept);
     } else {
         auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
         buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Fechar"));

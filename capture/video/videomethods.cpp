@@ -33,12 +33,12 @@ bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& f
     const QImage picture = reader.read();
     if (picture.isNull())
         throw Error(reader.errorString());
-    const QString sufixo = QFileInfo(file).suffix().toLower();
-    const char* formato = sufixo == QLatin1String("png")                                      ? "PNG"
-                          : sufixo == QLatin1String("bmp")                                    ? "BMP"
-                          : sufixo == QLatin1String("tif") || sufixo == QLatin1String("tiff") ? "TIFF"
-                                                                                              : "JPEG";
-    writeWholeImage(picture, file, formato);
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    const char* format = suffix == QLatin1String("png")                                      ? "PNG"
+                         : suffix == QLatin1String("bmp")                                    ? "BMP"
+                         : suffix == QLatin1String("tif") || suffix == QLatin1String("tiff") ? "TIFF"
+                                                                                             : "JPEG";
+    writeWholeImage(picture, file, format);
     return true;
 }
 
@@ -54,16 +54,16 @@ bool VideoFileMethod::activate() {
     m_mci.SetVideoPanel(m_page.VideoArea());
     m_mci.SetVideoFileName(QStringLiteral("VIDEO.AVI"));
     m_mci.SetStatusLabel(m_page.VideoLabel());
-    const int quadros = m_mci.VideoFrameCount();
+    const int frameCount = m_mci.VideoFrameCount();
     QSlider* progressBar = m_page.VideoTBar();
     {
-        const QSignalBlocker semQuadro(progressBar); // the video shows its first frame by itself
-        if (quadros < 1) {
+        const QSignalBlocker progressQuiet(progressBar); // the video shows its first frame by itself
+        if (frameCount < 1) {
             progressBar->setEnabled(false);
         } else {
             progressBar->setVisible(true);
             progressBar->setEnabled(true);
-            progressBar->setRange(0, quadros - 1);
+            progressBar->setRange(0, frameCount - 1);
             progressBar->setValue(0);
         }
     }
@@ -77,10 +77,10 @@ bool VideoFileMethod::canCapture() const {
 }
 
 bool VideoFileMethod::writeBitmap(const QString& file) {
-    const QImage quadro = m_mci.shownFrame();
-    if (quadro.isNull())
+    const QImage frame = m_mci.shownFrame();
+    if (frame.isNull())
         return false;
-    writeWholeImage(quadro, file, "BMP");
+    writeWholeImage(frame, file, "BMP");
     return true;
 }
 
@@ -118,9 +118,9 @@ bool CaptureWindowMethod::canCapture() const {
 
 bool CaptureWindowMethod::writeBitmap(const QString& file) {
     m_cap.SetGrabFileName(file);
-    const bool gravou = m_cap.GrabFrameToFile();
+    const bool written = m_cap.GrabFrameToFile();
     m_cap.ResumePreview();
-    return gravou && QFileInfo::exists(file);
+    return written && QFileInfo::exists(file);
 }
 
 } // namespace sorvan::capture

@@ -16,17 +16,17 @@ namespace sorvan::catalogue {
 
 namespace {
 // A value as the listing read it: NULL stays NULL (a reception row the database left without piece).
-QVariant valorLido(const QString& text) {
+QVariant valueAsRead(const QString& text) {
     return text.isNull() ? QVariant() : QVariant(text);
 }
 } // namespace
 
-QString stageName(const QString& etapa) {
-    return data::stageForLetter(etapa).name;
+QString stageName(const QString& stage) {
+    return data::stageForLetter(stage).name;
 }
 
-bool askOpenAnnotation(Dialogs& dialogs, const QString& caminho) {
-    if (!QFileInfo::exists(annotationFileOf(caminho)))
+bool askOpenAnnotation(Dialogs& dialogs, const QString& path) {
+    if (!QFileInfo::exists(annotationFileOf(path)))
         return false;
     return dialogs.ask(nullptr, QStringLiteral("Pergunta"),
                        QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
@@ -54,16 +54,16 @@ std::vector<ItemCatalogo> ExamCatalogue::load(const QString& exam) {
     const char* stageLetters[] = {"A", "I", "C", "R"};
     const QDate today = m_today ? m_today() : QDate::currentDate();
     for (size_t e = 0; e < listings.size(); ++e) {
-        const QString etapa = QString::fromLatin1(stageLetters[e]);
+        const QString stage = QString::fromLatin1(stageLetters[e]);
         for (const QVariantList& row : listings[e].rows) {
             ItemCatalogo item;
-            item.etapa = etapa;
+            item.etapa = stage;
             item.peca = row.at(1).toString();
             item.ordem = row.at(2).toString();
             item.legenda = row.at(3).toString();
             QString image = row.at(4).toString();
             if (image.isEmpty())
-                image = storedNameThisMonth(root, dm.numExame(), etapa, item.peca.toInt(), item.ordem.toInt(),
+                image = storedNameThisMonth(root, dm.numExame(), stage, item.peca.toInt(), item.ordem.toInt(),
                                             today);
             item.nomeArmazenado = image;
             item.caminho = root + image;
@@ -115,18 +115,18 @@ void ExamCatalogue::select(int index) {
         return;
     m_selected = -1;
     setSelection(index);
-    const QString caminho = diskPath(m_items[size_t(index)].caminho);
-    if (!QFileInfo::exists(caminho)) {
+    const QString path = diskPath(m_items[size_t(index)].caminho);
+    if (!QFileInfo::exists(path)) {
         // The view shows no picture rather than the previous image's under this one's name.
         if (m_editor)
             m_editor->LimparEditor();
-        m_dialogs.message(m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
-                          QStringLiteral("O arquivo desta imagem não foi encontrado na pasta de imagens:\r%1")
-                              .arg(caminho));
+        m_dialogs.message(
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
+            QStringLiteral("O arquivo desta imagem não foi encontrado na pasta de imagens:\r%1").arg(path));
         return;
     }
     if (m_editor)
-        m_editor->AbrirImagemNoEditor(caminho);
+        m_editor->AbrirImagemNoEditor(path);
 }
 
 QString legendToStore(const QString& typed, const QString& stored) {
@@ -140,7 +140,7 @@ QString legendToStore(const QString& typed, const QString& stored) {
     return text;
 }
 
-void ExamCatalogue::saveLegend(const QString& legenda) {
+void ExamCatalogue::saveLegend(const QString& legend) {
     // Without a selected image (no exam open, or none chosen) there is nothing to store, and the
     // database is not even reached.
     const ItemCatalogo* item = selectedItem();
@@ -150,7 +150,7 @@ void ExamCatalogue::saveLegend(const QString& legenda) {
     if (!dm.quDadosGerais())
         return;
     const ItemCatalogo target = *item;
-    if (const auto outside = data::characterOutsideDatabase(legenda)) {
+    if (const auto outside = data::characterOutsideDatabase(legend)) {
         const char32_t code = outside->toUcs4().value(0);
         m_dialogs.message(
             m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
@@ -162,8 +162,8 @@ void ExamCatalogue::saveLegend(const QString& legenda) {
     // The legend is a statement value: quotes and line breaks are stored as typed, the line breaks
     // in the form the stored legend uses.
     const bool saved =
-        dm.ExecutaSQL(data::sql::updateLegend(target.etapa, legendToStore(legenda, target.legenda),
-                                              dm.numExame(), valorLido(target.peca), target.ordem));
+        dm.ExecutaSQL(data::sql::updateLegend(target.etapa, legendToStore(legend, target.legenda),
+                                              dm.numExame(), valueAsRead(target.peca), target.ordem));
     if (!saved) {
         // ExecutaSQL has told the user. The catalogue is read again all the same; if that fails too
         // (the database out of reach) everything stays as it was, the typed legend included, and one
@@ -221,7 +221,8 @@ void ExamCatalogue::removeImage(int index) {
     if (!m_dialogs.ask(m_window, QStringLiteral("Pergunta"),
                        QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(fileNameOf(item.caminho))))
         return;
-    if (dm.ExecutaSQL(data::sql::removeImage(item.etapa, dm.numExame(), valorLido(item.peca), item.ordem)) &&
+    if (dm.ExecutaSQL(
+            data::sql::removeImage(item.etapa, dm.numExame(), valueAsRead(item.peca), item.ordem)) &&
         fileUnused(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.

@@ -40,7 +40,7 @@ public:
     virtual ~ImageEditorService() = default;
     // Opens an image file (a path of the file system) in the editing view. The editing side also
     // offers the image's annotation file, when one exists (see askOpenAnnotation).
-    virtual void AbrirImagemNoEditor(const QString& caminho) = 0;
+    virtual void AbrirImagemNoEditor(const QString& path) = 0;
     // The exam was closed: the view shows no file and holds no annotations.
     virtual void LimparEditor() = 0;
 };

@@ -24,7 +24,7 @@ constexpr int kCacheBytes = 128 * 1024 * 1024;
 // Decodes at reduced scale where the format allows it (JPEG does), so a large photo never exists
 // whole in memory. A file the editor would refuse (damaged, truncated) gives a null picture: the tile
 // is marked unreadable, never shown as a picture that cannot be opened.
-QImage decodificarReduzida(const QString& path, QSize targetSize) {
+QImage decodeReduced(const QString& path, QSize targetSize) {
     try {
         return loadPictureReduced(path, targetSize);
     } catch (const Error&) {
@@ -56,30 +56,30 @@ ThumbnailLoader::~ThumbnailLoader() {
 
 ThumbnailLoader::FileStamp ThumbnailLoader::stampOf(const QByteArray& file) {
     // One stat, read raw.
-    QT_STATBUF estado;
-    if (QT_STAT(file.constData(), &estado) != 0 || !S_ISREG(estado.st_mode))
+    QT_STATBUF state;
+    if (QT_STAT(file.constData(), &state) != 0 || !S_ISREG(state.st_mode))
         return {};
-    return {true, qint64(estado.st_size), qint64(estado.st_mtim.tv_sec), qint64(estado.st_mtim.tv_nsec)};
+    return {true, qint64(state.st_size), qint64(state.st_mtim.tv_sec), qint64(state.st_mtim.tv_nsec)};
 }
 
 void ThumbnailLoader::request(const QString& path, QSize targetSize) {
-    const QString absoluto = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
-    QByteArray arquivo = QFile::encodeName(absoluto);
-    const FileStamp stamp = stampOf(arquivo);
+    const QString absolute = QDir::isAbsolutePath(path) ? path : QFileInfo(path).absoluteFilePath();
+    QByteArray fileName = QFile::encodeName(absolute);
+    const FileStamp stamp = stampOf(fileName);
     if (!stamp.present) {
-        m_latest.insert(path, {std::move(arquivo), stamp, targetSize, QString()});
+        m_latest.insert(path, {std::move(fileName), stamp, targetSize, QString()});
         // Told later, like every answer, so the asker is ready for it.
         answerLater({path, ThumbnailState::Missing, {}});
         return;
     }
-    const QString key = absoluto + QLatin1Char('|') + QString::number(stamp.size) + QLatin1Char('|') +
+    const QString key = absolute + QLatin1Char('|') + QString::number(stamp.size) + QLatin1Char('|') +
                         QString::number(stamp.seconds) + QLatin1Char('.') +
                         QString::number(stamp.nanoseconds) + QLatin1Char('|') +
                         QString::number(targetSize.width()) + QLatin1Char('x') +
                         QString::number(targetSize.height());
-    m_latest.insert(path, {std::move(arquivo), stamp, targetSize, key});
-    if (const QImage* pronta = m_cache.object(key)) {
-        answerLater({path, ThumbnailState::Ready, *pronta});
+    m_latest.insert(path, {std::move(fileName), stamp, targetSize, key});
+    if (const QImage* ready = m_cache.object(key)) {
+        answerLater({path, ThumbnailState::Ready, *ready});
         return;
     }
     if (m_pending.contains(key))
@@ -101,22 +101,22 @@ void ThumbnailLoader::recheck(const QStringList& paths, QSize targetSize) {
     std::vector<Check> checks;
     checks.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
-        const auto ultimo = m_latest.constFind(path);
-        if (ultimo == m_latest.cend() || ultimo->targetSize != targetSize)
+        const auto latest = m_latest.constFind(path);
+        if (latest == m_latest.cend() || latest->targetSize != targetSize)
             request(path, targetSize);
         else
-            checks.push_back({path, ultimo->file, ultimo->stamp});
+            checks.push_back({path, latest->file, latest->stamp});
     }
     if (checks.empty())
         return;
     ++m_checking;
     m_checkPool.start([this, checks = std::move(checks), targetSize] {
-        std::vector<Check> mudaram;
+        std::vector<Check> changed;
         for (const Check& c : checks)
             if (stampOf(c.file) != c.stamp)
-                mudaram.push_back(c);
+                changed.push_back(c);
         QMetaObject::invokeMethod(
-            this, [this, mudaram = std::move(mudaram), targetSize] { checked(mudaram, targetSize); },
+            this, [this, changed = std::move(changed), targetSize] { checked(changed, targetSize); },
             Qt::QueuedConnection);
     });
 }
@@ -125,8 +125,8 @@ void ThumbnailLoader::checked(const std::vector<Check>& changed, QSize targetSiz
     --m_checking;
     for (const Check& c : changed) {
         // A request made meanwhile looked at the file afresh: its answer is the one that counts.
-        const auto ultimo = m_latest.constFind(c.path);
-        if (ultimo != m_latest.cend() && ultimo->targetSize == targetSize && ultimo->stamp == c.stamp)
+        const auto latest = m_latest.constFind(c.path);
+        if (latest != m_latest.cend() && latest->targetSize == targetSize && latest->stamp == c.stamp)
             request(c.path, targetSize);
     }
 }
@@ -134,32 +134,32 @@ void ThumbnailLoader::checked(const std::vector<Check>& changed, QSize targetSiz
 void ThumbnailLoader::prioritize(const QStringList& paths) {
     if (paths.isEmpty())
         return;
-    const QSet<QString> primeiro(paths.begin(), paths.end());
+    const QSet<QString> firstPaths(paths.begin(), paths.end());
     QMutexLocker lock(&m_queue.mutex);
     std::stable_partition(m_queue.requests.begin(), m_queue.requests.end(),
-                          [&](const Request& p) { return primeiro.contains(p.path); });
+                          [&](const Request& p) { return firstPaths.contains(p.path); });
 }
 
 const QString& ThumbnailLoader::latestKey(const QString& path) const {
-    static const QString nenhuma;
-    const auto ultimo = m_latest.constFind(path);
-    return ultimo == m_latest.cend() ? nenhuma : ultimo->key;
+    static const QString none;
+    const auto latest = m_latest.constFind(path);
+    return latest == m_latest.cend() ? none : latest->key;
 }
 
 void ThumbnailLoader::work() {
     // Runs on a worker thread: takes requests from the front until none is left.
     for (;;) {
-        Request pedido;
+        Request request;
         {
             QMutexLocker lock(&m_queue.mutex);
             if (m_queue.closing || m_queue.requests.empty()) {
                 --m_queue.workers;
                 return;
             }
-            pedido = std::move(m_queue.requests.front());
+            request = std::move(m_queue.requests.front());
             m_queue.requests.pop_front();
         }
-        Decoded r{pedido.key, pedido.path, decodificarReduzida(pedido.path, pedido.targetSize)};
+        Decoded r{request.key, request.path, decodeReduced(request.path, request.targetSize)};
         QMetaObject::invokeMethod(
             this, [this, r = std::move(r)] { finish(r); }, Qt::QueuedConnection);
     }
@@ -180,22 +180,22 @@ void ThumbnailLoader::finish(const Decoded& r) {
     emit thumbnailReady(r.path, ThumbnailState::Ready, r.picture);
 }
 
-void ThumbnailLoader::answerLater(Answer resposta) {
+void ThumbnailLoader::answerLater(Answer answer) {
     // Answers found at once (cache, missing file) go out together in one event, however many a
     // rebuild of the strip asks for.
     if (m_immediate.empty())
         QMetaObject::invokeMethod(this, &ThumbnailLoader::answerImmediate, Qt::QueuedConnection);
-    m_immediate.push_back(std::move(resposta));
+    m_immediate.push_back(std::move(answer));
 }
 
 void ThumbnailLoader::answerImmediate() {
-    const std::vector<Answer> respostas = std::exchange(m_immediate, {});
-    for (const Answer& r : respostas) {
+    const std::vector<Answer> answers = std::exchange(m_immediate, {});
+    for (const Answer& r : answers) {
         // A later request for the same path may have a different answer on its way.
-        const QString& atual = latestKey(r.path);
-        if (r.estado == ThumbnailState::Missing ? !atual.isEmpty() : m_pending.contains(atual))
+        const QString& newest = latestKey(r.path);
+        if (r.state == ThumbnailState::Missing ? !newest.isEmpty() : m_pending.contains(newest))
             continue;
-        emit thumbnailReady(r.path, r.estado, r.picture);
+        emit thumbnailReady(r.path, r.state, r.picture);
     }
 }
 

@@ -37,8 +37,8 @@ public:
     }
 
 signals:
-    // `imagem` is null unless `estado` is Ready.
-    void thumbnailReady(const QString& path, sorvan::catalogue::ThumbnailState estado, const QImage& imagem);
+    // `picture` is null unless `state` is Ready.
+    void thumbnailReady(const QString& path, sorvan::catalogue::ThumbnailState state, const QImage& picture);
 };
 
 // Decodes reduced copies on every core and keeps them by path, file size, modification time and
@@ -82,7 +82,7 @@ private:
     };
     struct Answer {
         QString path;
-        ThumbnailState estado;
+        ThumbnailState state;
         QImage picture;
     };
     // What one stat said of a file: its size and modification time, or that it is not there.
@@ -114,7 +114,7 @@ private:
     void work();
     void finish(const Decoded& r);
     void checked(const std::vector<Check>& changed, QSize targetSize);
-    void answerLater(Answer resposta);
+    void answerLater(Answer answer);
     void answerImmediate();
 
     QThreadPool m_pool;

@@ -12,8 +12,8 @@
 
 namespace sorvan::catalogue {
 
-ThumbnailStrip::ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, QWidget* parent)
-    : QScrollArea(parent), m_catalogue(catalogo), m_source(fonte), m_content(new QWidget) {
+ThumbnailStrip::ThumbnailStrip(ExamCatalogue& examCatalogue, ThumbnailSource& source, QWidget* parent)
+    : QScrollArea(parent), m_catalogue(examCatalogue), m_source(source), m_content(new QWidget) {
     setObjectName(QStringLiteral("ScrollBox1"));
     setAccessibleName(QStringLiteral("Imagens do exame"));
     setWidget(m_content);
@@ -70,24 +70,25 @@ void ThumbnailStrip::LimparMiniaturas() {
 }
 
 namespace {
-// Whether the catalogue's `caminho` (backslashes kept) names the file at `path` (as diskPath gives it),
-// without making a copy of either: the stretches between backslashes are compared as blocks.
-bool namesFile(const QString& caminho, const QString& path) {
-    const qsizetype n = caminho.size();
+// Whether the catalogue's path `cataloguePath` (backslashes kept, the item's `caminho`) names the file at
+// `path` (as diskPath gives it), without making a copy of either: the stretches between backslashes are
+// compared as blocks.
+bool namesFile(const QString& cataloguePath, const QString& path) {
+    const qsizetype n = cataloguePath.size();
     if (path.size() != n)
         return false;
-    const QChar* a = caminho.constData();
+    const QChar* a = cataloguePath.constData();
     const QChar* b = path.constData();
     for (qsizetype i = 0;;) {
-        const qsizetype barra = caminho.indexOf(QLatin1Char('\\'), i);
-        const qsizetype fim = barra < 0 ? n : barra;
-        if (std::memcmp(a + i, b + i, size_t(fim - i) * sizeof(QChar)) != 0)
+        const qsizetype slash = cataloguePath.indexOf(QLatin1Char('\\'), i);
+        const qsizetype segmentEnd = slash < 0 ? n : slash;
+        if (std::memcmp(a + i, b + i, size_t(segmentEnd - i) * sizeof(QChar)) != 0)
             return false;
-        if (barra < 0)
+        if (slash < 0)
             return true;
-        if (b[barra] != QLatin1Char('/'))
+        if (b[slash] != QLatin1Char('/'))
             return false;
-        i = barra + 1;
+        i = slash + 1;
     }
 }
 } // namespace
@@ -96,72 +97,72 @@ void ThumbnailStrip::MontarMiniaturas() {
     // Tiles are matched to the entries by file: after one filing every other tile stays as it is.
     // Filing or removing one image leaves the files before and after it in the same order, so those
     // are matched in place; only the part between is matched through a table.
-    const auto& itens = m_catalogue.items();
-    const size_t total = itens.size(), antigas = m_tiles.size();
-    size_t inicio = 0;
-    while (inicio < total && inicio < antigas && namesFile(itens[inicio].caminho, m_tiles[inicio]->path()))
-        ++inicio;
-    size_t fim = 0;
-    while (fim < total - inicio && fim < antigas - inicio &&
-           namesFile(itens[total - 1 - fim].caminho, m_tiles[antigas - 1 - fim]->path()))
-        ++fim;
-    QMultiHash<QString, ThumbnailTile*> livres;
-    livres.reserve(qsizetype(antigas - inicio - fim));
-    for (size_t i = inicio; i < antigas - fim; ++i)
-        livres.insert(m_tiles[i]->path(), m_tiles[i]);
-    std::vector<ThumbnailTile*> novas(m_tiles.begin(), m_tiles.begin() + qsizetype(inicio));
-    novas.reserve(total);
-    std::vector<ThumbnailTile*> criadas;
-    for (size_t i = inicio; i < total - fim; ++i) {
-        const QString path = diskPath(itens[i].caminho);
+    const auto& items = m_catalogue.items();
+    const size_t total = items.size(), oldCount = m_tiles.size();
+    size_t head = 0;
+    while (head < total && head < oldCount && namesFile(items[head].caminho, m_tiles[head]->path()))
+        ++head;
+    size_t tail = 0;
+    while (tail < total - head && tail < oldCount - head &&
+           namesFile(items[total - 1 - tail].caminho, m_tiles[oldCount - 1 - tail]->path()))
+        ++tail;
+    QMultiHash<QString, ThumbnailTile*> unused;
+    unused.reserve(qsizetype(oldCount - head - tail));
+    for (size_t i = head; i < oldCount - tail; ++i)
+        unused.insert(m_tiles[i]->path(), m_tiles[i]);
+    std::vector<ThumbnailTile*> tiles(m_tiles.begin(), m_tiles.begin() + qsizetype(head));
+    tiles.reserve(total);
+    std::vector<ThumbnailTile*> created;
+    for (size_t i = head; i < total - tail; ++i) {
+        const QString path = diskPath(items[i].caminho);
         ThumbnailTile* tile = nullptr;
-        if (const auto it = livres.find(path); it != livres.end()) {
+        if (const auto it = unused.find(path); it != unused.end()) {
             tile = *it;
-            livres.erase(it);
+            unused.erase(it);
         } else {
             tile = createTile(int(i), path);
-            criadas.push_back(tile);
+            created.push_back(tile);
         }
-        novas.push_back(tile);
+        tiles.push_back(tile);
     }
-    novas.insert(novas.end(), m_tiles.end() - qsizetype(fim), m_tiles.end());
-    for (ThumbnailTile* tile : std::as_const(livres)) {
+    tiles.insert(tiles.end(), m_tiles.end() - qsizetype(tail), m_tiles.end());
+    for (ThumbnailTile* tile : std::as_const(unused)) {
         m_byPath.remove(tile->path(), tile);
         discard(tile);
     }
-    m_tiles = std::move(novas);
+    m_tiles = std::move(tiles);
     const int selected = m_catalogue.IndiceImagemSelecionada();
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         m_tiles[size_t(i)]->setIndex(i);
         m_tiles[size_t(i)]->setSelected(i == selected);
     }
     layOut();
-    for (ThumbnailTile* tile : criadas)
+    for (ThumbnailTile* tile : created)
         tile->show();
 
     // The tiles in sight are asked for first; the others a slice per pass of the event loop. A kept
     // tile that shows its picture or its missing file is only looked at again: the loader answers it
     // again when its file changed on disk since (another workstation rewrote it). New tiles, and kept
     // ones still waiting or unreadable, are asked for in full.
-    const auto [primeira, ultima] = inView();
+    const auto [first, last] = inView();
     m_toRequest.clear();
     m_toRequest.reserve(qsizetype(m_tiles.size()));
-    QStringList rever;
-    const auto pedir = [&](int i) {
+    QStringList toRecheck;
+    const auto ask = [&](int i) {
         ThumbnailTile* tile = m_tiles[size_t(i)];
         if (tile->state() == ThumbnailState::Ready || tile->state() == ThumbnailState::Missing)
-            rever.append(tile->path());
-        else if (i >= primeira && i < ultima)
+            toRecheck.append(tile->path());
+        else if (i >= first && i < last)
             m_source.request(tile->path(), kReducedSize);
         else
             m_toRequest.append(tile->path());
     };
-    for (int i = primeira; i < ultima; ++i)
-        pedir(i);
+    for (int i = first; i < last; ++i)
+        ask(i);
     for (int i = 0; i < int(m_tiles.size()); ++i)
-        if (i < primeira || i >= ultima)
-            pedir(i);
-    m_source.recheck(rever, kReducedSize);
+        if (i < first || i >= last)
+            ask(i);
+    m_source.recheck(toRecheck, kReducedSize);
     if (!m_toRequest.isEmpty())
         QMetaObject::invokeMethod(this, &ThumbnailStrip::requestRemaining, Qt::QueuedConnection);
 }
@@ -177,11 +178,11 @@ void ThumbnailStrip::requestRemaining() {
 
 std::pair<int, int> ThumbnailStrip::inView() const {
     const int n = perRow();
-    const int topo = verticalScrollBar()->value();
-    const int primeiraLinha = std::max(0, (topo - kTop) / kStepY);
-    const int ultimaLinha = std::max(0, (topo + viewport()->height() - kTop) / kStepY);
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max(0, (top - kTop) / kStepY);
+    const int lastRow = std::max(0, (top + viewport()->height() - kTop) / kStepY);
     const int total = int(m_tiles.size());
-    return {std::min(total, primeiraLinha * n), std::min(total, (ultimaLinha + 1) * n)};
+    return {std::min(total, firstRow * n), std::min(total, (lastRow + 1) * n)};
 }
 
 void ThumbnailStrip::prioritizeInView() {
@@ -193,36 +194,36 @@ void ThumbnailStrip::prioritizeInView() {
         this,
         [this] {
             m_prioritizeQueued = false;
-            const auto [primeira, ultima] = inView();
-            QStringList esperando;
-            for (int i = primeira; i < ultima; ++i) {
+            const auto [first, last] = inView();
+            QStringList waiting;
+            for (int i = first; i < last; ++i) {
                 ThumbnailTile* tile = m_tiles[size_t(i)];
                 if (tile->state() != ThumbnailState::Loading)
                     continue;
                 // Not yet asked for: asked now (the later slice's request then finds it waiting).
                 if (m_toRequest.contains(tile->path()))
                     m_source.request(tile->path(), kReducedSize);
-                esperando.append(tile->path());
+                waiting.append(tile->path());
             }
-            m_source.prioritize(esperando);
+            m_source.prioritize(waiting);
         },
         Qt::QueuedConnection);
 }
 
 void ThumbnailStrip::layOut() {
-    int coluna = 0, linha = 0, altura = 0;
+    int column = 0, row = 0, contentHeight = 0;
     for (ThumbnailTile* tile : m_tiles) {
-        const QPoint lugar(kLeft + kStepX * coluna, kTop + kStepY * linha);
-        if (tile->pos() != lugar)
-            tile->move(lugar);
-        altura = lugar.y() + tile->height();
-        ++coluna;
-        if (kLimit + kStepX * coluna > width()) {
-            coluna = 0;
-            ++linha;
+        const QPoint place(kLeft + kStepX * column, kTop + kStepY * row);
+        if (tile->pos() != place)
+            tile->move(place);
+        contentHeight = place.y() + tile->height();
+        ++column;
+        if (kLimit + kStepX * column > width()) {
+            column = 0;
+            ++row;
         }
     }
-    m_content->resize(std::max(width(), kLimit), altura);
+    m_content->resize(std::max(width(), kLimit), contentHeight);
 }
 
 int ThumbnailStrip::perRow() const {
@@ -245,14 +246,14 @@ void ThumbnailStrip::showSelection(int index) {
 }
 
 void ThumbnailStrip::receive(const QString& path, ThumbnailState state, const QImage& picture) {
-    const auto [primeira, fim] = m_byPath.equal_range(path);
-    for (auto it = primeira; it != fim; ++it)
+    const auto [first, tail] = m_byPath.equal_range(path);
+    for (auto it = first; it != tail; ++it)
         (*it)->setPicture(state, picture);
 }
 
-void ThumbnailStrip::openMenu(int index, const QPoint& posicaoGlobal) {
+void ThumbnailStrip::openMenu(int index, const QPoint& globalPos) {
     m_menuIndex = index;
-    m_menu->popup(posicaoGlobal);
+    m_menu->popup(globalPos);
 }
 
 bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
@@ -261,31 +262,31 @@ bool ThumbnailStrip::eventFilter(QObject* watched, QEvent* event) {
         ensureWidgetVisible(tile, 0, 4);
     if (!tile || event->type() != QEvent::KeyPress)
         return QScrollArea::eventFilter(watched, event);
-    int destino = tile->index();
+    int targetIndex = tile->index();
     switch (static_cast<QKeyEvent*>(event)->key()) {
     case Qt::Key_Left:
-        --destino;
+        --targetIndex;
         break;
     case Qt::Key_Right:
-        ++destino;
+        ++targetIndex;
         break;
     case Qt::Key_Up:
-        destino -= perRow();
+        targetIndex -= perRow();
         break;
     case Qt::Key_Down:
-        destino += perRow();
+        targetIndex += perRow();
         break;
     case Qt::Key_Home:
-        destino = 0;
+        targetIndex = 0;
         break;
     case Qt::Key_End:
-        destino = int(m_tiles.size()) - 1;
+        targetIndex = int(m_tiles.size()) - 1;
         break;
     default:
         return QScrollArea::eventFilter(watched, event);
     }
-    if (destino >= 0 && destino < int(m_tiles.size()))
-        m_tiles[size_t(destino)]->setFocus(Qt::TabFocusReason);
+    if (targetIndex >= 0 && targetIndex < int(m_tiles.size()))
+        m_tiles[size_t(targetIndex)]->setFocus(Qt::TabFocusReason);
     return true;
 }
 

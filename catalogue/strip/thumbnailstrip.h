@@ -28,7 +28,7 @@ public:
     // 137 + 130 x column would pass the strip's width.
     static constexpr int kLeft = 7, kStepX = 130, kTop = 4, kStepY = 143, kLimit = 137;
 
-    ThumbnailStrip(ExamCatalogue& catalogo, ThumbnailSource& fonte, QWidget* parent = nullptr);
+    ThumbnailStrip(ExamCatalogue& examCatalogue, ThumbnailSource& source, QWidget* parent = nullptr);
 
     // Destroys every tile of the strip.
     void LimparMiniaturas();
@@ -43,7 +43,7 @@ public:
     QMenu* popupMenu() const { return m_menu; }
     QAction* acApagarImagem() const { return m_deleteAction; }
     int menuIndex() const { return m_menuIndex; }
-    void openMenu(int index, const QPoint& posicaoGlobal);
+    void openMenu(int index, const QPoint& globalPos);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

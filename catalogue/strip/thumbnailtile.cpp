@@ -68,29 +68,29 @@ void ThumbnailTile::keyPressEvent(QKeyEvent* event) {
 
 void ThumbnailTile::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QRect quadro(0, 0, kSide, kSide);
-    qDrawWinPanel(&p, quadro, palette(), isDown(), &palette().brush(QPalette::Button));
-    const QRect area = quadro.adjusted(3, 3, -3, -3);
+    const QRect frame(0, 0, kSide, kSide);
+    qDrawWinPanel(&p, frame, palette(), isDown(), &palette().brush(QPalette::Button));
+    const QRect area = frame.adjusted(3, 3, -3, -3);
     if (m_state == ThumbnailState::Ready && !m_picture.isNull()) {
-        const QSize tamanho = m_picture.size().scaled(area.size(), Qt::KeepAspectRatio);
-        QRect alvo(QPoint(), tamanho);
-        alvo.moveCenter(area.center());
-        p.drawImage(alvo, m_picture);
+        const QSize scaledSize = m_picture.size().scaled(area.size(), Qt::KeepAspectRatio);
+        QRect target(QPoint(), scaledSize);
+        target.moveCenter(area.center());
+        p.drawImage(target, m_picture);
     } else if (m_state == ThumbnailState::Missing || m_state == ThumbnailState::Unreadable) {
         // A crossed-out frame and the reason: plain to see without the colour.
         p.setPen(QPen(QColor(170, 30, 30), 2));
-        const QRect marca = area.adjusted(24, 12, -24, -40);
-        p.drawRect(marca);
-        p.drawLine(marca.topLeft(), marca.bottomRight());
-        p.drawLine(marca.topRight(), marca.bottomLeft());
+        const QRect cross = area.adjusted(24, 12, -24, -40);
+        p.drawRect(cross);
+        p.drawLine(cross.topLeft(), cross.bottomRight());
+        p.drawLine(cross.topRight(), cross.bottomLeft());
         p.drawText(area.adjusted(0, area.height() - 34, 0, 0),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, stateText(m_state));
     }
-    const QRect titulo(0, kSide, kSide, kTitleBand);
-    p.fillRect(titulo, m_selected ? palette().highlight() : palette().window());
+    const QRect titleBand(0, kSide, kSide, kTitleBand);
+    p.fillRect(titleBand, m_selected ? palette().highlight() : palette().window());
     p.setPen(m_selected ? palette().highlightedText().color() : palette().windowText().color());
-    p.drawText(titulo.adjusted(2, 0, -2, 0), Qt::AlignCenter,
-               fontMetrics().elidedText(text(), Qt::ElideMiddle, titulo.width() - 4));
+    p.drawText(titleBand.adjusted(2, 0, -2, 0), Qt::AlignCenter,
+               fontMetrics().elidedText(text(), Qt::ElideMiddle, titleBand.width() - 4));
     if (m_selected) {
         p.setPen(QPen(palette().highlight(), 2));
         p.drawRect(rect().adjusted(1, 1, -1, -1));

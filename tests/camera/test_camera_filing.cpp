@@ -22,7 +22,7 @@ using namespace sorvan::camera;
 using Outcome = sorvan::catalogue::FilingResult::Outcome;
 
 namespace {
-const QDate kDia(2026, 12, 13);
+const QDate kDay(2026, 12, 13);
 
 // The hand-back JPEG as the window leaves it, under a program folder of its own.
 QString captureIn(const QTemporaryDir& folder) {
@@ -45,7 +45,7 @@ private slots:
         QTemporaryDir program;
         const QString capture = captureIn(program);
         ScriptedDialogs dialogs;
-        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDay; });
         test::answerChooser(dialogs, "A", 2);
         test::answerChooser(dialogs, "A", 2);
         const catalogue::FilingResult first = filing.fileCapture("000999", capture, true);
@@ -84,7 +84,7 @@ private slots:
                      "BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; END^\nSET TERM ; ^\nCOMMIT;");
         QTemporaryDir program;
         ScriptedDialogs dialogs;
-        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDay; });
         const catalogue::FilingResult result = filing.fileCapture(exam, captureIn(program), chooseStage);
         QTEST(result.outcome, "estado");
         QVERIFY(QDir(lab.imageRoot() + "2026/12").isEmpty());
@@ -107,7 +107,7 @@ private slots:
         QVERIFY(f.setFileTime(QDateTime::currentDateTime().addDays(-2), QFileDevice::FileModificationTime));
         f.close();
         ScriptedDialogs dialogs;
-        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDay; });
         test::answerChooser(dialogs, "A", 2);
         const catalogue::FilingResult result = filing.fileCapture("000999", captureIn(program), true);
         QCOMPARE(result.outcome, Outcome::Filed);
@@ -131,7 +131,7 @@ private slots:
         QTemporaryDir program;
         const QString capture = captureIn(program);
         ScriptedDialogs dialogs;
-        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDia; });
+        VelmoExamFiling filing(data::VelmoSettings(lab.programFolder()), dialogs, [] { return kDay; });
         QCOMPARE(filing.fileCapture("2024/0042", capture, false).outcome, Outcome::Filed);
 
         server.stop();

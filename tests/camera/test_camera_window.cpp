@@ -271,7 +271,7 @@ private slots:
         const QString notSaved = QStringLiteral("Erro|Não foi possível salvar a imagem no Velmo.");
         const QString replace = QStringLiteral("Substituir|Arquivo já existe. Deseja substituir?");
         const int none = QMessageBox::NoButton;
-        const auto o = [](Outcome estado) { return int(estado); };
+        const auto o = [](Outcome outcome) { return int(outcome); };
 
         QTest::newRow("exam: filed, Capturar e sair ends")
             << exam << true << o(Outcome::Filed) << false << none << QStringList{saved} << true;

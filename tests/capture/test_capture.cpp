@@ -60,7 +60,7 @@ struct Station : test::CaptureStation {
     template <typename T> T* get(const char* name) const { return w->findChild<T*>(QLatin1String(name)); }
 
     // "Método 1" from the exam page, connected and showing the test pattern.
-    bool conectarMetodo1() {
+    bool connectMethod1() {
         startMethod(0);
         page().sbCapturaConectar()->click();
         return QTest::qWaitFor([this] { return page().buCapturaCapturar()->isEnabled(); }, 30000);
@@ -154,18 +154,18 @@ private slots:
     void examCaptureEndToEnd() {
         Station e(QStringLiteral("000888"));
         QCOMPARE(e.w->catalogue().items().size(), size_t(0));
-        QVERIFY(e.conectarMetodo1());
+        QVERIFY(e.connectMethod1());
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.page().buCapturaCapturar()->text(), QStringLiteral("Capturar para exame"));
 
         // While the chooser is open, a second press is ignored and the button is not usable.
-        bool repetidoIgnorado = false;
+        bool repeatIgnored = false;
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
-            repetidoIgnorado = !e.page().buCapturaCapturar()->isEnabled();
+            repeatIgnored = !e.page().buCapturaCapturar()->isEnabled();
             e.captureStation().controller().buCapturaCapturarClick();
         });
         e.page().buCapturaCapturar()->click();
-        QVERIFY(repetidoIgnorado);
+        QVERIFY(repeatIgnored);
         QCOMPARE(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1));
 
         const QString handBack =
@@ -175,8 +175,8 @@ private slots:
         QCOMPARE(QImage(handBack).size(), QSize(1920, 1080));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
         QCOMPARE(e.w->catalogue().items().size(), size_t(1));
-        const QString guardada = e.w->catalogue().items().at(0).caminho;
-        QVERIFY2(QFile::exists(QString(guardada).replace('\\', '/')), qPrintable(guardada));
+        const QString stored = e.w->catalogue().items().at(0).caminho;
+        QVERIFY2(QFile::exists(QString(stored).replace('\\', '/')), qPrintable(stored));
         QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
         QCOMPARE(e.storedMethod(), 0);
         QVERIFY2(e.page().buCapturaCapturar()->isEnabled(), "usable again after filing");
@@ -276,7 +276,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QList<int>, answers);
         Station e(exam);
-        QVERIFY(e.conectarMetodo1());
+        QVERIFY(e.connectMethod1());
         e.get<QSpinBox>("edQtdConf")->setValue(count);
         e.get<QCheckBox>("cbCapAuto")->setChecked(true);
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
@@ -307,18 +307,18 @@ private slots:
     void countPairsMirrorAndAreStored() {
         {
             Station e;
-            auto* qtd = e.get<QSpinBox>("edQtdConf");
-            auto* qtdMci = e.get<QSpinBox>("edQtdConfMCI");
-            qtdMci->setValue(4);
-            QCOMPARE(qtd->value(), 4);
+            auto* countSpin = e.get<QSpinBox>("edQtdConf");
+            auto* mciCountSpin = e.get<QSpinBox>("edQtdConfMCI");
+            mciCountSpin->setValue(4);
+            QCOMPARE(countSpin->value(), 4);
             QCOMPARE(*data::UserStore().imQtdCapSeq(), 4);
-            qtd->setValue(11);
-            QCOMPARE(qtdMci->value(), 10);
+            countSpin->setValue(11);
+            QCOMPARE(mciCountSpin->value(), 10);
             e.get<QCheckBox>("cbCapAutoMCI")->setChecked(true);
             QVERIFY(e.get<QCheckBox>("cbCapAuto")->isChecked());
             e.get<QCheckBox>("cbCapAuto")->setChecked(false);
             QVERIFY(!e.get<QCheckBox>("cbCapAutoMCI")->isChecked());
-            qtd->setValue(4);
+            countSpin->setValue(4);
         }
         // The next start: 1 until tsCaptura is shown, then the stored count in both; never ticked.
         Station e;

@@ -28,16 +28,16 @@ using namespace sorvan::capture;
 namespace {
 
 // The operation pages of a window, without an exam: enough for the board, which files nothing here.
-class PaginasSemExame final : public CaptureHost {
+class PagesWithoutExam final : public CaptureHost {
 public:
-    QStackedWidget paginas;
+    QStackedWidget pages;
     QWidget* ownerWindow() const override { return nullptr; }
     bool examContext() const override { return true; }
     bool examOpen() const override { return false; }
     int examMethod() const override { return 0; }
-    void showPage(QWidget* page) override { paginas.setCurrentWidget(page); }
-    QWidget* currentPage() const override { return paginas.currentWidget(); }
-    int pagesHeight() const override { return paginas.height(); }
+    void showPage(QWidget* page) override { pages.setCurrentWidget(page); }
+    QWidget* currentPage() const override { return pages.currentWidget(); }
+    int pagesHeight() const override { return pages.height(); }
     void setIndiceImagemSelecionada(int) override {}
     bool InserirImagemEmExame(const QString&) override { return false; }
     QString examNumber() const override { return {}; }
@@ -50,7 +50,7 @@ public:
 struct BoardBench {
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
-    PaginasSemExame host;
+    PagesWithoutExam host;
     test::FakeBoard* board = nullptr;
     std::unique_ptr<SequentialCapture> sequential;
     std::unique_ptr<CaptureController> controller;
@@ -61,9 +61,9 @@ struct BoardBench {
         f.open(QIODevice::WriteOnly);
         f.write(ini.toUtf8());
         f.close();
-        criar(devices);
+        create(devices);
     }
-    void criar(int devices) {
+    void create(int devices) {
         auto fake = std::make_unique<test::FakeBoard>(devices);
         board = fake.get();
         sequential = std::make_unique<SequentialCapture>(
@@ -71,13 +71,13 @@ struct BoardBench {
         controller = std::make_unique<CaptureController>(host, dialogs, settings(),
                                                          HandBackFolder(dir.path()), *sequential);
         page = new BoardCapturePage(std::move(fake), *controller, *sequential, settings(), dialogs);
-        host.paginas.addWidget(page);
+        host.pages.addWidget(page);
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(dir.path()); }
-    QToolButton* conectar() const { return page->sbCapturaConectar(); }
-    QPushButton* capturar() const { return page->buCapturaCapturar(); }
-    QProgressBar* animacao() const { return page->findChild<QProgressBar*>(QStringLiteral("Animate1")); }
-    QStringList textos() const {
+    QToolButton* connectButton() const { return page->sbCapturaConectar(); }
+    QPushButton* captureButton() const { return page->buCapturaCapturar(); }
+    QProgressBar* animation() const { return page->findChild<QProgressBar*>(QStringLiteral("Animate1")); }
+    QStringList texts() const {
         QStringList t;
         for (const auto& p : dialogs.prompts())
             t.append(p.text);
@@ -85,7 +85,7 @@ struct BoardBench {
     }
 };
 
-QStringList itens(const QComboBox* c) {
+QStringList itemTexts(const QComboBox* c) {
     QStringList list;
     for (int i = 0; i < c->count(); ++i)
         list.append(c->itemText(i));
@@ -99,73 +99,72 @@ class TestCaptureBoard : public QObject {
 private slots:
     void connectShowDisconnect() {
         BoardBench b;
-        QVERIFY(!b.capturar()->isEnabled());
-        b.conectar()->click();
+        QVERIFY(!b.captureButton()->isEnabled());
+        b.connectButton()->click();
         QVERIFY(b.page->Capture1().connected());
-        QVERIFY(b.conectar()->isChecked());
-        QVERIFY(b.animacao()->isVisibleTo(b.page));
-        QVERIFY2(!b.capturar()->isEnabled(), "nothing to capture before the first picture");
+        QVERIFY(b.connectButton()->isChecked());
+        QVERIFY(b.animation()->isVisibleTo(b.page));
+        QVERIFY2(!b.captureButton()->isEnabled(), "nothing to capture before the first picture");
         QCOMPARE(b.board->openings, QStringList{"0 -1x-1 -"});
 
         b.board->show(test::flatFrame(Qt::red, QSize(800, 600)));
-        QVERIFY(b.capturar()->isEnabled());
-        QVERIFY(!b.animacao()->isVisibleTo(b.page));
+        QVERIFY(b.captureButton()->isEnabled());
+        QVERIFY(!b.animation()->isVisibleTo(b.page));
         QCOMPARE(b.page->Capture1().size(), QSize(800, 600)); // the control takes the frame's size
         QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("Placa 1")));
 
-        b.conectar()->click();
+        b.connectButton()->click();
         QVERIFY(!b.page->Capture1().connected());
         QCOMPARE(b.board->openDevice(), -1); // released
-        QVERIFY(!b.conectar()->isChecked());
-        QVERIFY2(!b.capturar()->isEnabled(), "no capture while disconnected");
+        QVERIFY(!b.connectButton()->isChecked());
+        QVERIFY2(!b.captureButton()->isEnabled(), "no capture while disconnected");
         QVERIFY(b.dialogs.prompts().empty());
     }
 
     void noDeviceSaysSoOnce() {
         BoardBench b(0);
-        b.conectar()->click();
-        QCOMPARE(b.textos(), QStringList{Tfmconfig::noDeviceText()});
-        QVERIFY(!b.conectar()->isChecked());
-        QVERIFY(!b.capturar()->isEnabled());
-        QVERIFY(!b.animacao()->isVisibleTo(b.page));
+        b.connectButton()->click();
+        QCOMPARE(b.texts(), QStringList{Tfmconfig::noDeviceText()});
+        QVERIFY(!b.connectButton()->isChecked());
+        QVERIFY(!b.captureButton()->isEnabled());
+        QVERIFY(!b.animation()->isVisibleTo(b.page));
 
         // "Opções" shows the dialog with its single entry, and says it once more there.
         b.dialogs.clear();
         b.page->JvXPButton13Click();
-        QCOMPARE(itens(b.page->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
-        QCOMPARE(b.textos(), (QStringList{Tfmconfig::noDeviceText(), "fmconfig"}));
+        QCOMPARE(itemTexts(b.page->fmconfig()->Combo1()), QStringList{"No Capture Devices"});
+        QCOMPARE(b.texts(), (QStringList{Tfmconfig::noDeviceText(), "fmconfig"}));
     }
 
     void failureWhileConnecting() {
         BoardBench b;
-        b.conectar()->click();
+        b.connectButton()->click();
         b.board->fail(QStringLiteral("sem sinal"));
-        QCOMPARE(b.textos(),
-                 QStringList{"Não foi possível conectar a um dispositivo de captura.\rMensagem: O "
-                             "dispositivo não pôde ser usado. sem sinal"});
-        QVERIFY(!b.conectar()->isChecked());
-        QVERIFY(!b.capturar()->isEnabled());
+        QCOMPARE(b.texts(), QStringList{"Não foi possível conectar a um dispositivo de captura.\rMensagem: O "
+                                        "dispositivo não pôde ser usado. sem sinal"});
+        QVERIFY(!b.connectButton()->isChecked());
+        QVERIFY(!b.captureButton()->isEnabled());
         QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("sem sinal")));
 
         // A device lost after its picture came is a state of the page, not a failed connection.
         b.dialogs.clear();
-        b.conectar()->click();
+        b.connectButton()->click();
         b.board->show(test::flatFrame(Qt::blue));
         b.board->fail(QStringLiteral("desconectada"));
         QVERIFY(b.dialogs.prompts().empty());
-        QVERIFY(!b.capturar()->isEnabled());
+        QVERIFY(!b.captureButton()->isEnabled());
         QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("desconectada")));
     }
 
     void optionsListsAndStoresTheChoices() {
         BoardBench b;
-        QList<QStringList> listas;
+        QList<QStringList> lists;
         int entrada = -2;
         b.dialogs.answerDialog([&](QDialog& d) -> int {
             auto& config = static_cast<Tfmconfig&>(d);
             for (const QComboBox* c :
                  {config.Combo1(), config.ResolutionCombo(), config.ColorFormatCombo(), config.VideoInput()})
-                listas.append(itens(c));
+                lists.append(itemTexts(c));
             entrada = config.VideoInput()->currentIndex();
             // The user picks the smaller resolution, the second format and the second input.
             config.ResolutionCombo()->setCurrentIndex(1);
@@ -178,13 +177,13 @@ private slots:
             return int(QDialog::Accepted);
         });
         b.page->JvXPButton13Click();
-        QCOMPARE(listas, (QList<QStringList>{{"Placa 1", "Placa 2"},
-                                             {"800 x 600", "320 x 240"},
-                                             {"YUYV", "MJPG"},
-                                             {"Composto", "S-Vídeo"}}));
+        QCOMPARE(lists, (QList<QStringList>{{"Placa 1", "Placa 2"},
+                                            {"800 x 600", "320 x 240"},
+                                            {"YUYV", "MJPG"},
+                                            {"Composto", "S-Vídeo"}}));
         QCOMPARE(entrada, 0);
         // Creating the dialog connected the device, and the connect button shows it.
-        QVERIFY(b.conectar()->isChecked());
+        QVERIFY(b.connectButton()->isChecked());
         QCOMPARE(b.board->openings, (QStringList{"0 -1x-1 -", "0 320x240 -", "0 320x240 MJPG"}));
         QCOMPARE(b.board->currentInput(), 1);
         const data::VelmoSettings s = b.settings();
@@ -197,7 +196,7 @@ private slots:
         BoardBench next;
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
-        next.conectar()->click();
+        next.connectButton()->click();
         QCOMPARE(next.board->openings, (QStringList{"1 -1x-1 -", "1 -1x-1 MJPG", "1 320x240 MJPG"}));
         QCOMPARE(next.board->currentInput(), 1);
         QVERIFY(next.dialogs.prompts().empty());
@@ -205,7 +204,7 @@ private slots:
 
     void listWithoutSelectionStoresMinusOne() {
         BoardBench b;
-        b.conectar()->click();
+        b.connectButton()->click();
         b.board->show(test::flatFrame(Qt::green, QSize(800, 600)));
         b.dialogs.answerDialog([](QDialog& d) -> int {
             static_cast<Tfmconfig&>(d).ColorFormatCombo()->setCurrentIndex(-1);
@@ -220,7 +219,7 @@ private slots:
         BoardBench next;
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));
-        next.conectar()->click();
+        next.connectButton()->click();
         QCOMPARE(next.page->fmconfig()->ColorFormatCombo()->currentIndex(), -1);
         QCOMPARE(next.board->openings.last(), QStringLiteral("0 800x600 -"));
     }
@@ -228,8 +227,8 @@ private slots:
     void boardThatCannotChangeItsInput() {
         BoardBench b(2, "[Captura]\nDispositivo=0\nResolucao=0\nEntrada=1\nCor=0\n");
         b.board->refuseInput = true;
-        b.conectar()->click();
-        QCOMPARE(b.textos(), QStringList{"Essa placa não suporta mudança de Entrada de Vídeo"});
+        b.connectButton()->click();
+        QCOMPARE(b.texts(), QStringList{"Essa placa não suporta mudança de Entrada de Vídeo"});
         QVERIFY2(b.page->Capture1().connected(), "the connection goes on");
 
         b.dialogs.clear();
@@ -240,8 +239,8 @@ private slots:
             return int(QDialog::Accepted);
         });
         b.page->JvXPButton13Click();
-        QCOMPARE(b.textos(), (QStringList{"fmconfig", "Essa placa não suporta mudança de Entrada de Vídeo.\r"
-                                                      "Mensagem: entrada fixa"}));
+        QCOMPARE(b.texts(), (QStringList{"fmconfig", "Essa placa não suporta mudança de Entrada de Vídeo.\r"
+                                                     "Mensagem: entrada fixa"}));
     }
 
     // The test-pattern cameras behave as a small board, so that the dialog can be tried without one.
@@ -268,9 +267,9 @@ private slots:
         });
         control.showDriverDialog(1, QString(), dialogs);
         QCOMPARE(dialogs.prompts().at(0).title, QStringLiteral("Câmera de teste 1"));
-        const QList<CameraControl> ajustes = control.source().controls();
-        QCOMPARE(ajustes.at(0).value, 200);
-        QCOMPARE(ajustes.at(2).value, 0);
+        const QList<CameraControl> controls = control.source().controls();
+        QCOMPARE(controls.at(0).value, 200);
+        QCOMPARE(controls.at(2).value, 0);
         QVERIFY_THROWS_EXCEPTION(Error, control.source().setControl(1, 999));
         control.disconnectDevice();
         QVERIFY(!control.hasDriverDialog(1));
@@ -278,7 +277,7 @@ private slots:
 
     void rememberedDeviceUnplugged() {
         BoardBench b(2, "[Captura]\nDispositivo=3\n");
-        b.conectar()->click();
+        b.connectButton()->click();
         QCOMPARE(b.board->openDevice(), 0);
         QVERIFY(b.dialogs.prompts().empty());
         QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("não está presente")));

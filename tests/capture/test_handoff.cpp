@@ -29,28 +29,30 @@ using namespace sorvan::workstation;
 namespace {
 
 struct Station : test::CaptureStation {
-    QString programa() const { return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera")); }
+    QString cameraProgram() const {
+        return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera"));
+    }
     // A program in the camera program's place, made of `corpo` (shell).
-    void instalar(const QByteArray& corpo, bool executavel = true) const {
-        QFile f(programa());
+    void install(const QByteArray& corpo, bool executavel = true) const {
+        QFile f(cameraProgram());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("#!/bin/sh\n" + corpo + "\n");
         f.close();
         if (executavel)
             f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
-    // Activates "Método 5"; a camera program still running after `limite` ms is killed, so the test
+    // Activates "Método 5"; a camera program still running after `limitMs` ms is killed, so the test
     // never hangs on it.
-    void ativarMetodo5(int limite = 60000) {
+    void activateMethod5(int limitMs = 60000) {
         auto& method = w->captureStation()->cameraProgram();
         QObject::connect(
             &method, &capture::CameraProgramMethod::programStarted, w.get(),
-            [limite](qint64 pid) { QTimer::singleShot(limite, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
+            [limitMs](qint64 pid) { QTimer::singleShot(limitMs, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
     }
 };
 
-QStringList linhas(const QString& path) {
+QStringList linesOf(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -89,11 +91,11 @@ private slots:
             e.lab.isql(QStringLiteral("INSERT INTO EXAMES VALUES ('%1', 'A', NULL, NULL);\n"
                                       "INSERT INTO REQUISICOES VALUES ('%1', 1, 1);\nCOMMIT;\n")
                            .arg(literal));
-        e.instalar("printf '%s\\n' \"$#\" \"$@\" > argumentos.txt");
+        e.install("printf '%s\\n' \"$#\" \"$@\" > argumentos.txt");
         e.open(linha);
-        e.ativarMetodo5();
+        e.activateMethod5();
         // One argument each, exactly as stored, in the program folder.
-        QCOMPARE(linhas(QDir(e.lab.programFolder()).filePath(QStringLiteral("argumentos.txt"))),
+        QCOMPARE(linesOf(QDir(e.lab.programFolder()).filePath(QStringLiteral("argumentos.txt"))),
                  (QStringList{"3", exame, variante, "SORVAN"}));
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
@@ -113,12 +115,12 @@ private slots:
         QFETCH(QString, texto);
         Station e;
         if (instalado)
-            e.instalar("touch iniciado");
+            e.install("touch iniciado");
         e.open({exame});
-        const int antes = e.storedMethod();
-        e.ativarMetodo5();
+        const int before = e.storedMethod();
+        e.activateMethod5();
         QCOMPARE(e.texts(), QStringList{texto});
-        QCOMPARE(e.storedMethod(), antes);
+        QCOMPARE(e.storedMethod(), before);
         QVERIFY(!QFile::exists(QDir(e.lab.programFolder()).filePath(QStringLiteral("iniciado"))));
     }
 
@@ -138,13 +140,13 @@ private slots:
         QFETCH(bool, executavel);
         QFETCH(QString, texto);
         Station e;
-        e.instalar(corpo, executavel);
+        e.install(corpo, executavel);
         e.open({QStringLiteral("000888")});
         QCOMPARE(e.w->catalogue().items().size(), size_t(0));
         e.lab.isql(
             QStringLiteral("INSERT INTO IMAGENSMACRO VALUES ('000888', 1, 1, '2024\\05\\000888A11.jpg', "
                            "NULL);\nCOMMIT;\n"));
-        e.ativarMetodo5();
+        e.activateMethod5();
         QCOMPARE(e.texts().size(), 1);
         QVERIFY2(e.texts().at(0).startsWith(texto), qPrintable(e.texts().at(0)));
         QCOMPARE(e.w->catalogue().items().size(), size_t(1));
@@ -159,9 +161,9 @@ private slots:
         Station e;
         const QString original =
             QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
-        QVERIFY2(QFile::copy(original, e.programa()), qPrintable(original));
+        QVERIFY2(QFile::copy(original, e.cameraProgram()), qPrintable(original));
         e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
-        const size_t antes = e.w->catalogue().items().size();
+        const size_t before = e.w->catalogue().items().size();
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
         connect(&e.w->captureStation()->cameraProgram(), &capture::CameraProgramMethod::programStarted, this,
@@ -171,14 +173,14 @@ private slots:
                             modal = m->objectName();
                     });
                 });
-        e.ativarMetodo5(180000);
+        e.activateMethod5(180000);
         qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
-        QCOMPARE(e.w->catalogue().items().size(), antes + 1);
-        const QString guardada = QString(e.w->catalogue().items().back().caminho).replace('\\', '/');
-        QVERIFY2(QFile::exists(guardada), qPrintable(guardada));
-        QVERIFY(!QImage(guardada).isNull());
+        QCOMPARE(e.w->catalogue().items().size(), before + 1);
+        const QString stored = QString(e.w->catalogue().items().back().caminho).replace('\\', '/');
+        QVERIFY2(QFile::exists(stored), qPrintable(stored));
+        QVERIFY(!QImage(stored).isNull());
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
     }

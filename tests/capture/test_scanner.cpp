@@ -40,30 +40,30 @@ struct Station : test::CaptureStation {
         open({QStringLiteral("000888")});
         startMethod(3);
     }
-    capture::ScannerPage& page() const { return w->captureStation()->paginaTwain(); }
+    capture::ScannerPage& page() const { return w->captureStation()->scannerPage(); }
     QString captureStation() const { return page().captureFile(); }
-    int imagens() const { return macroImages(QStringLiteral("000888")); }
-    // Picks scanner `linha` of the list, then sets the options dialog with `ajustar`.
-    void escolher(int linha, std::function<void(capture::ScannerOptionsDialog&)> ajustar) {
-        dialogs.answerDialog([linha](QDialog& d) {
-            auto& escolha = static_cast<capture::ScannerChoiceDialog&>(d);
-            escolha.list()->setCurrentRow(linha);
+    int imageCount() const { return macroImages(QStringLiteral("000888")); }
+    // Picks scanner `row` of the list, then sets the options dialog with `adjust`.
+    void choose(int row, std::function<void(capture::ScannerOptionsDialog&)> adjust) {
+        dialogs.answerDialog([row](QDialog& d) {
+            auto& choice = static_cast<capture::ScannerChoiceDialog&>(d);
+            choice.list()->setCurrentRow(row);
             return int(QDialog::Accepted);
         });
-        dialogs.answerDialog([ajustar](QDialog& d) {
+        dialogs.answerDialog([adjust](QDialog& d) {
             // SANE's test scanner keeps its settings for the whole process: the test-only ones a
             // test may have changed go back to normal first.
-            auto& opcoes = static_cast<capture::ScannerOptionsDialog&>(d);
-            opcoes.scanner().setOption(QStringLiteral("read-delay"), false);
-            opcoes.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
-            ajustar(opcoes);
+            auto& options = static_cast<capture::ScannerOptionsDialog&>(d);
+            options.scanner().setOption(QStringLiteral("read-delay"), false);
+            options.scanner().setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
+            adjust(options);
             return int(QDialog::Accepted);
         });
     }
 };
 
 // The first value of the first quantisation table of a JPEG stream (the luminance DC step).
-int primeiroPassoQuantizacao(const QString& path) {
+int firstQuantisationStep(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return -1;
@@ -72,38 +72,38 @@ int primeiroPassoQuantizacao(const QString& path) {
     return dqt < 0 ? -1 : uchar(data.at(dqt + 5));
 }
 
-// Runs test function `funcao` of this program in a process of its own (SANE and its test scanner keep
+// Runs test function `function` of this program in a process of its own (SANE and its test scanner keep
 // their state for a whole process), with `env` added; fails when it fails or does not end in time.
 // SANE's test backend, asked to fail a read, has been seen (about once in fifty runs) never to return
 // from that read: a child that does not end is run once more, and the test fails only when the second
 // one does not end either or when a child fails.
-void emProcessoProprio(const char* funcao, const QMap<QString, QString>& env, const char* linha = nullptr) {
-    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+void inOwnProcess(const char* function, const QMap<QString, QString>& env, const char* row = nullptr) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
-        ambiente.insert(it.key(), it.value());
-    ambiente.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(funcao));
-    const QString alvo =
-        QLatin1String(funcao) + (linha ? QStringLiteral(":") + QString::fromUtf8(linha) : QString());
-    for (int tentativa = 1;; ++tentativa) {
-        QProcess filho;
-        filho.setProcessEnvironment(ambiente);
-        filho.setProcessChannelMode(QProcess::ForwardedChannels);
-        filho.start(QCoreApplication::applicationFilePath(), {alvo});
-        if (filho.waitForFinished(120000)) {
-            QCOMPARE(filho.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(filho.exitCode(), 0);
+        environment.insert(it.key(), it.value());
+    environment.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(function));
+    const QString target =
+        QLatin1String(function) + (row ? QStringLiteral(":") + QString::fromUtf8(row) : QString());
+    for (int attempt = 1;; ++attempt) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {target});
+        if (child.waitForFinished(120000)) {
+            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(child.exitCode(), 0);
             return;
         }
-        filho.kill();
-        filho.waitForFinished(10000);
-        if (tentativa == 2)
+        child.kill();
+        child.waitForFinished(10000);
+        if (attempt == 2)
             QFAIL("the child test did not end, twice");
-        qWarning("the child test %s did not end in 120 s; running it once more", qPrintable(alvo));
+        qWarning("the child test %s did not end in 120 s; running it once more", qPrintable(target));
     }
 }
 
-bool noFilho(const char* funcao) {
-    return qEnvironmentVariable("SORVAN_TESTE_FILHO") == QLatin1String(funcao);
+bool inChild(const char* function) {
+    return qEnvironmentVariable("SORVAN_TESTE_FILHO") == QLatin1String(function);
 }
 
 } // namespace
@@ -122,21 +122,21 @@ private slots:
         QVERIFY(list[0].description().endsWith(QStringLiteral("(test:0)")));
 
         // The option dialog offers exactly what the scanner has, with its current values.
-        scanner::Scanner aparelho(QStringLiteral("test:0"));
+        scanner::Scanner device(QStringLiteral("test:0"));
         ScriptedDialogs dialogs;
-        capture::ScannerOptionsDialog opcoes(aparelho, dialogs, [] { return QImage(); });
-        QVERIFY(opcoes.mode());
+        capture::ScannerOptionsDialog options(device, dialogs, [] { return QImage(); });
+        QVERIFY(options.mode());
         // SANE's values are shown in Portuguese and go back to the scanner as they are.
-        QCOMPARE(opcoes.mode()->currentData().toString(), QStringLiteral("Color"));
-        QCOMPARE(opcoes.mode()->currentText(), QStringLiteral("Colorido"));
-        QCOMPARE(opcoes.mode()->itemText(opcoes.mode()->findData(QStringLiteral("Gray"))),
+        QCOMPARE(options.mode()->currentData().toString(), QStringLiteral("Color"));
+        QCOMPARE(options.mode()->currentText(), QStringLiteral("Colorido"));
+        QCOMPARE(options.mode()->itemText(options.mode()->findData(QStringLiteral("Gray"))),
                  QStringLiteral("Tons de cinza"));
-        QCOMPARE(opcoes.source()->itemText(0), QStringLiteral("Mesa"));
-        QCOMPARE(opcoes.source()->itemText(1), QStringLiteral("Alimentador de documentos"));
-        QCOMPARE(opcoes.source()->count(), 2);
-        QCOMPARE(opcoes.resolution()->currentData().toDouble(), 75.0);
-        QCOMPARE(opcoes.area(3)->value(), 297.0);
-        QVERIFY(opcoes.previewButton());
+        QCOMPARE(options.source()->itemText(0), QStringLiteral("Mesa"));
+        QCOMPARE(options.source()->itemText(1), QStringLiteral("Alimentador de documentos"));
+        QCOMPARE(options.source()->count(), 2);
+        QCOMPARE(options.resolution()->currentData().toDouble(), 75.0);
+        QCOMPARE(options.area(3)->value(), 297.0);
+        QVERIFY(options.previewButton());
     }
 
     void digitaliza_data() {
@@ -155,34 +155,34 @@ private slots:
         QFETCH(bool, cinza);
         Station e;
         QCOMPARE(e.w->pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsTwain"));
-        bool previsto = false;
-        e.escolher(1, [&](capture::ScannerOptionsDialog& o) {
+        bool previewed = false;
+        e.choose(1, [&](capture::ScannerOptionsDialog& o) {
             o.mode()->setCurrentIndex(o.mode()->findData(modo));
             o.source()->setCurrentIndex(origem);
             o.resolution()->setCurrentIndex(o.resolution()->findData(dpi));
             o.area(2)->setValue(100.0); // 100 x 150 mm
             o.area(3)->setValue(150.0);
             o.previewButton()->click();
-            previsto = o.previewLabel()->pixmap().width() > 0;
+            previewed = o.previewLabel()->pixmap().width() > 0;
         });
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         e.page().GoAcquire()->click();
         QVERIFY(e.dialogs.scriptExhausted());
-        QVERIFY(previsto);
+        QVERIFY(previewed);
         QCOMPARE(e.messageTexts(), QStringList{});
 
         // captureStation.jpg: the page at the chosen resolution, grey or colour, JPEG quality 85.
-        QImageReader leitor(e.captureStation());
-        const QImage page = leitor.read();
-        const QSize esperado(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
-        QVERIFY2(qAbs(page.width() - esperado.width()) <= 1 && qAbs(page.height() - esperado.height()) <= 1,
+        QImageReader reader(e.captureStation());
+        const QImage page = reader.read();
+        const QSize expected(qRound(100.0 / 25.4 * dpi), qRound(150.0 / 25.4 * dpi));
+        QVERIFY2(qAbs(page.width() - expected.width()) <= 1 && qAbs(page.height() - expected.height()) <= 1,
                  qPrintable(QStringLiteral("%1x%2").arg(page.width()).arg(page.height())));
         QCOMPARE(page.isGrayscale(), cinza);
-        QCOMPARE(primeiroPassoQuantizacao(e.captureStation()), (16 * 30 + 50) / 100); // libjpeg's table at 85
+        QCOMPARE(firstQuantisationStep(e.captureStation()), (16 * 30 + 50) / 100); // libjpeg's table at 85
         QCOMPARE(e.page().ImageHolder()->picture().size(), page.size());
 
         // One page filed into the exam, whatever the source could still deliver.
-        QCOMPARE(e.imagens(), 1);
+        QCOMPARE(e.imageCount(), 1);
         QCOMPARE(e.w->catalogue().items().size(), size_t(1));
         QVERIFY(QFile::exists(QString(e.w->catalogue().items().at(0).caminho).replace('\\', '/')));
     }
@@ -204,22 +204,22 @@ private slots:
 
         // Cancel while scanning (a slow scanner): no message, nothing filed, the page stays usable.
         e.dialogs.clear();
-        e.escolher(0, [](capture::ScannerOptionsDialog& o) {
+        e.choose(0, [](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-delay"), true);
             o.scanner().setOption(QStringLiteral("read-delay-duration"), 200000);
         });
-        bool cancelado = false;
+        bool cancelled = false;
         connect(&e.page(), &capture::ScannerPage::scanStarted, this, [&](capture::ScanProgressDialog* p) {
-            QTimer::singleShot(300, p, [p, &cancelado] {
-                cancelado = true;
+            QTimer::singleShot(300, p, [p, &cancelled] {
+                cancelled = true;
                 p->cancelButton()->click();
             });
         });
         e.page().GoAcquire()->click();
-        QVERIFY(cancelado);
+        QVERIFY(cancelled);
         QCOMPARE(e.messageTexts(), QStringList{});
         QVERIFY(!QFile::exists(e.captureStation()));
-        QCOMPARE(e.imagens(), 0);
+        QCOMPARE(e.imageCount(), 0);
         QVERIFY(e.page().GoAcquire()->isEnabled());
     }
 
@@ -236,23 +236,23 @@ private slots:
     void falhaNoMeio() {
         QFETCH(QString, estado);
         QFETCH(QString, motivo);
-        if (!noFilho("falhaNoMeio")) {
-            emProcessoProprio("falhaNoMeio", {}, QTest::currentDataTag());
+        if (!inChild("falhaNoMeio")) {
+            inOwnProcess("falhaNoMeio", {}, QTest::currentDataTag());
             return;
         }
         Station e;
-        QFile antiga(e.captureStation());
-        QVERIFY(antiga.open(QIODevice::WriteOnly));
-        antiga.write("velha");
-        antiga.close();
-        e.escolher(0, [estado](capture::ScannerOptionsDialog& o) {
+        QFile oldFile(e.captureStation());
+        QVERIFY(oldFile.open(QIODevice::WriteOnly));
+        oldFile.write("velha");
+        oldFile.close();
+        e.choose(0, [estado](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
         e.page().GoAcquire()->click();
         QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captureStation()));
-        QCOMPARE(e.imagens(), 0);
+        QCOMPARE(e.imageCount(), 0);
         QVERIFY(e.page().ImageHolder()->picture().isNull());
     }
 
@@ -260,66 +260,66 @@ private slots:
     // the window waits a bounded time, says so, and the thread releases the scanner when it returns.
     void cancelamentoSemResposta() {
         // Holds every line until released.
-        struct Presa final : scanner::PageSink {
-            QSemaphore chegou, solta;
+        struct StuckSink final : scanner::PageSink {
+            QSemaphore arrived, letGo;
             void begin(int, int, bool) override {}
             void addLines(const uchar*, int, qsizetype) override {
-                chegou.release();
-                solta.acquire();
+                arrived.release();
+                letGo.acquire();
             }
             void finish(int) override {}
         };
-        auto aparelho = std::make_shared<scanner::Scanner>(QStringLiteral("test:1"));
-        aparelho->setOption(QStringLiteral("read-delay"), false);
-        aparelho->setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
-        aparelho->setOption(QStringLiteral("resolution"), 50);
-        const std::weak_ptr<scanner::Scanner> vigia = aparelho;
-        auto presa = std::make_shared<Presa>();
+        auto device = std::make_shared<scanner::Scanner>(QStringLiteral("test:1"));
+        device->setOption(QStringLiteral("read-delay"), false);
+        device->setOption(QStringLiteral("read-return-value"), QStringLiteral("Default"));
+        device->setOption(QStringLiteral("resolution"), 50);
+        const std::weak_ptr<scanner::Scanner> watcher = device;
+        auto stuckSink = std::make_shared<StuckSink>();
 
         capture::ScanProgressDialog progress;
         progress.setStopLimit(300);
-        QTimer cancela;
-        connect(&cancela, &QTimer::timeout, &progress, [&] {
-            if (presa->chegou.tryAcquire()) {
-                cancela.stop();
+        QTimer cancelTimer;
+        connect(&cancelTimer, &QTimer::timeout, &progress, [&] {
+            if (stuckSink->arrived.tryAcquire()) {
+                cancelTimer.stop();
                 progress.cancelButton()->click();
             }
         });
-        cancela.start(10);
-        QString erro;
+        cancelTimer.start(10);
+        QString error;
         try {
-            progress.scan(aparelho, presa);
+            progress.scan(device, stuckSink);
         } catch (const scanner::ScannerError& e) {
-            erro = e.message();
+            error = e.message();
         }
-        QCOMPARE(erro, capture::ScanProgressDialog::noStopText());
-        aparelho.reset();
-        QVERIFY(!vigia.expired()); // still held by the scanning thread
+        QCOMPARE(error, capture::ScanProgressDialog::noStopText());
+        device.reset();
+        QVERIFY(!watcher.expired()); // still held by the scanning thread
 
-        presa->solta.release(1 << 20);
-        QTRY_VERIFY_WITH_TIMEOUT(vigia.expired(), 120000);
+        stuckSink->letGo.release(1 << 20);
+        QTRY_VERIFY_WITH_TIMEOUT(watcher.expired(), 120000);
         // The scanner can be opened and used again.
-        scanner::Scanner denovo(QStringLiteral("test:1"));
+        scanner::Scanner again(QStringLiteral("test:1"));
         QImage page;
-        QCOMPARE(denovo.scanFirstPage(&page), scanner::Scanner::Result::Page);
+        QCOMPARE(again.scanFirstPage(&page), scanner::Scanner::Result::Page);
         QVERIFY(!page.isNull());
     }
 
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
     // configuration once per process, so this runs in a process of its own.
     void semBackend() {
-        if (noFilho("semBackend")) {
+        if (inChild("semBackend")) {
             Station e;
             e.page().GoAcquire()->click();
             QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::noScannerText()});
             return;
         }
-        QTemporaryDir vazio;
-        QFile dll(vazio.filePath(QStringLiteral("dll.conf")));
+        QTemporaryDir emptyFolder;
+        QFile dll(emptyFolder.filePath(QStringLiteral("dll.conf")));
         QVERIFY(dll.open(QIODevice::WriteOnly));
         dll.write("# no backend\n");
         dll.close();
-        emProcessoProprio("semBackend", {{QStringLiteral("SANE_CONFIG_DIR"), vazio.path()}});
+        inOwnProcess("semBackend", {{QStringLiteral("SANE_CONFIG_DIR"), emptyFolder.path()}});
     }
 };
 

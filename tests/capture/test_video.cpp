@@ -45,7 +45,7 @@ namespace {
 // A workstation on a fresh laboratory with `exam` open, started in `folder` (where "VIDEO.AVI" is
 // looked for).
 struct Station : test::CaptureStation {
-    QString pastaAnterior = QDir::currentPath();
+    QString previousFolder = QDir::currentPath();
 
     Station(const QString& exam, const QString& folder) {
         QDir::setCurrent(folder);
@@ -53,28 +53,28 @@ struct Station : test::CaptureStation {
     }
     ~Station() {
         w.reset();
-        QDir::setCurrent(pastaAnterior);
+        QDir::setCurrent(previousFolder);
     }
     capture::CaptureStation& captureStation() const { return *w->captureStation(); }
     capture::MciCapturePage& page() const { return captureStation().mciPage(); }
     // Answers the stage and piece chooser with macroscopy, piece 1.
-    void escolherMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
+    void chooseMacro() { test::answerChooser(dialogs, QStringLiteral("A"), 1); }
     QString handBack() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
-    QString guardada(int i) const {
+    QString stored(int i) const {
         return QString(w->catalogue().items().at(size_t(i)).caminho).replace('\\', '/');
     }
 };
 
-QByteArray formatoPorConteudo(const QString& path) {
+QByteArray formatByContent(const QString& path) {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
     return reader.format();
 }
 
 // A camera that tells nothing about itself: no formats, sizes, inputs or settings.
-class CameraSimples final : public CameraSource {
+class PlainCamera final : public CameraSource {
 public:
     QList<CameraDeviceInfo> devices() const override {
         return {{QStringLiteral("simples"), QStringLiteral("Simples")}};
@@ -152,12 +152,12 @@ private slots:
         QCOMPARE(cap.driverName(), QStringLiteral("Câmera de teste %1").arg(driver + 1));
         QCOMPARE(cap.source().frameRate(), 15);
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
-        e.escolherMacro();
+        e.chooseMacro();
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(formatoPorConteudo(e.handBack()), QByteArray("bmp"));
+        QCOMPARE(formatByContent(e.handBack()), QByteArray("bmp"));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
-        QCOMPARE(formatoPorConteudo(e.guardada(0)), QByteArray("jpeg"));
+        QCOMPARE(formatByContent(e.stored(0)), QByteArray("jpeg"));
         // Filed, the method is activated again: the window is connected anew, live.
         QCOMPARE(cap.connectedDriver(), driver);
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
@@ -199,16 +199,16 @@ private slots:
 
         // A device with neither dialog: both answers false; without a window, true.
         ScriptedDialogs dialogs;
-        capture::VideoCap simples(std::make_unique<CameraSimples>(), dialogs);
-        QVERIFY(simples.HasFormatDialog() && simples.HasSourceDialog());
+        capture::VideoCap plain(std::make_unique<PlainCamera>(), dialogs);
+        QVERIFY(plain.HasFormatDialog() && plain.HasSourceDialog());
         QWidget area;
         area.resize(320, 240);
-        simples.SetCaptureArea(&area);
-        QVERIFY(simples.ConnectCapture());
-        QCOMPARE(simples.connectedDriver(), 0);
-        QVERIFY(!simples.HasFormatDialog());
-        QVERIFY(!simples.HasSourceDialog());
-        QVERIFY(!simples.GrabFrameToFile()); // no picture yet: nothing written
+        plain.SetCaptureArea(&area);
+        QVERIFY(plain.ConnectCapture());
+        QCOMPARE(plain.connectedDriver(), 0);
+        QVERIFY(!plain.HasFormatDialog());
+        QVERIFY(!plain.HasSourceDialog());
+        QVERIFY(!plain.GrabFrameToFile()); // no picture yet: nothing written
     }
 
     // "Método 2": the track bar runs over the video's frames, moving it shows that frame, and the
@@ -236,13 +236,13 @@ private slots:
         progressBar->setValue(200);
         QVERIFY(QTest::qWaitFor([&] { return qAbs(mci.shownFrame().pixelColor(10, 10).red() - 200) < 25; },
                                 30000));
-        const QColor mostrada = mci.shownFrame().pixelColor(10, 10);
-        e.escolherMacro();
+        const QColor shown = mci.shownFrame().pixelColor(10, 10);
+        e.chooseMacro();
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
-        const QImage filed(e.guardada(0));
-        QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - mostrada.red()) < 10);
+        const QImage filed(e.stored(0));
+        QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - shown.red()) < 10);
 
         // Activated again (as after every capture): the first video is closed, one window remains.
         e.startMethod(capture::kVideoFileMethod);
@@ -274,7 +274,7 @@ private slots:
         QFETCH(QByteArray, format);
         QTemporaryDir folder;
         QVERIFY(test::writeTestVideo(QDir(folder.path()).filePath(QStringLiteral("VIDEO.AVI"))));
-        QTemporaryDir destino;
+        QTemporaryDir targetFolder;
         Station e(QStringLiteral("000888"), folder.path());
         e.w->pcPrincipal()->setCurrentIndex(1);
         e.w->findChild<QComboBox*>(QStringLiteral("cbMetodoCapturaArq"))->setCurrentIndex(metodo);
@@ -287,12 +287,12 @@ private slots:
                            : !e.captureStation().videoMci().shownFrame().isNull();
             },
             30000));
-        const QString file = QDir(destino.path()).filePath(chosen);
+        const QString file = QDir(targetFolder.path()).filePath(chosen);
         e.dialogs.answerText(file);
         e.page().JvXPButton15()->click();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(formatoPorConteudo(file), format);
-        QCOMPARE(formatoPorConteudo(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
+        QCOMPARE(formatByContent(file), format);
+        QCOMPARE(formatByContent(QDir(e.lab.programFolder()).filePath(QStringLiteral("captura.bmp"))),
                  QByteArray("bmp"));
         QVERIFY(!QFile::exists(e.handBack()));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
@@ -351,7 +351,7 @@ private slots:
         QVERIFY(!QFile::exists(grab));
         placa->show(test::flatFrame(Qt::green));
         QVERIFY(cap.GrabFrameToFile());
-        QCOMPARE(formatoPorConteudo(grab), QByteArray("bmp"));
+        QCOMPARE(formatByContent(grab), QByteArray("bmp"));
         QCOMPARE(QImage(grab).pixelColor(5, 5), QColor(Qt::green));
 
         placa->fail(QStringLiteral("cabo solto"));
@@ -378,9 +378,9 @@ private slots:
         QVERIFY(cap.ConnectCapture());
         QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
         QTemporaryDir folder;
-        const QString longo =
+        const QString tooLong =
             QDir(folder.path()).filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".bmp"));
-        cap.SetGrabFileName(longo);
+        cap.SetGrabFileName(tooLong);
         try {
             cap.GrabFrameToFile();
             QFAIL("a name of 304 characters was accepted");

@@ -26,54 +26,54 @@ using namespace sorvan::catalogue;
 namespace {
 
 // The editing view as the catalogue sees it: which files it was asked to open.
-struct EditorRegistrado : ImageEditorService {
-    QStringList abertos;
-    void AbrirImagemNoEditor(const QString& caminho) override { abertos << caminho; }
-    void LimparEditor() override { abertos.clear(); }
+struct RecordingEditor : ImageEditorService {
+    QStringList opened;
+    void AbrirImagemNoEditor(const QString& path) override { opened << path; }
+    void LimparEditor() override { opened.clear(); }
 };
 
-void gravarImagem(const QString& caminho, QSize tamanho = {400, 300}) {
-    QDir().mkpath(QFileInfo(caminho).path());
-    QVERIFY(test::patternImage(tamanho.width(), tamanho.height()).save(caminho, "JPEG"));
+void writeJpeg(const QString& path, QSize size = {400, 300}) {
+    QDir().mkpath(QFileInfo(path).path());
+    QVERIFY(test::patternImage(size.width(), size.height()).save(path, "JPEG"));
 }
 
 // A workstation with exam 000123 open: its catalogue, strip and panel, and the files of its images.
-struct Exame {
+struct CatalogueBench {
     test::ExamBench b;
-    EditorRegistrado editor;
-    ThumbnailLoader fonte;
-    ExamCatalogue catalogo{*b.session};
-    ThumbnailStrip tira{catalogo, fonte};
-    SelectedImagePanel painel{catalogo, b.dialogs};
+    RecordingEditor editor;
+    ThumbnailLoader loader;
+    ExamCatalogue catalogue{*b.session};
+    ThumbnailStrip strip{catalogue, loader};
+    SelectedImagePanel panel{catalogue, b.dialogs};
 
-    explicit Exame(bool comArquivos = true, const test::FirebirdServer* servidor = nullptr)
-        : b("000123", servidor) {
-        catalogo.setEditor(&editor);
-        catalogo.setToday([] { return QDate(2024, 5, 17); });
-        tira.resize(600, 142);
-        if (comArquivos)
+    explicit CatalogueBench(bool withFiles = true, const test::FirebirdServer* server = nullptr)
+        : b("000123", server) {
+        catalogue.setEditor(&editor);
+        catalogue.setToday([] { return QDate(2024, 5, 17); });
+        strip.resize(600, 142);
+        if (withFiles)
             for (const char* nome : {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"})
-                gravarImagem(b.lab.imageRoot() + "2024/05/" + nome);
-        catalogo.AtualizarCatalogo();
+                writeJpeg(b.lab.imageRoot() + "2024/05/" + nome);
+        catalogue.AtualizarCatalogo();
     }
-    QString raiz() const { return b.lab.imageRoot(); }
-    int indiceDe(const QString& nome) const {
-        for (size_t i = 0; i < catalogo.items().size(); ++i)
-            if (fileNameOf(catalogo.items()[i].caminho) == nome)
+    QString root() const { return b.lab.imageRoot(); }
+    int indexOf(const QString& nome) const {
+        for (size_t i = 0; i < catalogue.items().size(); ++i)
+            if (fileNameOf(catalogue.items()[i].caminho) == nome)
                 return int(i);
         return -1;
     }
     QStringList nomes() const {
         QStringList n;
-        for (const ItemCatalogo& i : catalogo.items())
+        for (const ItemCatalogo& i : catalogue.items())
             n << fileNameOf(i.caminho);
         return n;
     }
 };
 
-// Types `texto` as a keyboard would, accented letters included.
-void digitar(QWidget* w, const QString& texto) {
-    for (const QChar c : texto)
+// Types `text` as a keyboard would, accented letters included.
+void typeText(QWidget* w, const QString& text) {
+    for (const QChar c : text)
         QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
@@ -93,114 +93,114 @@ private slots:
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 2, 1, '2024\\06\\000123I21.jpg', NULL);"
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 4, '', NULL);"
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\06\\000123A13.jpg', NULL);COMMIT;");
-        ExamCatalogue catalogo(*b.session);
-        catalogo.setToday([] { return QDate(2025, 2, 1); });
-        QSignalSpy recarregado(&catalogo, &ExamCatalogue::reloaded);
-        catalogo.AtualizarCatalogo();
-        QCOMPARE(recarregado.size(), 1);
-        QStringList vistos;
-        for (const ItemCatalogo& i : catalogo.items())
-            vistos << i.etapa + i.peca + "/" + i.ordem + " " + i.caminho.mid(b.lab.imageRoot().size());
-        const QStringList esperados = {"A1/1 2024\\05\\000123A11.jpg", "A1/2 2024\\05\\000123A12.jpg",
-                                       "A1/3 2024\\06\\000123A13.jpg", "A2/1 2024\\05\\000123A21.jpg",
-                                       "I1/4 2025\\02\\000123I14.jpg", "I2/1 2024\\06\\000123I21.jpg",
-                                       "C1/1 2024\\06\\000123C11.jpg", "R1/1 2024\\05\\000123R1.jpg"};
-        QCOMPARE(vistos, esperados);
-        QCOMPARE(catalogo.items().front().legenda, QStringLiteral("Peça recebida em formol."));
-        QVERIFY(catalogo.items().front().caminho.startsWith(b.lab.imageRoot()));
+        ExamCatalogue catalogue(*b.session);
+        catalogue.setToday([] { return QDate(2025, 2, 1); });
+        QSignalSpy reloadedSpy(&catalogue, &ExamCatalogue::reloaded);
+        catalogue.AtualizarCatalogo();
+        QCOMPARE(reloadedSpy.size(), 1);
+        QStringList seen;
+        for (const ItemCatalogo& i : catalogue.items())
+            seen << i.etapa + i.peca + "/" + i.ordem + " " + i.caminho.mid(b.lab.imageRoot().size());
+        const QStringList expected = {"A1/1 2024\\05\\000123A11.jpg", "A1/2 2024\\05\\000123A12.jpg",
+                                      "A1/3 2024\\06\\000123A13.jpg", "A2/1 2024\\05\\000123A21.jpg",
+                                      "I1/4 2025\\02\\000123I14.jpg", "I2/1 2024\\06\\000123I21.jpg",
+                                      "C1/1 2024\\06\\000123C11.jpg", "R1/1 2024\\05\\000123R1.jpg"};
+        QCOMPARE(seen, expected);
+        QCOMPARE(catalogue.items().front().legenda, QStringLiteral("Peça recebida em formol."));
+        QVERIFY(catalogue.items().front().caminho.startsWith(b.lab.imageRoot()));
         QVERIFY(QFileInfo(b.lab.imageRoot() + "2025/02").isDir());
-        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+        QCOMPARE(catalogue.IndiceImagemSelecionada(), -1);
     }
 
     // Tiles of 120 pixels on a 600-pixel strip: four to a row, the fifth wraps.
     void stripPositionsAndNames() {
-        Exame e;
+        CatalogueBench e;
         e.b.lab.isql(
             "INSERT INTO IMAGENSCONC VALUES ('000123', 1, 1, '2024\\05\\000123C11.jpg', NULL);COMMIT;");
-        e.catalogo.AtualizarCatalogo();
-        const auto& tiles = e.tira.tiles();
+        e.catalogue.AtualizarCatalogo();
+        const auto& tiles = e.strip.tiles();
         QCOMPARE(tiles.size(), size_t(5));
-        const QList<QPoint> posicoes = {{7, 4}, {137, 4}, {267, 4}, {397, 4}, {7, 147}};
+        const QList<QPoint> positions = {{7, 4}, {137, 4}, {267, 4}, {397, 4}, {7, 147}};
         for (size_t i = 0; i < tiles.size(); ++i) {
-            QCOMPARE(tiles[i]->pos(), posicoes[int(i)]);
+            QCOMPARE(tiles[i]->pos(), positions[int(i)]);
             QCOMPARE(tiles[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
             QCOMPARE(tiles[i]->accessibleName(), e.nomes()[int(i)]);
             QCOMPARE(tiles[i]->index(), int(i));
         }
         QCOMPARE(tiles[4]->accessibleName(), QStringLiteral("000123R1.jpg"));
         // A wider strip takes more tiles per row.
-        e.tira.show();
-        e.tira.resize(800, 142);
+        e.strip.show();
+        e.strip.resize(800, 142);
         QCOMPARE(tiles[4]->pos(), QPoint(527, 4));
     }
 
     // Pictures are decoded away from the user-interface thread and kept: a rebuild after one filing
     // decodes the new picture only. A missing file shows its mark.
     void thumbnailsFillInAndAreKept() {
-        Exame e;
-        QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
-        e.catalogo.AtualizarCatalogo();
-        const auto estados = [&] {
+        CatalogueBench e;
+        QFile::remove(e.root() + "2024/05/000123A12.jpg");
+        e.catalogue.AtualizarCatalogo();
+        const auto states = [&] {
             QList<ThumbnailState> s;
-            for (auto* t : e.tira.tiles())
+            for (auto* t : e.strip.tiles())
                 s << t->state();
             return s;
         };
         using E = ThumbnailState;
         // The strip is there at once; nothing was decoded while it was built.
-        QCOMPARE(estados(), QList<E>(4, E::Loading));
-        QTRY_COMPARE(estados(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready}));
-        const QImage reduzida = e.tira.tiles()[0]->picture();
-        QVERIFY(reduzida.width() <= ThumbnailTile::kSide && reduzida.height() <= ThumbnailTile::kSide);
-        QCOMPARE(e.tira.tiles()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
-        const int antes = e.fonte.decodeCount();
+        QCOMPARE(states(), QList<E>(4, E::Loading));
+        QTRY_COMPARE(states(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready}));
+        const QImage reduced = e.strip.tiles()[0]->picture();
+        QVERIFY(reduced.width() <= ThumbnailTile::kSide && reduced.height() <= ThumbnailTile::kSide);
+        QCOMPARE(e.strip.tiles()[1]->accessibleDescription(), QStringLiteral("Arquivo ausente"));
+        const int before = e.loader.decodeCount();
 
-        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
+        writeJpeg(e.root() + "2024/05/000123A13.jpg");
         e.b.lab.isql(
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
-        e.catalogo.AtualizarCatalogo();
-        QTRY_COMPARE(estados(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready, E::Ready}));
-        QCOMPARE(e.fonte.decodeCount(), antes + 1);
+        e.catalogue.AtualizarCatalogo();
+        QTRY_COMPARE(states(), (QList<E>{E::Ready, E::Missing, E::Ready, E::Ready, E::Ready}));
+        QCOMPARE(e.loader.decodeCount(), before + 1);
     }
 
     // A rebuild keeps the tile of every image still in the exam, with its picture, and moves it to
     // its new place; a new image gets a new tile, a removed one loses its tile, and a file that was
     // rewritten shows its new picture.
     void rebuildKeepsTilesOfImagesStillThere() {
-        Exame e;
-        QTRY_VERIFY(!e.fonte.busy());
+        CatalogueBench e;
+        QTRY_VERIFY(!e.loader.busy());
         QCoreApplication::processEvents();
-        const std::vector<ThumbnailTile*> antes = e.tira.tiles();
-        const QImage imagemA21 = antes[2]->picture();
-        const QPointer<ThumbnailTile> removida(antes[1]);
-        QVERIFY(!imagemA21.isNull());
+        const std::vector<ThumbnailTile*> before = e.strip.tiles();
+        const QImage pictureA21 = before[2]->picture();
+        const QPointer<ThumbnailTile> removedTile(before[1]);
+        QVERIFY(!pictureA21.isNull());
 
-        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
-        gravarImagem(e.raiz() + "2024/05/000123A11.jpg", {300, 400}); // rewritten, now upright
+        writeJpeg(e.root() + "2024/05/000123A13.jpg");
+        writeJpeg(e.root() + "2024/05/000123A11.jpg", {300, 400}); // rewritten, now upright
         e.b.lab.isql("INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);"
                      "DELETE FROM IMAGENSMACRO WHERE PECA = 1 AND IMMA_NR_IMAGEM = 2;COMMIT;");
-        e.catalogo.AtualizarCatalogo();
+        e.catalogue.AtualizarCatalogo();
         QCOMPARE(e.nomes(), (QStringList{"000123A11.jpg", "000123A13.jpg", "000123A21.jpg", "000123R1.jpg"}));
-        const auto& depois = e.tira.tiles();
-        QCOMPARE(depois.size(), size_t(4));
-        QCOMPARE(depois[0], antes[0]);
-        QVERIFY(depois[1] != antes[1]);
-        QCOMPARE(depois[2], antes[2]);
-        QCOMPARE(depois[3], antes[3]);
-        for (size_t i = 0; i < depois.size(); ++i) {
-            QCOMPARE(depois[i]->index(), int(i));
-            QCOMPARE(depois[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
+        const auto& after = e.strip.tiles();
+        QCOMPARE(after.size(), size_t(4));
+        QCOMPARE(after[0], before[0]);
+        QVERIFY(after[1] != before[1]);
+        QCOMPARE(after[2], before[2]);
+        QCOMPARE(after[3], before[3]);
+        for (size_t i = 0; i < after.size(); ++i) {
+            QCOMPARE(after[i]->index(), int(i));
+            QCOMPARE(after[i]->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
         }
-        QCOMPARE(depois[2]->pos(), QPoint(267, 4));
-        QCOMPARE(depois[2]->picture().cacheKey(), imagemA21.cacheKey());
-        QTRY_COMPARE(depois[1]->state(), ThumbnailState::Ready);
-        QTRY_VERIFY(depois[0]->picture().height() > depois[0]->picture().width());
+        QCOMPARE(after[2]->pos(), QPoint(267, 4));
+        QCOMPARE(after[2]->picture().cacheKey(), pictureA21.cacheKey());
+        QTRY_COMPARE(after[1]->state(), ThumbnailState::Ready);
+        QTRY_VERIFY(after[0]->picture().height() > after[0]->picture().width());
         // The removed image's tile is destroyed once its events are over.
-        QTRY_VERIFY(removida.isNull());
+        QTRY_VERIFY(removedTile.isNull());
         // A click on a moved tile selects its image at the new place.
-        QTest::mouseClick(depois[2], Qt::LeftButton);
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 2);
-        QCOMPARE(e.editor.abertos.constLast(), e.raiz() + "2024/05/000123A21.jpg");
+        QTest::mouseClick(after[2], Qt::LeftButton);
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), 2);
+        QCOMPARE(e.editor.opened.constLast(), e.root() + "2024/05/000123A21.jpg");
     }
 
     // However the list changes, every tile of a file still in it is kept (moved to its place), every
@@ -238,39 +238,39 @@ private slots:
     void tilesFollowTheListInAnyOrder() {
         QFETCH(QString, sql);
         QFETCH(QStringList, nomes);
-        Exame e;
-        gravarImagem(e.raiz() + "2024/05/000123A13.jpg");
-        QTRY_VERIFY(!e.fonte.busy());
+        CatalogueBench e;
+        writeJpeg(e.root() + "2024/05/000123A13.jpg");
+        QTRY_VERIFY(!e.loader.busy());
         QCoreApplication::processEvents();
-        e.catalogo.select(e.indiceDe("000123A21.jpg"));
-        QMultiHash<QString, QPointer<ThumbnailTile>> antes;
-        for (ThumbnailTile* tile : e.tira.tiles())
-            antes.insert(tile->accessibleName(), tile);
+        e.catalogue.select(e.indexOf("000123A21.jpg"));
+        QMultiHash<QString, QPointer<ThumbnailTile>> before;
+        for (ThumbnailTile* tile : e.strip.tiles())
+            before.insert(tile->accessibleName(), tile);
 
         e.b.lab.isql(sql + "COMMIT;");
-        e.catalogo.AtualizarCatalogo();
+        e.catalogue.AtualizarCatalogo();
         QCOMPARE(e.nomes(), nomes);
-        const auto& depois = e.tira.tiles();
-        QCOMPARE(depois.size(), size_t(nomes.size()));
+        const auto& after = e.strip.tiles();
+        QCOMPARE(after.size(), size_t(nomes.size()));
         for (int i = 0; i < nomes.size(); ++i) {
-            ThumbnailTile* tile = depois[size_t(i)];
+            ThumbnailTile* tile = after[size_t(i)];
             QCOMPARE(tile->accessibleName(), nomes[i]);
-            QCOMPARE(tile->path(), diskPath(e.catalogo.items()[size_t(i)].caminho));
+            QCOMPARE(tile->path(), diskPath(e.catalogue.items()[size_t(i)].caminho));
             QCOMPARE(tile->index(), i);
             QCOMPARE(tile->objectName(), QStringLiteral("JvThumbnailT%1").arg(i));
             QCOMPARE(tile->pos(), QPoint(ThumbnailStrip::kLeft + ThumbnailStrip::kStepX * (i % 4),
                                          ThumbnailStrip::kTop + ThumbnailStrip::kStepY * (i / 4)));
-            QCOMPARE(tile->isSelected(), i == e.catalogo.IndiceImagemSelecionada());
+            QCOMPARE(tile->isSelected(), i == e.catalogue.IndiceImagemSelecionada());
         }
         // A file seen before keeps its tile (one of them, when two images now share it).
-        for (const QString& nome : antes.uniqueKeys()) {
-            const int vezes = int(nomes.count(nome));
-            int mantidas = 0;
-            for (ThumbnailTile* tile : depois)
-                mantidas += tile->accessibleName() == nome && antes.values(nome).contains(tile);
-            QCOMPARE(mantidas, std::min(vezes, int(antes.count(nome))));
+        for (const QString& nome : before.uniqueKeys()) {
+            const int times = int(nomes.count(nome));
+            int kept = 0;
+            for (ThumbnailTile* tile : after)
+                kept += tile->accessibleName() == nome && before.values(nome).contains(tile);
+            QCOMPARE(kept, std::min(times, int(before.count(nome))));
         }
-        QTRY_VERIFY(std::all_of(depois.begin(), depois.end(),
+        QTRY_VERIFY(std::all_of(after.begin(), after.end(),
                                 [](ThumbnailTile* t) { return t->state() == ThumbnailState::Ready; }));
     }
 
@@ -291,33 +291,33 @@ private slots:
         QFETCH(QString, mudanca);
         QFETCH(ThumbnailState, estado);
         QFETCH(int, decodificadas);
-        Exame e;
-        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
-        ThumbnailTile* tile = e.tira.tiles()[1];
-        QTRY_VERIFY(!e.fonte.busy());
+        CatalogueBench e;
+        const QString file = e.root() + "2024/05/000123A12.jpg";
+        ThumbnailTile* tile = e.strip.tiles()[1];
+        QTRY_VERIFY(!e.loader.busy());
         if (mudanca == "back") {
-            QFile::remove(arquivo);
-            e.catalogo.AtualizarCatalogo();
+            QFile::remove(file);
+            e.catalogue.AtualizarCatalogo();
             QTRY_COMPARE(tile->state(), ThumbnailState::Missing);
         }
-        QTRY_VERIFY(!e.fonte.busy());
+        QTRY_VERIFY(!e.loader.busy());
         QCoreApplication::processEvents();
-        const qint64 imagem = tile->picture().cacheKey();
-        const int antes = e.fonte.decodeCount();
+        const qint64 pictureKey = tile->picture().cacheKey();
+        const int before = e.loader.decodeCount();
 
         if (mudanca == "rewritten" || mudanca == "back")
-            gravarImagem(arquivo, {300, 400}); // upright now
+            writeJpeg(file, {300, 400}); // upright now
         else if (mudanca == "removed")
-            QFile::remove(arquivo);
-        e.catalogo.AtualizarCatalogo();
-        QCOMPARE(e.tira.tiles()[1], tile);
+            QFile::remove(file);
+        e.catalogue.AtualizarCatalogo();
+        QCOMPARE(e.strip.tiles()[1], tile);
         QTRY_COMPARE(tile->state(), estado);
-        QTRY_VERIFY(!e.fonte.busy());
+        QTRY_VERIFY(!e.loader.busy());
         QCoreApplication::processEvents();
         QCOMPARE(tile->state(), estado);
-        QCOMPARE(e.fonte.decodeCount() - antes, decodificadas);
+        QCOMPARE(e.loader.decodeCount() - before, decodificadas);
         if (mudanca.isEmpty())
-            QCOMPARE(tile->picture().cacheKey(), imagem);
+            QCOMPARE(tile->picture().cacheKey(), pictureKey);
         else if (estado == ThumbnailState::Ready)
             QVERIFY(tile->picture().height() > tile->picture().width());
         else
@@ -330,39 +330,38 @@ private slots:
         // Large pictures, so that the workers are still busy with the first ones when the last are
         // moved forward.
         const QString original = dir.filePath("original.jpg");
-        gravarImagem(original, {4000, 3000});
-        QStringList fotos;
+        writeJpeg(original, {4000, 3000});
+        QStringList photos;
         for (int i = 0; i < 16; ++i) {
-            fotos << dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
-            QVERIFY(QFile::copy(original, fotos.constLast()));
+            photos << dir.filePath(QStringLiteral("foto%1.jpg").arg(i));
+            QVERIFY(QFile::copy(original, photos.constLast()));
         }
-        ThumbnailLoader fonte;
-        QStringList ordem;
-        connect(&fonte, &ThumbnailSource::thumbnailReady, this,
-                [&](const QString& caminho) { ordem << caminho; });
-        for (const QString& f : fotos)
-            fonte.request(f, {114, 114});
-        fonte.prioritize({fotos[15], fotos[14]});
-        QTRY_COMPARE_WITH_TIMEOUT(ordem.size(), fotos.size(), 60000);
-        QVERIFY2(ordem.indexOf(fotos[15]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
-        QVERIFY2(ordem.indexOf(fotos[14]) < ordem.indexOf(fotos[12]), qPrintable(ordem.join(' ')));
-        QCOMPARE(fonte.decodeCount(), 16);
+        ThumbnailLoader loader;
+        QStringList order;
+        connect(&loader, &ThumbnailSource::thumbnailReady, this, [&](const QString& path) { order << path; });
+        for (const QString& f : photos)
+            loader.request(f, {114, 114});
+        loader.prioritize({photos[15], photos[14]});
+        QTRY_COMPARE_WITH_TIMEOUT(order.size(), photos.size(), 60000);
+        QVERIFY2(order.indexOf(photos[15]) < order.indexOf(photos[12]), qPrintable(order.join(' ')));
+        QVERIFY2(order.indexOf(photos[14]) < order.indexOf(photos[12]), qPrintable(order.join(' ')));
+        QCOMPARE(loader.decodeCount(), 16);
     }
 
     // A picture whose file went away while it was decoded ends as missing, whatever the order in
     // which the answers come.
     void lateAnswerDoesNotOverrideTheLatest() {
         QTemporaryDir dir;
-        const QString foto = dir.filePath("foto.jpg");
-        gravarImagem(foto, {1600, 1200});
-        ThumbnailLoader fonte;
-        QSignalSpy respostas(&fonte, &ThumbnailSource::thumbnailReady);
-        fonte.request(foto, {114, 114});
-        QFile::remove(foto);
-        fonte.request(foto, {114, 114});
-        QTRY_VERIFY(!fonte.busy() && !respostas.isEmpty());
+        const QString photo = dir.filePath("foto.jpg");
+        writeJpeg(photo, {1600, 1200});
+        ThumbnailLoader loader;
+        QSignalSpy answers(&loader, &ThumbnailSource::thumbnailReady);
+        loader.request(photo, {114, 114});
+        QFile::remove(photo);
+        loader.request(photo, {114, 114});
+        QTRY_VERIFY(!loader.busy() && !answers.isEmpty());
         QCoreApplication::processEvents();
-        QCOMPARE(respostas.constLast().at(1).value<ThumbnailState>(), ThumbnailState::Missing);
+        QCOMPARE(answers.constLast().at(1).value<ThumbnailState>(), ThumbnailState::Missing);
     }
 
     // A click selects: the editing view opens the file; the panel shows stage, piece, order (the
@@ -383,46 +382,46 @@ private slots:
     }
     void selectingShowsTheImage() {
         QFETCH(QString, nome);
-        Exame e;
-        const int i = e.indiceDe(nome);
-        QTest::mouseClick(e.tira.tiles()[size_t(i)], Qt::LeftButton);
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), i);
-        QCOMPARE(e.editor.abertos, QStringList{e.raiz() + "2024/05/" + nome});
-        QTEST(e.painel.lbEtapa()->text(), "etapa");
-        QTEST(e.painel.edPeca()->text(), "peca");
-        QTEST(e.painel.Memo1()->toPlainText(), "legenda");
+        CatalogueBench e;
+        const int i = e.indexOf(nome);
+        QTest::mouseClick(e.strip.tiles()[size_t(i)], Qt::LeftButton);
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), i);
+        QCOMPARE(e.editor.opened, QStringList{e.root() + "2024/05/" + nome});
+        QTEST(e.panel.lbEtapa()->text(), "etapa");
+        QTEST(e.panel.edPeca()->text(), "peca");
+        QTEST(e.panel.Memo1()->toPlainText(), "legenda");
         const QString id = e.b.dm->multiUseQuery(data::Statement{"select IMAGENS_ID from IMAGENS", {}})
                                .rows.at(0)
                                .at(0)
                                .toString();
-        QCOMPARE(e.painel.edOrdem()->text(), nome.contains('R') ? id : QStringLiteral("1"));
-        QVERIFY(e.tira.tiles()[size_t(i)]->isSelected());
+        QCOMPARE(e.panel.edOrdem()->text(), nome.contains('R') ? id : QStringLiteral("1"));
+        QVERIFY(e.strip.tiles()[size_t(i)]->isSelected());
         QVERIFY(e.b.dialogs.prompts().empty());
     }
 
     void selectingAMissingFileSaysSo() {
-        Exame e;
-        QFile::remove(e.raiz() + "2024/05/000123A12.jpg");
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
-        QVERIFY(e.editor.abertos.isEmpty());
+        CatalogueBench e;
+        QFile::remove(e.root() + "2024/05/000123A12.jpg");
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        QVERIFY(e.editor.opened.isEmpty());
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
         QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Atenção"));
         QVERIFY(e.b.dialogs.prompts()[0].text.contains("000123A12.jpg"));
         // The image stays selected: its legend can be written and it can be removed.
-        QCOMPARE(e.painel.edOrdem()->text(), QStringLiteral("2"));
+        QCOMPARE(e.panel.edOrdem()->text(), QStringLiteral("2"));
     }
 
     void annotationFileIsOfferedEachTime() {
         QTemporaryDir dir;
-        const QString foto = dir.filePath("foto.jpg");
+        const QString photo = dir.filePath("foto.jpg");
         ScriptedDialogs dialogs;
-        QVERIFY(!askOpenAnnotation(dialogs, foto));
+        QVERIFY(!askOpenAnnotation(dialogs, photo));
         QVERIFY(dialogs.prompts().empty());
-        QFile(foto + ".tif").open(QIODevice::WriteOnly);
+        QFile(photo + ".tif").open(QIODevice::WriteOnly);
         dialogs.answer(QMessageBox::Yes);
         dialogs.answer(QMessageBox::No);
-        QVERIFY(askOpenAnnotation(dialogs, foto));
-        QVERIFY(!askOpenAnnotation(dialogs, foto));
+        QVERIFY(askOpenAnnotation(dialogs, photo));
+        QVERIFY(!askOpenAnnotation(dialogs, photo));
         QCOMPARE(dialogs.prompts().size(), size_t(2));
         QCOMPARE(dialogs.prompts()[1].title, QStringLiteral("Pergunta"));
         QCOMPARE(dialogs.prompts()[1].text, QStringLiteral("Há anotação para essa imagem. Deseja abri-la?"));
@@ -430,9 +429,9 @@ private slots:
 
     // Keyboard users move along the strip with the arrows and select with Enter.
     void keyboardMovesAndSelects() {
-        Exame e;
-        e.tira.show();
-        const auto& tiles = e.tira.tiles();
+        CatalogueBench e;
+        e.strip.show();
+        const auto& tiles = e.strip.tiles();
         tiles[0]->setFocus();
         QTRY_VERIFY(tiles[0]->hasFocus());
         QTest::keyClick(tiles[0], Qt::Key_Right);
@@ -440,59 +439,59 @@ private slots:
         QTest::keyClick(tiles[1], Qt::Key_End);
         QVERIFY(tiles[3]->hasFocus());
         QTest::keyClick(tiles[3], Qt::Key_Return);
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), 3);
     }
 
     // A rebuild keeps the selection on the same image, wherever it moved; an image that is gone
     // takes the selection with it.
     void selectionFollowsTheImage() {
-        Exame e;
-        e.catalogo.select(e.indiceDe("000123A21.jpg"));
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 2);
+        CatalogueBench e;
+        e.catalogue.select(e.indexOf("000123A21.jpg"));
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), 2);
         e.b.lab.isql(
             "INSERT INTO IMAGENSMACRO VALUES ('000123', 1, 3, '2024\\05\\000123A13.jpg', NULL);COMMIT;");
-        e.painel.Memo1()->setPlainText("ainda digitando");
-        e.catalogo.AtualizarCatalogo();
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), 3);
-        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("ainda digitando"));
-        QVERIFY(e.tira.tiles()[3]->isSelected());
+        e.panel.Memo1()->setPlainText("ainda digitando");
+        e.catalogue.AtualizarCatalogo();
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), 3);
+        QCOMPARE(e.panel.Memo1()->toPlainText(), QStringLiteral("ainda digitando"));
+        QVERIFY(e.strip.tiles()[3]->isSelected());
         e.b.lab.isql("DELETE FROM IMAGENSMACRO WHERE PECA=2;COMMIT;");
-        e.catalogo.AtualizarCatalogo();
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
-        QVERIFY(e.painel.edPeca()->text().isEmpty());
-        QVERIFY(e.painel.Memo1()->toPlainText().isEmpty());
+        e.catalogue.AtualizarCatalogo();
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), -1);
+        QVERIFY(e.panel.edPeca()->text().isEmpty());
+        QVERIFY(e.panel.Memo1()->toPlainText().isEmpty());
     }
 
     // Without a selected image every typed key is refused with the "Alerta" message; with one, quotes
     // are not typed and everything else is.
     void legendKeyFilter() {
-        Exame e;
-        e.painel.show();
-        digitar(e.painel.Memo1(), "ab");
-        QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
-        QVERIFY(e.painel.Memo1()->toPlainText().isEmpty());
-        const auto alertas = e.b.dialogs.prompts();
-        QCOMPARE(alertas.size(), size_t(3));
-        QCOMPARE(alertas[0].title, QStringLiteral("Alerta"));
-        QCOMPARE(alertas[0].icon, QMessageBox::Warning);
-        QCOMPARE(alertas[0].text,
+        CatalogueBench e;
+        e.panel.show();
+        typeText(e.panel.Memo1(), "ab");
+        QTest::keyClick(e.panel.Memo1(), Qt::Key_Return);
+        QVERIFY(e.panel.Memo1()->toPlainText().isEmpty());
+        const auto notices = e.b.dialogs.prompts();
+        QCOMPARE(notices.size(), size_t(3));
+        QCOMPARE(notices[0].title, QStringLiteral("Alerta"));
+        QCOMPARE(notices[0].icon, QMessageBox::Warning);
+        QCOMPARE(notices[0].text,
                  QStringLiteral(
                      "Não há imagem selecionada, clique sobre uma imagem para poder escrever a legenda."));
         e.b.dialogs.clear();
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
-        digitar(e.painel.Memo1(), "d'a\"g");
-        QTest::keyClick(e.painel.Memo1(), Qt::Key_Return);
-        digitar(e.painel.Memo1(), "ção");
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        typeText(e.panel.Memo1(), "d'a\"g");
+        QTest::keyClick(e.panel.Memo1(), Qt::Key_Return);
+        typeText(e.panel.Memo1(), "ção");
         // A letter composed with a dead key arrives from the input method.
-        QInputMethodEvent composta;
-        composta.setCommitString("'é");
-        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
-        QCOMPARE(e.painel.Memo1()->toPlainText(), QStringLiteral("dag\nçãoé"));
+        QInputMethodEvent composed;
+        composed.setCommitString("'é");
+        QCoreApplication::sendEvent(e.panel.Memo1(), &composed);
+        QCOMPARE(e.panel.Memo1()->toPlainText(), QStringLiteral("dag\nçãoé"));
         QVERIFY(e.b.dialogs.prompts().empty());
-        e.catalogo.clearSelection();
-        QCoreApplication::sendEvent(e.painel.Memo1(), &composta);
+        e.catalogue.clearSelection();
+        QCoreApplication::sendEvent(e.panel.Memo1(), &composed);
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
-        QCOMPARE(e.painel.Memo1()->toPlainText(), QString());
+        QCOMPARE(e.panel.Memo1()->toPlainText(), QString());
     }
 
     // "Salvar" stores the memo's whole text as the selected image's legend; a pasted quote is stored
@@ -508,33 +507,33 @@ private slots:
     void savingTheLegend() {
         QFETCH(QString, nome);
         QFETCH(QString, consulta);
-        Exame e;
-        e.catalogo.select(e.indiceDe(nome));
+        CatalogueBench e;
+        e.catalogue.select(e.indexOf(nome));
         const QString legenda = QStringLiteral("Lâmina d'água \"HE\"\nsegunda linha");
-        e.painel.Memo1()->setPlainText(legenda); // as pasted
-        QSignalSpy recarregado(&e.catalogo, &ExamCatalogue::reloaded);
-        e.painel.JvXPButton9()->click();
-        QCOMPARE(recarregado.size(), 1);
+        e.panel.Memo1()->setPlainText(legenda); // as pasted
+        QSignalSpy reloadedSpy(&e.catalogue, &ExamCatalogue::reloaded);
+        e.panel.JvXPButton9()->click();
+        QCOMPARE(reloadedSpy.size(), 1);
         QVERIFY(e.b.dialogs.prompts().empty());
         QCOMPARE(e.b.dm->multiUseQuery(data::Statement{consulta, {}}).rows.at(0).at(0).toString(), legenda);
-        QCOMPARE(e.catalogo.selectedItem()->legenda, legenda);
-        QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, legenda);
+        QCOMPARE(e.panel.Memo1()->toPlainText(), legenda);
     }
 
     // The image was removed on another workstation before "Salvar": the user is told the legend was
     // not kept, and the panel no longer shows the image.
     void savingTheLegendOfAnImageRemovedElsewhere() {
-        Exame e;
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
+        CatalogueBench e;
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
         e.b.lab.isql(
             "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND IMMA_NR_IMAGEM=2;\nCOMMIT;");
-        e.painel.Memo1()->setPlainText("tarde demais");
-        e.painel.JvXPButton9()->click();
+        e.panel.Memo1()->setPlainText("tarde demais");
+        e.panel.JvXPButton9()->click();
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
         QCOMPARE(e.b.dialogs.prompts()[0].title, QStringLiteral("Atenção"));
         QCOMPARE(e.b.dialogs.prompts()[0].text,
                  QStringLiteral("A imagem 000123A12.jpg não está mais no exame; a legenda não foi gravada."));
-        QCOMPARE(e.catalogo.IndiceImagemSelecionada(), -1);
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), -1);
     }
 
     // The laboratory's other programs store legends with CR LF: a legend saved unchanged comes back
@@ -560,16 +559,17 @@ private slots:
         QFETCH(QString, gravada);
         QFETCH(QString, digitada);
         QFETCH(QString, esperada);
-        Exame e;
-        const data::Statement ler{"select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2", {}};
+        CatalogueBench e;
+        const data::Statement readBack{"select DESCRICAO from IMAGENSMACRO where PECA=1 and IMMA_NR_IMAGEM=2",
+                                       {}};
         QVERIFY(e.b.dm->ExecutaSQL(data::sql::updateLegend("A", gravada, "000123", "1", "2")));
-        e.catalogo.AtualizarCatalogo();
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
+        e.catalogue.AtualizarCatalogo();
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
         if (!digitada.isEmpty())
-            e.painel.Memo1()->setPlainText(digitada);
-        e.painel.JvXPButton9()->click();
+            e.panel.Memo1()->setPlainText(digitada);
+        e.panel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->multiUseQuery(ler).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
+        QCOMPARE(e.b.dm->multiUseQuery(readBack).rows.at(0).at(0).toString().toUtf8(), esperada.toUtf8());
     }
 
     // The database keeps Windows-1252 text: a character outside it is named in Portuguese, nothing is
@@ -586,39 +586,39 @@ private slots:
         QFETCH(QString, legenda);
         QFETCH(QString, caractere);
         QFETCH(QString, codigo);
-        Exame e;
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
-        const QString antes = e.catalogo.selectedItem()->legenda;
-        e.painel.Memo1()->setPlainText(legenda);
-        e.painel.JvXPButton9()->click();
+        CatalogueBench e;
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        const QString before = e.catalogue.selectedItem()->legenda;
+        e.panel.Memo1()->setPlainText(legenda);
+        e.panel.JvXPButton9()->click();
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1));
         const auto& aviso = e.b.dialogs.prompts()[0];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
         QVERIFY2(aviso.text.contains("\"" + caractere + "\""), qPrintable(aviso.text));
         QVERIFY2(aviso.text.contains(codigo), qPrintable(aviso.text));
         QVERIFY(aviso.text.contains("não foi gravada"));
-        QCOMPARE(e.painel.Memo1()->toPlainText(), legenda);
-        QCOMPARE(e.catalogo.selectedItem()->legenda, antes);
+        QCOMPARE(e.panel.Memo1()->toPlainText(), legenda);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, before);
         // Euro sign, curly quotes and accented letters are Windows-1252: stored as typed.
         e.b.dialogs.clear();
-        const QString valida = QStringLiteral("Peça “A” – 5 € ção");
-        e.painel.Memo1()->setPlainText(valida);
-        e.painel.JvXPButton9()->click();
+        const QString valid = QStringLiteral("Peça “A” – 5 € ção");
+        e.panel.Memo1()->setPlainText(valid);
+        e.panel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.catalogo.selectedItem()->legenda, valida);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, valid);
     }
 
     // No exam open: "Salvar" does nothing, and the database is not even reached.
     void savingWithNoExamOpenDoesNotConnect() {
         // A folder without Velmo.ini: reaching the database would throw.
-        QTemporaryDir semConfiguracao;
+        QTemporaryDir withoutSettings;
         ScriptedDialogs dialogs;
-        ExamSession session(data::VelmoSettings(semConfiguracao.path()), dialogs);
-        ExamCatalogue catalogo(session);
-        SelectedImagePanel painel(catalogo, dialogs);
-        catalogo.clear();
-        painel.JvXPButton9()->click();
-        catalogo.saveLegend(QStringLiteral("sem exame"));
+        ExamSession session(data::VelmoSettings(withoutSettings.path()), dialogs);
+        ExamCatalogue catalogue(session);
+        SelectedImagePanel panel(catalogue, dialogs);
+        catalogue.clear();
+        panel.JvXPButton9()->click();
+        catalogue.saveLegend(QStringLiteral("sem exame"));
         QVERIFY(!session.existingModule());
         QVERIFY(dialogs.prompts().empty());
     }
@@ -626,52 +626,52 @@ private slots:
     // The server goes away and comes back: a failed read or write clears nothing the user selected
     // or typed, and the workstation carries on once the server is back.
     void lostServerKeepsTheStripSelectionAndTypedLegend() {
-        test::FirebirdServer servidor;
-        QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
-        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        Exame e(true, &servidor);
+        test::FirebirdServer server;
+        QVERIFY2(server.valid(), qPrintable(server.error()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        CatalogueBench e(true, &server);
         const QStringList nomes = e.nomes();
         QCOMPARE(nomes.size(), 4);
-        e.catalogo.select(e.indiceDe("000123A12.jpg"));
-        const int selecionada = e.catalogo.IndiceImagemSelecionada();
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        const int selected = e.catalogue.IndiceImagemSelecionada();
         const QString digitada = QStringLiteral("margem livre\nsegunda linha");
-        e.painel.Memo1()->setPlainText(digitada);
-        const auto mantido = [&] {
+        e.panel.Memo1()->setPlainText(digitada);
+        const auto keptCheck = [&] {
             QCOMPARE(e.nomes(), nomes);
-            QCOMPARE(e.tira.tiles().size(), size_t(4));
-            QCOMPARE(e.catalogo.IndiceImagemSelecionada(), selecionada);
-            QCOMPARE(e.painel.Memo1()->toPlainText(), digitada);
+            QCOMPARE(e.strip.tiles().size(), size_t(4));
+            QCOMPARE(e.catalogue.IndiceImagemSelecionada(), selected);
+            QCOMPARE(e.panel.Memo1()->toPlainText(), digitada);
         };
 
-        servidor.stop();
-        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.AtualizarCatalogo());
-        mantido();
+        server.stop();
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogue.AtualizarCatalogo());
+        keptCheck();
         // "Salvar" finds no database to connect to: the error goes on to the program's report (the
         // exam session connects again before every action, as in the workstation).
-        QVERIFY_THROWS_EXCEPTION(Error, e.catalogo.saveLegend(e.painel.Memo1()->toPlainText()));
+        QVERIFY_THROWS_EXCEPTION(Error, e.catalogue.saveLegend(e.panel.Memo1()->toPlainText()));
         QVERIFY(e.b.dialogs.prompts().empty());
-        mantido();
+        keptCheck();
 
-        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        e.catalogo.AtualizarCatalogo();
-        mantido();
-        e.painel.JvXPButton9()->click();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        e.catalogue.AtualizarCatalogo();
+        keptCheck();
+        e.panel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.catalogo.selectedItem()->legenda, digitada);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, digitada);
 
         // Restarted between two actions: the next one simply works.
-        servidor.stop();
-        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        e.catalogo.AtualizarCatalogo();
-        e.painel.JvXPButton9()->click();
-        mantido();
+        server.stop();
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        e.catalogue.AtualizarCatalogo();
+        e.panel.JvXPButton9()->click();
+        keptCheck();
         QVERIFY(e.b.dialogs.prompts().empty());
     }
 
     void savingWithoutSelectionDoesNothing() {
-        Exame e;
-        e.painel.Memo1()->setPlainText("sem imagem");
-        e.painel.JvXPButton9()->click();
+        CatalogueBench e;
+        e.panel.Memo1()->setPlainText("sem imagem");
+        e.panel.JvXPButton9()->click();
         QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where DESCRICAO is not null"), 2);
     }
 
@@ -683,13 +683,13 @@ private slots:
         QTest::addColumn<bool>("bancoRecusa");
         QTest::addColumn<QStringList>("restantes");
         QTest::addColumn<QStringList>("titulos");
-        const QStringList todos = {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"};
+        const QStringList all = {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"};
         const QStringList semA12 = {"000123A11.jpg", "000123A21.jpg", "000123R1.jpg"};
         QTest::newRow("confirmed") << QMessageBox::Yes << false << false << semA12 << QStringList{"Pergunta"};
-        QTest::newRow("cancelled") << QMessageBox::No << false << false << todos << QStringList{"Pergunta"};
+        QTest::newRow("cancelled") << QMessageBox::No << false << false << all << QStringList{"Pergunta"};
         QTest::newRow("file already gone")
             << QMessageBox::Yes << true << false << semA12 << QStringList{"Pergunta", "Atenção"};
-        QTest::newRow("row refused") << QMessageBox::Yes << false << true << todos
+        QTest::newRow("row refused") << QMessageBox::Yes << false << true << all
                                      << QStringList{"Pergunta", "Erro"};
     }
     void removingAnImage() {
@@ -697,34 +697,34 @@ private slots:
         QFETCH(bool, arquivoAusente);
         QFETCH(bool, bancoRecusa);
         QFETCH(QStringList, restantes);
-        Exame e;
-        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
-        QFile(arquivo + ".tif").open(QIODevice::WriteOnly);
+        CatalogueBench e;
+        const QString file = e.root() + "2024/05/000123A12.jpg";
+        QFile(file + ".tif").open(QIODevice::WriteOnly);
         if (arquivoAusente)
-            QFile::remove(arquivo);
+            QFile::remove(file);
         if (bancoRecusa)
             e.b.lab.isql(
                 "CREATE EXCEPTION GUARDADA 'imagem guardada';\nSET TERM ^ ;\nCREATE TRIGGER GUARDA FOR "
                 "IMAGENSMACRO BEFORE DELETE AS BEGIN EXCEPTION GUARDADA; END^\nSET TERM ; ^\nCOMMIT;\n");
-        e.catalogo.select(e.indiceDe("000123A21.jpg"));
+        e.catalogue.select(e.indexOf("000123A21.jpg"));
         e.b.dialogs.clear();
         e.b.dialogs.answer(resposta);
-        e.tira.openMenu(e.indiceDe("000123A12.jpg"), {});
-        e.tira.acApagarImagem()->trigger();
+        e.strip.openMenu(e.indexOf("000123A12.jpg"), {});
+        e.strip.acApagarImagem()->trigger();
 
-        QStringList titulos;
+        QStringList titles;
         for (const auto& p : e.b.dialogs.prompts())
-            titulos << p.title;
-        QTEST(titulos, "titulos");
+            titles << p.title;
+        QTEST(titles, "titulos");
         QCOMPARE(e.b.dialogs.prompts()[0].text,
                  QStringLiteral("Deseja excluir a imagem 000123A12.jpg do exame?"));
         QCOMPARE(e.nomes(), restantes);
-        QCOMPARE(e.tira.tiles().size(), size_t(restantes.size()));
-        const bool removida = !restantes.contains("000123A12.jpg");
-        QCOMPARE(QFileInfo::exists(arquivo), !removida && !arquivoAusente);
-        QCOMPARE(QFileInfo::exists(arquivo + ".tif"), !removida);
+        QCOMPARE(e.strip.tiles().size(), size_t(restantes.size()));
+        const bool removedTile = !restantes.contains("000123A12.jpg");
+        QCOMPARE(QFileInfo::exists(file), !removedTile && !arquivoAusente);
+        QCOMPARE(QFileInfo::exists(file + ".tif"), !removedTile);
         // The selection stays on the image the user chose.
-        QCOMPARE(e.catalogo.selectedItem()->caminho, e.raiz() + "2024\\05\\000123A21.jpg");
+        QCOMPARE(e.catalogue.selectedItem()->caminho, e.root() + "2024\\05\\000123A21.jpg");
     }
 
     // A stored name registered by another row (another stage, or another exam whose number differs
@@ -749,14 +749,14 @@ private slots:
     void removingAFileAnotherImageUses() {
         QFETCH(QString, outraLinha);
         QFETCH(QString, removerOutra);
-        Exame e;
+        CatalogueBench e;
         e.b.lab.isql(outraLinha + "\nCOMMIT;\n");
-        const QString arquivo = e.raiz() + "2024/05/000123A12.jpg";
-        QFile(arquivo + ".tif").open(QIODevice::WriteOnly);
-        e.catalogo.AtualizarCatalogo();
+        const QString file = e.root() + "2024/05/000123A12.jpg";
+        QFile(file + ".tif").open(QIODevice::WriteOnly);
+        e.catalogue.AtualizarCatalogo();
         e.b.dialogs.clear();
         e.b.dialogs.answer(QMessageBox::Yes);
-        e.catalogo.removeImage(e.indiceDe("000123A12.jpg"));
+        e.catalogue.removeImage(e.indexOf("000123A12.jpg"));
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(2));
         const auto& aviso = e.b.dialogs.prompts()[1];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
@@ -764,27 +764,27 @@ private slots:
                                             "mantido na pasta de imagens porque outra imagem também o usa."));
         QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),
                  0);
-        QVERIFY(QFileInfo::exists(arquivo));
-        QVERIFY(QFileInfo::exists(arquivo + ".tif"));
+        QVERIFY(QFileInfo::exists(file));
+        QVERIFY(QFileInfo::exists(file + ".tif"));
 
         // The last row that used it goes: so does the file. Here the other row is removed elsewhere,
         // and the file goes with the next image of this exam that names it.
         e.b.lab.isql(removerOutra + "\nINSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMMA_NR_IMAGEM, IMAGEM) "
                                     "VALUES ('000123', 1, 8, '2024\\05\\000123A12.jpg');\nCOMMIT;\n");
-        e.catalogo.AtualizarCatalogo();
+        e.catalogue.AtualizarCatalogo();
         e.b.dialogs.clear();
         e.b.dialogs.answer(QMessageBox::Yes);
-        const int ultima = [&] {
-            for (size_t i = 0; i < e.catalogo.items().size(); ++i)
-                if (e.catalogo.items()[i].ordem == "8")
+        const int last = [&] {
+            for (size_t i = 0; i < e.catalogue.items().size(); ++i)
+                if (e.catalogue.items()[i].ordem == "8")
                     return int(i);
             return -1;
         }();
-        QVERIFY(ultima >= 0);
-        e.catalogo.removeImage(ultima);
+        QVERIFY(last >= 0);
+        e.catalogue.removeImage(last);
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(1)); // the question only
-        QVERIFY(!QFileInfo::exists(arquivo));
-        QVERIFY(!QFileInfo::exists(arquivo + ".tif"));
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(!QFileInfo::exists(file + ".tif"));
     }
 };
 

@@ -30,18 +30,18 @@ private slots:
     void openSelectFileAndClose() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
-        const QString foto = lab.imageRoot() + "2024/05/000123A21.jpg";
-        QDir().mkpath(QFileInfo(foto).path());
-        QVERIFY(test::patternImage(200, 150).save(foto));
+        const QString photo = lab.imageRoot() + "2024/05/000123A21.jpg";
+        QDir().mkpath(QFileInfo(photo).path());
+        QVERIFY(test::patternImage(200, 150).save(photo));
         TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
         w.resize(1000, 700);
         w.show();
 
         dialogs.answerDialog([](QDialog& d) {
-            auto& dialogo = static_cast<TfmExamAbrir&>(d);
-            dialogo.logic().clickRow(0); // 000123
-            dialogo.buAbrir()->click();
-            return dialogo.result();
+            auto& dialog = static_cast<TfmExamAbrir&>(d);
+            dialog.logic().clickRow(0); // 000123
+            dialog.buAbrir()->click();
+            return dialog.result();
         });
         w.tuAbrirFechar()->click();
         QVERIFY(w.tuAbrirFechar()->isChecked());
@@ -58,11 +58,11 @@ private slots:
         QVERIFY(w.findChild<ImageView*>("Xpress1")->hasImage());
 
         // A picture filed from the window appears in the strip; the selection stays.
-        QTemporaryDir fontes;
-        const QString origem = fontes.filePath("nova.png");
-        QVERIFY(test::patternImage(64, 64).save(origem));
+        QTemporaryDir sources;
+        const QString source = sources.filePath("nova.png");
+        QVERIFY(test::patternImage(64, 64).save(source));
         test::answerChooser(dialogs, "C", 1);
-        QVERIFY(w.InserirImagemEmExame(origem));
+        QVERIFY(w.InserirImagemEmExame(source));
         QCOMPARE(w.thumbnailStrip()->tiles().size(), size_t(5));
         QCOMPARE(w.IndiceImagemSelecionada(), 2);
 
@@ -90,22 +90,22 @@ private slots:
         QFETCH(int, estado);
         test::Laboratory lab;
         ScriptedDialogs dialogs;
-        const QString pasta = lab.imageRoot() + "2024/05/";
-        QDir().mkpath(pasta);
-        QVERIFY(test::patternImage(200, 150).save(pasta + "000123A21.jpg"));
-        QFile ruim(pasta + "000123A11.jpg");
+        const QString folder = lab.imageRoot() + "2024/05/";
+        QDir().mkpath(folder);
+        QVERIFY(test::patternImage(200, 150).save(folder + "000123A21.jpg"));
+        QFile bad(folder + "000123A11.jpg");
         if (arquivo != "ausente") {
-            QByteArray conteudo = "não é uma imagem";
+            QByteArray content = "não é uma imagem";
             if (arquivo == "truncado") {
-                QBuffer jpeg(&conteudo);
-                conteudo.clear();
+                QBuffer jpeg(&content);
+                content.clear();
                 QVERIFY(jpeg.open(QIODevice::WriteOnly));
                 QVERIFY(test::patternImage(640, 480).save(&jpeg, "JPEG", 90));
-                conteudo.truncate(conteudo.size() / 2);
+                content.truncate(content.size() / 2);
             }
-            QVERIFY(ruim.open(QIODevice::WriteOnly));
-            ruim.write(conteudo);
-            ruim.close();
+            QVERIFY(bad.open(QIODevice::WriteOnly));
+            bad.write(content);
+            bad.close();
         }
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.resize(1000, 700);

@@ -19,12 +19,12 @@ using namespace sorvan::workstation;
 namespace {
 
 // The dialog on a fresh laboratory, with a clock the test moves.
-struct Dialogo {
+struct PickerBench {
     test::ExamBench b;
-    qint64 agora = 1000;
-    TfmExamAbrir d{*b.dm, b.dialogs, [this] { return agora; }};
+    qint64 now = 1000;
+    TfmExamAbrir d{*b.dm, b.dialogs, [this] { return now; }};
 
-    Dialogo() {
+    PickerBench() {
         d.show();
         d.activateWindow();
         if (!QTest::qWaitForWindowActive(&d))
@@ -32,14 +32,14 @@ struct Dialogo {
         d.prepare();
     }
     // Types `texto` into the search box, `intervalo` milliseconds between keys, then Enter.
-    void digitarEEnter(const QString& texto, qint64 intervalo) {
+    void typeAndEnter(const QString& texto, qint64 intervalo) {
         for (const QChar c : texto) {
             QTest::keyClick(d.wwProcura(), c.toLatin1());
-            agora += intervalo;
+            now += intervalo;
         }
         QTest::keyClick(d.wwProcura(), Qt::Key_Return);
     }
-    QString exameAtual() const {
+    QString currentExam() const {
         const int l = d.logic().currentRow();
         return l < 0 ? QString() : d.dxDBGrid1()->model()->index(l, 0).data().toString();
     }
@@ -55,16 +55,16 @@ private slots:
     // Exams at macroscopy, microscopy or conclusion that are not blocked, by number; an exam without
     // request is listed without patient.
     void listOfExams() {
-        Dialogo t;
+        PickerBench t;
         QAbstractItemModel* m = t.d.dxDBGrid1()->model();
-        QStringList exames, pacientes;
+        QStringList exams, patients;
         for (int r = 0; r < m->rowCount(); ++r) {
-            exames << m->index(r, 0).data().toString();
-            pacientes << m->index(r, 1).data().toString();
+            exams << m->index(r, 0).data().toString();
+            patients << m->index(r, 1).data().toString();
         }
-        QCOMPARE(exames, (QStringList{"000123", "000888", "001000", "2024.0043", "2024/0042"}));
-        QCOMPARE(pacientes, (QStringList{"José da Conceição", "Luíza Câmara", "", "João Araújo Brandão",
-                                         "Maria Antônia Gonçalves"}));
+        QCOMPARE(exams, (QStringList{"000123", "000888", "001000", "2024.0043", "2024/0042"}));
+        QCOMPARE(patients, (QStringList{"José da Conceição", "Luíza Câmara", "", "João Araújo Brandão",
+                                        "Maria Antônia Gonçalves"}));
         QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Exame"));
         QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Paciente"));
         QCOMPARE(m->columnCount(), 2);
@@ -92,13 +92,13 @@ private slots:
     void incrementalSearch() {
         QFETCH(bool, paciente);
         QFETCH(QString, texto);
-        Dialogo t;
+        PickerBench t;
         if (paciente)
             t.d.RadioButton2()->click();
         QCOMPARE(t.d.wwProcura()->maxLength(), paciente ? 50 : 14);
         QTest::keyClicks(t.d.wwProcura(), texto.left(1));
         t.d.wwProcura()->insert(texto.mid(1)); // accented letters, as typed
-        QTEST(t.exameAtual(), "exame");
+        QTEST(t.currentExam(), "exame");
     }
 
     // A scanner types the code and Enter within the limit: the barcode decides, whatever the search
@@ -109,22 +109,21 @@ private slots:
         QTest::addColumn<bool>("fecha");
         QTest::addColumn<QString>("escolhido");
         QTest::addColumn<QString>("mensagem");
-        const QString naoEncontrado =
-            "Exame não encontrado, provavelmente o exame está em outra etapa. Procure "
-            "usando a janela de situação.";
+        const QString notFound = "Exame não encontrado, provavelmente o exame está em outra etapa. Procure "
+                                 "usando a janela de situação.";
         QTest::newRow("scanner") << "7891234567895" << qint64(5) << true << "000888"
                                  << "";
         QTest::newRow("scanner, blocked exam") << "555" << qint64(20) << true << "000555"
                                                << "";
         QTest::newRow("scanner, exam at reception") << " 777 " << qint64(10) << true << "000777"
                                                     << "";
-        QTest::newRow("scanner, unknown code") << "123456" << qint64(5) << false << "" << naoEncontrado;
+        QTest::newRow("scanner, unknown code") << "123456" << qint64(5) << false << "" << notFound;
         // A code that begins no listed exam is a barcode however slowly it came: the list's first
         // row is another patient's exam.
         QTest::newRow("person typing a barcode") << "7891234567895" << qint64(40) << true << "000888"
                                                  << "";
         QTest::newRow("person typing an exam not listed")
-            << "000777" << qint64(300) << false << "" << naoEncontrado;
+            << "000777" << qint64(300) << false << "" << notFound;
         QTest::newRow("person typing an exam number") << "2024." << qint64(200) << true << "2024.0043"
                                                       << "";
     }
@@ -133,25 +132,25 @@ private slots:
         QFETCH(qint64, intervalo);
         QFETCH(bool, fecha);
         QFETCH(QString, mensagem);
-        Dialogo t;
+        PickerBench t;
         t.b.lab.isql("UPDATE EXAMES SET EX_NR_CODIGO_BARRA='555' WHERE NUMEXAME='000555';"
                      "UPDATE EXAMES SET EX_NR_CODIGO_BARRA='777' WHERE NUMEXAME='000777';COMMIT;");
         t.d.RadioButton2()->click();
         if (texto.startsWith("2024") || texto.startsWith("000"))
             t.d.RadioButton1()->click();
-        t.digitarEEnter(texto, intervalo);
+        t.typeAndEnter(texto, intervalo);
         QCOMPARE(t.d.isVisible(), !fecha);
         if (fecha)
             QCOMPARE(t.d.result(), int(QDialog::Accepted));
         QTEST(t.d.NumExameEscolhido(), "escolhido");
-        const auto mensagens = t.b.dialogs.prompts(ScriptedDialogs::Kind::Message);
-        QCOMPARE(mensagens.size(), size_t(mensagem.isEmpty() ? 0 : 1));
+        const auto messages = t.b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(messages.size(), size_t(mensagem.isEmpty() ? 0 : 1));
         if (!mensagem.isEmpty()) {
-            QCOMPARE(mensagens[0].text, mensagem);
+            QCOMPARE(messages[0].text, mensagem);
             QVERIFY(t.d.wwProcura()->text().isEmpty());
             // The user goes on: a row of the list, slowly.
             t.d.RadioButton1()->click();
-            t.digitarEEnter("000888", 100);
+            t.typeAndEnter("000888", 100);
             QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("000888"));
         }
     }
@@ -183,10 +182,10 @@ private slots:
         QFETCH(int, tecla);
         QFETCH(QString, codigo);
         QFETCH(QString, escolhido);
-        Dialogo t;
+        PickerBench t;
         QTest::keyClick(t.d.wwProcura(), Qt::Key(tecla));
-        t.agora += 5000;
-        t.digitarEEnter(codigo, 5);
+        t.now += 5000;
+        t.typeAndEnter(codigo, 5);
         QCOMPARE(t.d.NumExameEscolhido(), escolhido);
         if (escolhido.isEmpty()) {
             // "000123" is the first row's number, but it came as a barcode: no exam has it.
@@ -208,7 +207,7 @@ private slots:
     }
     void timingFollowsTheEntry() {
         QFETCH(bool, reabrir);
-        Dialogo t;
+        PickerBench t;
         if (reabrir) {
             t.d.logic().clickRow(4);
             t.d.buAbrir()->click();
@@ -218,14 +217,14 @@ private slots:
         } else {
             for (const char c : {'0', '0', '1'}) {
                 QTest::keyClick(t.d.wwProcura(), c);
-                t.agora += 700;
+                t.now += 700;
             }
             for (int i = 0; i < 3; ++i)
                 QTest::keyClick(t.d.wwProcura(), Qt::Key_Backspace);
             QVERIFY(t.d.wwProcura()->text().isEmpty());
         }
-        t.agora += 5000;
-        t.digitarEEnter("7891234567895", 5);
+        t.now += 5000;
+        t.typeAndEnter("7891234567895", 5);
         QCOMPARE(t.d.result(), int(QDialog::Accepted));
         QCOMPARE(t.d.NumExameEscolhido(), QStringLiteral("000888"));
         QVERIFY(t.b.dialogs.prompts().empty());
@@ -234,10 +233,10 @@ private slots:
     // Clicking a row puts its number in the search box and ends the timing: "Abrir" takes that row,
     // even right after fast typing.
     void clickingARowThenAbrir() {
-        Dialogo t;
+        PickerBench t;
         QTest::keyClicks(t.d.wwProcura(), "7891");
-        const QRect celula = t.d.dxDBGrid1()->visualRect(t.d.dxDBGrid1()->model()->index(3, 1));
-        QTest::mouseClick(t.d.dxDBGrid1()->viewport(), Qt::LeftButton, {}, celula.center());
+        const QRect cell = t.d.dxDBGrid1()->visualRect(t.d.dxDBGrid1()->model()->index(3, 1));
+        QTest::mouseClick(t.d.dxDBGrid1()->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2024.0043"));
         t.d.buAbrir()->click();
         QCOMPARE(t.d.result(), int(QDialog::Accepted));
@@ -246,24 +245,24 @@ private slots:
     }
 
     void typingOnTheGridGoesToTheSearchBox() {
-        Dialogo t;
+        PickerBench t;
         t.d.dxDBGrid1()->setFocus();
         QTest::keyClick(t.d.dxDBGrid1(), '2');
         QVERIFY(t.d.wwProcura()->hasFocus());
         QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2"));
         QCOMPARE(t.d.wwProcura()->cursorPosition(), 1);
-        QCOMPARE(t.exameAtual(), QStringLiteral("2024.0043"));
+        QCOMPARE(t.currentExam(), QStringLiteral("2024.0043"));
         QTest::keyClicks(t.d.wwProcura(), "024/");
-        QCOMPARE(t.exameAtual(), QStringLiteral("2024/0042"));
+        QCOMPARE(t.currentExam(), QStringLiteral("2024/0042"));
     }
 
     void reopeningPreselectsTheLastExam() {
-        Dialogo t;
+        PickerBench t;
         t.d.logic().clickRow(4);
         t.d.buAbrir()->click();
         t.d.show();
         t.d.prepare();
-        QCOMPARE(t.exameAtual(), QStringLiteral("2024/0042"));
+        QCOMPARE(t.currentExam(), QStringLiteral("2024/0042"));
         QCOMPARE(t.d.wwProcura()->text(), QStringLiteral("2024/0042"));
         QCOMPARE(t.d.wwProcura()->selectedText(), QStringLiteral("2024/0042"));
         // Enter takes the preselected row: the text was not typed.
@@ -286,67 +285,67 @@ private slots:
     // released closes the exam and lets its selection go.
     void toggleOpensAndClosesExams() {
         test::ExamBench b;
-        ExamCatalogue catalogo(*b.session);
-        ExamControl controle(*b.session, catalogo);
-        QSignalSpy aberto(&controle, &ExamControl::examOpened);
-        QSignalSpy fechado(&controle, &ExamControl::examClosed);
+        ExamCatalogue catalogue(*b.session);
+        ExamControl control(*b.session, catalogue);
+        QSignalSpy openedSpy(&control, &ExamControl::examOpened);
+        QSignalSpy closedSpy(&control, &ExamControl::examClosed);
 
         b.dialogs.answerDialog([](QDialog& d) { return int(d.Rejected); });
-        QCOMPARE(controle.toggleClicked(true), false);
+        QCOMPARE(control.toggleClicked(true), false);
         QVERIFY(!b.dm->quDadosGerais());
-        QCOMPARE(aberto.size(), 0);
+        QCOMPARE(openedSpy.size(), 0);
 
         b.dialogs.answerDialog([](QDialog& d) {
-            auto& dialogo = static_cast<TfmExamAbrir&>(d);
-            [&] { QCOMPARE(dialogo.StatusBar()->text(), QStringLiteral("5 Exame(s)")); }();
-            dialogo.logic().clickRow(0);
-            dialogo.buAbrir()->click();
-            return dialogo.result();
+            auto& dialog = static_cast<TfmExamAbrir&>(d);
+            [&] { QCOMPARE(dialog.StatusBar()->text(), QStringLiteral("5 Exame(s)")); }();
+            dialog.logic().clickRow(0);
+            dialog.buAbrir()->click();
+            return dialog.result();
         });
-        QCOMPARE(controle.toggleClicked(true), true);
+        QCOMPARE(control.toggleClicked(true), true);
         QCOMPARE(b.dm->numExame(), QStringLiteral("000123"));
-        QCOMPARE(catalogo.items().size(), size_t(4));
-        QCOMPARE(aberto.size(), 1);
-        catalogo.select(0);
+        QCOMPARE(catalogue.items().size(), size_t(4));
+        QCOMPARE(openedSpy.size(), 1);
+        catalogue.select(0);
 
-        QCOMPARE(controle.toggleClicked(false), false);
+        QCOMPARE(control.toggleClicked(false), false);
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.items().empty());
-        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
-        QCOMPARE(fechado.size(), 1);
+        QVERIFY(catalogue.items().empty());
+        QCOMPARE(catalogue.IndiceImagemSelecionada(), -1);
+        QCOMPARE(closedSpy.size(), 1);
 
         // Another exam: nothing of the first one stays selected.
-        catalogo.select(0);
-        controle.AbrirExame("2024/0042");
-        QCOMPARE(catalogo.items().size(), size_t(1));
-        QCOMPARE(catalogo.IndiceImagemSelecionada(), -1);
+        catalogue.select(0);
+        control.AbrirExame("2024/0042");
+        QCOMPARE(catalogue.items().size(), size_t(1));
+        QCOMPARE(catalogue.IndiceImagemSelecionada(), -1);
     }
 
     // Closing commits the main transaction before anything is cleared. The server going away under
     // an open exam ends that (read-only) transaction: the exam closes cleanly, once, and the next
     // exam opens on a new connection when the server is back.
     void closingAfterTheServerWentAway() {
-        test::FirebirdServer servidor;
-        QVERIFY2(servidor.valid(), qPrintable(servidor.error()));
-        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        test::ExamBench b({}, &servidor);
-        ExamCatalogue catalogo(*b.session);
-        ExamControl controle(*b.session, catalogo);
-        QSignalSpy fechado(&controle, &ExamControl::examClosed);
-        controle.AbrirExame("000123");
-        QCOMPARE(catalogo.items().size(), size_t(4));
+        test::FirebirdServer server;
+        QVERIFY2(server.valid(), qPrintable(server.error()));
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        test::ExamBench b({}, &server);
+        ExamCatalogue catalogue(*b.session);
+        ExamControl control(*b.session, catalogue);
+        QSignalSpy closedSpy(&control, &ExamControl::examClosed);
+        control.AbrirExame("000123");
+        QCOMPARE(catalogue.items().size(), size_t(4));
 
-        servidor.stop();
-        QCOMPARE(controle.toggleClicked(false), false);
-        QVERIFY(!controle.isOpen());
+        server.stop();
+        QCOMPARE(control.toggleClicked(false), false);
+        QVERIFY(!control.isOpen());
         QVERIFY(!b.dm->quDadosGerais());
-        QVERIFY(catalogo.items().empty());
-        QCOMPARE(fechado.size(), 1);
+        QVERIFY(catalogue.items().empty());
+        QCOMPARE(closedSpy.size(), 1);
 
-        QVERIFY2(servidor.start(), qPrintable(servidor.error()));
-        controle.AbrirExame("2024/0042");
+        QVERIFY2(server.start(), qPrintable(server.error()));
+        control.AbrirExame("2024/0042");
         QCOMPARE(b.dm->numExame(), QStringLiteral("2024/0042"));
-        QCOMPARE(catalogo.items().size(), size_t(1));
+        QCOMPARE(catalogue.items().size(), size_t(1));
     }
 };
 

@@ -19,28 +19,28 @@ using Outcome = FilingResult::Outcome;
 
 namespace {
 
-const QDate kMaio2024(2024, 5, 17);
-Today maio() {
-    return [] { return kMaio2024; };
+const QDate kMay2024(2024, 5, 17);
+Today may2024() {
+    return [] { return kMay2024; };
 }
 
 // A picture file in `dir` written by Qt in the format of its suffix (or `formato`).
-QString gravarFoto(const QTemporaryDir& dir, const QString& nome, const char* formato = nullptr,
-                   QSize tamanho = {64, 48}) {
+QString writePhoto(const QTemporaryDir& dir, const QString& nome, const char* formato = nullptr,
+                   QSize size = {64, 48}) {
     const QString path = dir.filePath(nome);
-    if (!test::patternImage(tamanho.width(), tamanho.height()).save(path, formato))
+    if (!test::patternImage(size.width(), size.height()).save(path, formato))
         qFatal("could not write %s", qPrintable(path));
     return path;
 }
 
-QString linha(test::ExamBench& b, const QString& sqlText, const QVariantList& valores) {
-    const auto rs = b.dm->multiUseQuery(data::Statement{sqlText, valores});
+QString rowOf(test::ExamBench& b, const QString& sqlText, const QVariantList& values) {
+    const auto rs = b.dm->multiUseQuery(data::Statement{sqlText, values});
     if (rs.empty())
         return QStringLiteral("<none>");
-    QStringList partes;
+    QStringList parts;
     for (const QVariant& v : rs.rows.front())
-        partes << v.toString();
-    return partes.join('|');
+        parts << v.toString();
+    return parts.join('|');
 }
 
 } // namespace
@@ -92,14 +92,14 @@ private slots:
     // A root without its final separator is used as it stands: the year joins the folder's name.
     void nomeImagemCreatesTheMonthFolder() {
         test::ExamBench b("2024/0042");
-        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
         QCOMPARE(a.NomeImagem("I", 1, 2, false), QStringLiteral("2024_0042I12.jpg"));
         QCOMPARE(a.NomeImagem("I", 1, 2, true), QStringLiteral("2024\\05\\2024_0042I12.jpg"));
         QVERIFY(QFileInfo(b.lab.imageRoot() + "2024/05").isDir());
-        const QString semBarra = b.lab.imageRoot().chopped(1);
-        b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), semBarra));
+        const QString withoutSlash = b.lab.imageRoot().chopped(1);
+        b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), withoutSlash));
         a.NomeImagem("I", 1, 2, true);
-        QVERIFY(QFileInfo(semBarra + "2024/05").isDir());
+        QVERIFY(QFileInfo(withoutSlash + "2024/05").isDir());
     }
 
     void filingIntoEachTable_data() {
@@ -132,18 +132,18 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QString, row);
         test::ExamBench b(exame);
-        QTemporaryDir fontes;
-        const QString origem = gravarFoto(fontes, "foto.png", nullptr, {80, 60});
-        ImageInsertion insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &ImageInsertion::imageFiled);
+        QTemporaryDir sources;
+        const QString source = writePhoto(sources, "foto.png", nullptr, {80, 60});
+        ImageInsertion insertion(*b.session, true, nullptr, may2024());
+        QSignalSpy filedSpy(&insertion, &ImageInsertion::imageFiled);
         b.choose(etapa, peca);
-        QVERIFY(insercao.InserirImagemEmExame(origem));
-        QCOMPARE(inserida.size(), 1);
-        QCOMPARE(inserida.at(0).at(0).toString(), nome);
+        QVERIFY(insertion.InserirImagemEmExame(source));
+        QCOMPARE(filedSpy.size(), 1);
+        QCOMPARE(filedSpy.at(0).at(0).toString(), nome);
         QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the chooser only
 
-        const QStringList esperado = row.split('|');
-        QCOMPARE(linha(b, esperado.first(), {nome}), esperado.mid(1).join('|'));
+        const QStringList expected = row.split('|');
+        QCOMPARE(rowOf(b, expected.first(), {nome}), expected.mid(1).join('|'));
         QImageReader jpeg(diskPath(b.lab.imageRoot() + nome));
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
         QCOMPARE(jpeg.read().size(), QSize(80, 60));
@@ -164,11 +164,11 @@ private slots:
         QFETCH(QString, arquivo);
         QFETCH(QString, formato);
         test::ExamBench b("000777");
-        QTemporaryDir fontes;
-        const QString origem = gravarFoto(fontes, arquivo, qPrintable(formato));
+        QTemporaryDir sources;
+        const QString source = writePhoto(sources, arquivo, qPrintable(formato));
         // The second product variant files as reception, piece 1, without asking.
-        ImageInsertion insercao(*b.session, false, nullptr, maio());
-        QVERIFY(insercao.InserirImagemEmExame(origem));
+        ImageInsertion insertion(*b.session, false, nullptr, may2024());
+        QVERIFY(insertion.InserirImagemEmExame(source));
         QVERIFY(b.dialogs.prompts().empty());
         QImageReader jpeg(b.lab.imageRoot() + "2024/05/000777R1.jpg");
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
@@ -198,36 +198,36 @@ private slots:
         QFETCH(bool, origemLegivel);
         QFETCH(QString, mensagem);
         test::ExamBench b(exame);
-        QTemporaryDir fontes;
-        QString origem = gravarFoto(fontes, "foto.png");
+        QTemporaryDir sources;
+        QString source = writePhoto(sources, "foto.png");
         if (!origemLegivel) {
-            QFile f(origem);
+            QFile f(source);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
             f.write("not a picture");
         }
-        const int linhas = b.count("select count(*) from IMAGENSMACRO");
+        const int rowCount = b.count("select count(*) from IMAGENSMACRO");
         if (mensagem.endsWith("<raiz>")) {
             mensagem.chop(6);
             b.lab.writeIni(b.lab.defaultIni().replace(b.lab.imageRoot(), b.lab.iniPath() + "/"));
         }
-        ImageInsertion insercao(*b.session, true);
+        ImageInsertion insertion(*b.session, true);
         if (abandona)
             b.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
         else
             b.choose("A", 1);
-        QVERIFY(!insercao.InserirImagemEmExame(origem));
+        QVERIFY(!insertion.InserirImagemEmExame(source));
 
-        const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        const auto messages = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
         if (mensagem.isEmpty()) {
-            QVERIFY(mensagens.empty());
+            QVERIFY(messages.empty());
         } else {
-            QCOMPARE(mensagens.size(), size_t(1));
-            QCOMPARE(mensagens[0].title, mensagem.section('|', 0, 0));
-            QVERIFY2(mensagens[0].text.startsWith(mensagem.section('|', 1)), qPrintable(mensagens[0].text));
+            QCOMPARE(messages.size(), size_t(1));
+            QCOMPARE(messages[0].title, mensagem.section('|', 0, 0));
+            QVERIFY2(messages[0].text.startsWith(mensagem.section('|', 1)), qPrintable(messages[0].text));
         }
-        QCOMPARE(b.count("select count(*) from IMAGENSMACRO"), linhas);
-        QDirIterator arquivos(b.lab.imageRoot(), QDir::Files, QDirIterator::Subdirectories);
-        QVERIFY2(!arquivos.hasNext(), qPrintable(arquivos.hasNext() ? arquivos.next() : QString()));
+        QCOMPARE(b.count("select count(*) from IMAGENSMACRO"), rowCount);
+        QDirIterator files(b.lab.imageRoot(), QDir::Files, QDirIterator::Subdirectories);
+        QVERIFY2(!files.hasNext(), qPrintable(files.hasNext() ? files.next() : QString()));
     }
 
     // Numbers in use are passed over: after image 2 of 3 was removed, the count plus one (3) is held
@@ -265,7 +265,7 @@ private slots:
         QFETCH(int, ordem);
         test::ExamBench b(exame);
         b.lab.isql(preparo + "COMMIT;\n");
-        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
         const auto r = a.file({etapa, peca}, QByteArray("jpeg bytes"));
         QCOMPARE(r.outcome, Outcome::Filed);
         QCOMPARE(r.order, ordem);
@@ -303,12 +303,12 @@ private slots:
         test::ExamBench b("000123");
         if (!preparo.isEmpty())
             b.lab.isql(preparo + "COMMIT;\n");
-        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
-        const auto antes = b.dm->roundTrips();
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
+        const auto before = b.dm->roundTrips();
         QCOMPARE(a.file({etapa, 2}, QByteArray("jpeg bytes")).outcome, Outcome::Filed);
-        const auto depois = b.dm->roundTrips();
-        QTEST(depois.transactions - antes.transactions, "transacoes");
-        QTEST(depois.statements - antes.statements, "instrucoes");
+        const auto after = b.dm->roundTrips();
+        QTEST(after.transactions - before.transactions, "transacoes");
+        QTEST(after.statements - before.statements, "instrucoes");
     }
 
     // Files without row left by interrupted filings (written long ago) never jam the numbering: the
@@ -328,12 +328,12 @@ private slots:
     void leftoverFilesNeverJamNumbering() {
         QFETCH(QStringList, sobras);
         test::ExamBench b("000123");
-        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
-        QStringList caminhos;
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
+        QStringList paths;
         for (const QString& nome : sobras) {
-            const QString sobra = b.lab.imageRoot() + "2024/05/" + nome;
-            QDir().mkpath(QFileInfo(sobra).path());
-            QFile f(sobra);
+            const QString leftover = b.lab.imageRoot() + "2024/05/" + nome;
+            QDir().mkpath(QFileInfo(leftover).path());
+            QFile f(leftover);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.write("old");
             QVERIFY(f.flush());
@@ -341,10 +341,10 @@ private slots:
             QVERIFY(
                 f.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
             f.close();
-            caminhos << sobra;
+            paths << leftover;
         }
-        const auto lerSobras = [&] {
-            for (const QString& c : caminhos) {
+        const auto readLeftovers = [&] {
+            for (const QString& c : paths) {
                 QFile f(c);
                 QVERIFY(f.open(QIODevice::ReadOnly));
                 QCOMPARE(f.readAll(), QByteArray("old"));
@@ -353,14 +353,14 @@ private slots:
         const auto r = a.file({"A", 2}, QByteArray("new"));
         QCOMPARE(r.outcome, Outcome::Filed);
         QTEST(r.storedName, "primeira");
-        QCOMPARE(r.leftovers, caminhos);
+        QCOMPARE(r.leftovers, paths);
         QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the notice; no "Substituir" question
         const auto& aviso = b.dialogs.prompts()[0];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
         QCOMPARE(aviso.icon, QMessageBox::Information);
-        for (const QString& c : caminhos)
+        for (const QString& c : paths)
             QVERIFY2(aviso.text.contains(QDir::toNativeSeparators(c)), qPrintable(aviso.text));
-        lerSobras();
+        readLeftovers();
 
         // The next filing goes on from there; leftovers it still meets are named again.
         b.dialogs.clear();
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(b.dialogs.prompts().size(), size_t(r2.leftovers.isEmpty() ? 0 : 1));
         for (const auto& p : b.dialogs.prompts())
             QVERIFY(p.title != QStringLiteral("Substituir"));
-        lerSobras();
+        readLeftovers();
         QCOMPARE(b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2"), 3);
     }
 
@@ -378,10 +378,10 @@ private slots:
     // it is neither offered for replacing nor touched, and the next number is taken.
     void freshFileOfAnotherFilingIsPassedOver() {
         test::ExamBench b("000123");
-        ImageFiling a(*b.dm, b.settings(), b.dialogs, maio());
-        const QString outra = b.lab.imageRoot() + "2024/05/000123A22.jpg";
-        QDir().mkpath(QFileInfo(outra).path());
-        QFile f(outra);
+        ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
+        const QString other = b.lab.imageRoot() + "2024/05/000123A22.jpg";
+        QDir().mkpath(QFileInfo(other).path());
+        QFile f(other);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("theirs");
         f.close();
@@ -400,17 +400,17 @@ private slots:
             "CREATE EXCEPTION RECUSADA 'imagem recusada';\n"
             "SET TERM ^ ;\nCREATE TRIGGER RECUSA FOR IMAGENSCONC BEFORE INSERT AS BEGIN EXCEPTION RECUSADA; "
             "END^\nSET TERM ; ^\nCOMMIT;\n");
-        QTemporaryDir fontes;
-        ImageInsertion insercao(*b.session, true, nullptr, maio());
-        QSignalSpy inserida(&insercao, &ImageInsertion::imageFiled);
+        QTemporaryDir sources;
+        ImageInsertion insertion(*b.session, true, nullptr, may2024());
+        QSignalSpy filedSpy(&insertion, &ImageInsertion::imageFiled);
         b.choose("C", 1);
-        QVERIFY(!insercao.InserirImagemEmExame(gravarFoto(fontes, "foto.png")));
-        const auto mensagens = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
-        QCOMPARE(mensagens.size(), size_t(1));
-        QVERIFY(mensagens[0].text.startsWith("Não foi possível executar o script:\rinsert into IMAGENSCONC"));
-        QVERIFY(mensagens[0].text.contains("imagem recusada"));
+        QVERIFY(!insertion.InserirImagemEmExame(writePhoto(sources, "foto.png")));
+        const auto messages = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(messages.size(), size_t(1));
+        QVERIFY(messages[0].text.startsWith("Não foi possível executar o script:\rinsert into IMAGENSCONC"));
+        QVERIFY(messages[0].text.contains("imagem recusada"));
         QVERIFY(!QFileInfo::exists(b.lab.imageRoot() + "2024/05/000123C11.jpg"));
-        QCOMPARE(inserida.size(), 0);
+        QCOMPARE(filedSpy.size(), 0);
     }
 };
 

@@ -72,7 +72,7 @@ private slots:
 
     void importFilesThreeFilingsOneQuestionAndTheFolderRemembered() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::ImageInsertion insercao(*b.session, true);
+        catalogue::ImageInsertion insertion(*b.session, true);
         QTemporaryDir sources;
         const QStringList files = {
             writeFile(sources.filePath("um.png"), test::patternImage(80, 60), "PNG"),
@@ -83,10 +83,10 @@ private slots:
         const int filesBefore = int(jpegsUnder(b.lab.imageRoot()).size());
 
         FileImport fileImport(b.settings(), b.dialogs,
-                              [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
+                              [&](const QString& f) { return insertion.InserirImagemEmExame(f); });
         b.dialogs.answerFiles(files);
-        for (int peca = 1; peca <= 2; ++peca)
-            b.choose(QStringLiteral("A"), peca);
+        for (int piece = 1; piece <= 2; ++piece)
+            b.choose(QStringLiteral("A"), piece);
         b.choose(QStringLiteral("A"), 1);
         b.dialogs.answer(QMessageBox::Yes);
         const auto r = fileImport.buVelmoArquivoClick();
@@ -117,14 +117,14 @@ private slots:
 
     void importDeletesOnlyWhatWasFiled() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::ImageInsertion insercao(*b.session, true);
+        catalogue::ImageInsertion insertion(*b.session, true);
         QTemporaryDir sources;
         const QString good = writeFile(sources.filePath("boa.jpg"), test::patternImage(64, 48), "JPG");
         const QString refused =
             writeFile(sources.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
         const QString broken = writeText(sources.filePath("estragada.jpg"), "not a picture at all");
         FileImport fileImport(b.settings(), b.dialogs,
-                              [&](const QString& f) { return insercao.InserirImagemEmExame(f); });
+                              [&](const QString& f) { return insertion.InserirImagemEmExame(f); });
 
         b.dialogs.answerFiles({good, refused, broken});
         b.choose(QStringLiteral("C"), 1);
@@ -346,10 +346,10 @@ private slots:
 
     void templateFiledIntoTheExam() {
         test::ExamBench b(QStringLiteral("000123"));
-        catalogue::ImageInsertion insercao(*b.session, true);
+        catalogue::ImageInsertion insertion(*b.session, true);
         catalogue::ThumbnailLoader loader;
         TemplatesPage page(loader, b.settings(), b.dialogs);
-        page.setFileIntoExam([&](const QString& f) { return insercao.InserirImagemEmExame(f); });
+        page.setFileIntoExam([&](const QString& f) { return insertion.InserirImagemEmExame(f); });
         page.setFileTabShown([] { return false; });
         QSignalSpy listed(&page.imvModelos(), &ImagesViewer::listed);
         QVERIFY(page.open());

@@ -88,10 +88,10 @@ QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
 
 // The one call into the shared filing core: the stage and piece are given, never asked.
 catalogue::FilingResult fileOnce(data::TdmVelmoImage& dm, const data::VelmoSettings& settings,
-                                 Dialogs& dialogs, const catalogue::StageChoice& escolha,
+                                 Dialogs& dialogs, const catalogue::StageChoice& choice,
                                  const QByteArray& jpeg) {
     catalogue::ImageFiling filing(dm, settings, dialogs);
-    return filing.file(escolha, jpeg);
+    return filing.file(choice, jpeg);
 }
 
 } // namespace
@@ -107,8 +107,8 @@ int main(int argc, char** argv) {
                    stderr);
         return 2;
     }
-    const QString database = args[0], imageRoot = args[1], exame = args[2], etapa = args[3];
-    const int peca = args[4].toInt(&pieceOk), count = args[5].toInt(&countOk);
+    const QString database = args[0], imageRoot = args[1], exam = args[2], stage = args[3];
+    const int piece = args[4].toInt(&pieceOk), count = args[5].toInt(&countOk);
     const QString picture = args[6], name = args[7];
     if (!pieceOk || !countOk || count < 0) {
         std::fputs("peça e vezes são números\n", stderr);
@@ -134,13 +134,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<data::TdmVelmoImage> dm;
     try {
         dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
-        dm->openHeader(exame);
+        dm->openHeader(exam);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));
         return 2;
     }
     if (!dm->quDadosGerais()) {
-        std::fprintf(stderr, "o exame %s não tem requisição\n", qPrintable(exame));
+        std::fprintf(stderr, "o exame %s não tem requisição\n", qPrintable(exam));
         return 2;
     }
 
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         std::getline(std::cin, ignored);
     }
 
-    const catalogue::StageChoice escolha{etapa, peca};
+    const catalogue::StageChoice choice{stage, piece};
     int filed = 0;
     QElapsedTimer total;
     total.start();
@@ -172,7 +172,7 @@ int main(int argc, char** argv) {
         }
         const double encodeMs = t.nsecsElapsed() / 1e6;
         t.restart();
-        const auto r = fileOnce(*dm, settings, dialogs, escolha, jpeg);
+        const auto r = fileOnce(*dm, settings, dialogs, choice, jpeg);
         const double coreMs = t.nsecsElapsed() / 1e6;
         if (r.outcome == catalogue::FilingResult::Outcome::Filed) {
             ++filed;

@@ -20,9 +20,9 @@ constexpr int kFilersEndMs = 600000;
 struct FilingTarget {
     QString database;  // connection text of the database on the server
     QString imageRoot; // image root, with its final separator
-    QString exame;
-    QString etapa;
-    int peca = 1;
+    QString exam;
+    QString stage;
+    int piece = 1;
     QString picture; // the picture each filing encodes
 };
 
@@ -30,7 +30,7 @@ struct FilingTarget {
 struct FilingReport {
     QString filer;
     int filing = 0;
-    int ordem = 0;
+    int order = 0;
     double encodeMs = 0;
     double coreMs = 0;
     QString path;
@@ -47,8 +47,8 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/scale_filer"),
-                        {target.database, target.imageRoot, target.exame, target.etapa,
-                         QString::number(target.peca), QString::number(count), target.picture, name,
+                        {target.database, target.imageRoot, target.exam, target.stage,
+                         QString::number(target.piece), QString::number(count), target.picture, name,
                          QStringLiteral("--wait")});
     }
     ~Filer() {

@@ -23,9 +23,9 @@ using sorvan::test::Fleet;
 
 namespace {
 
-const QString kExame = QStringLiteral("000888");
-const QString kEtapa = QStringLiteral("A");
-constexpr int kPeca = 1;
+const QString kExam = QStringLiteral("000888");
+const QString kStage = QStringLiteral("A");
+constexpr int kPiece = 1;
 
 // The comment the filer put in the file ("<filer> <filing>"); empty when there is none (a file cut
 // short by a killed filer).
@@ -45,7 +45,7 @@ QString commentOf(const QString& path) {
 // The order number in a stored file name of the exam's macroscopy piece: "000888A1<order>.jpg".
 int orderOfFile(const QString& path) {
     const QString nome = QFileInfo(path).completeBaseName();
-    const QString prefix = kExame + kEtapa + QString::number(kPeca);
+    const QString prefix = kExam + kStage + QString::number(kPiece);
     return nome.startsWith(prefix) ? nome.mid(prefix.size()).toInt() : 0;
 }
 
@@ -64,8 +64,8 @@ class TestScale : public QObject {
 
     Fleet start(const QString& prefix, int filers, int count) const {
         return test::startFleet(prefix, filers, count,
-                                {m_server->address(m_station->lab.databasePath()), imageRoot(), kExame,
-                                 kEtapa, kPeca, m_picture});
+                                {m_server->address(m_station->lab.databasePath()), imageRoot(), kExam, kStage,
+                                 kPiece, m_picture});
     }
 
     void keepReports(const Fleet& fleet) {
@@ -86,40 +86,40 @@ class TestScale : public QObject {
         const auto rs = m_station->dm->multiUseQuery(
             data::Statement{QStringLiteral("select IMMA_NR_IMAGEM, IMAGEM from IMAGENSMACRO where NUMEXAME=? "
                                            "and PECA=?"),
-                            {kExame, kPeca}});
+                            {kExam, kPiece}});
         QMap<int, QString> orders; // order → path
         for (const auto& row : rs.rows) {
-            const int ordem = row.at(0).toInt();
+            const int order = row.at(0).toInt();
             const QString path = catalogue::diskPath(imageRoot() + row.at(1).toString());
-            if (orders.contains(ordem))
-                return QStringLiteral("order %1 registered twice").arg(ordem);
-            orders.insert(ordem, path);
+            if (orders.contains(order))
+                return QStringLiteral("order %1 registered twice").arg(order);
+            orders.insert(order, path);
             if (!QFileInfo::exists(path))
-                return QStringLiteral("row %1 has no file %2").arg(ordem).arg(path);
-            if (orderOfFile(path) != ordem)
-                return QStringLiteral("row %1 names %2").arg(ordem).arg(path);
+                return QStringLiteral("row %1 has no file %2").arg(order).arg(path);
+            if (orderOfFile(path) != order)
+                return QStringLiteral("row %1 names %2").arg(order).arg(path);
             if (QImage(path).isNull())
                 return QStringLiteral("%1 is not a whole picture").arg(path);
             const auto a = m_reported.constFind(path);
             const QString writer = commentOf(path);
             if (a != m_reported.cend() &&
-                (a->ordem != ordem || writer != a->filer + QLatin1Char(' ') + QString::number(a->filing)))
+                (a->order != order || writer != a->filer + QLatin1Char(' ') + QString::number(a->filing)))
                 return QStringLiteral("%1 reported by %2 %3 as order %4, holds \"%5\" as order %6")
                     .arg(path, a->filer)
                     .arg(a->filing)
-                    .arg(a->ordem)
+                    .arg(a->order)
                     .arg(writer)
-                    .arg(ordem);
+                    .arg(order);
             if (a == m_reported.cend() &&
                 (killed.isEmpty() || !writer.startsWith(killed + QLatin1Char(' ')) || ++unreported > 1))
-                return QStringLiteral("row %1 (%2, \"%3\") was never reported").arg(ordem).arg(path, writer);
+                return QStringLiteral("row %1 (%2, \"%3\") was never reported").arg(order).arg(path, writer);
         }
         for (const FilingReport& a : m_reported)
-            if (orders.value(a.ordem) != a.path)
+            if (orders.value(a.order) != a.path)
                 return QStringLiteral("%1 %2 reported order %3 in %4, which no row holds")
                     .arg(a.filer)
                     .arg(a.filing)
-                    .arg(a.ordem)
+                    .arg(a.order)
                     .arg(a.path);
 
         QStringList withoutRow;
@@ -127,8 +127,8 @@ class TestScale : public QObject {
         QSet<QString> writers;
         while (it.hasNext()) {
             const QString path = it.next();
-            const int ordem = orderOfFile(path);
-            if (orders.value(ordem) != path) {
+            const int order = orderOfFile(path);
+            if (orders.value(order) != path) {
                 withoutRow << path;
                 continue;
             }
@@ -141,10 +141,10 @@ class TestScale : public QObject {
             return QStringLiteral("files without row: %1").arg(withoutRow.join(QStringLiteral(", ")));
         QSet<int> held(orders.keyBegin(), orders.keyEnd());
         for (const QString& s : withoutRow) {
-            const int ordem = orderOfFile(s);
-            if (ordem <= 0 || held.contains(ordem))
+            const int order = orderOfFile(s);
+            if (order <= 0 || held.contains(order))
                 return QStringLiteral("leftover %1 shares its number with a row").arg(s);
-            held.insert(ordem);
+            held.insert(order);
         }
         for (int n = 1; n <= int(held.size()); ++n)
             if (!held.contains(n))
@@ -160,7 +160,7 @@ private slots:
         m_server = std::make_unique<test::FirebirdServer>();
         QVERIFY2(m_server->valid(), qPrintable(m_server->error()));
         QVERIFY2(m_server->start(), qPrintable(m_server->error()));
-        m_station = std::make_unique<test::ExamBench>(kExame, m_server.get());
+        m_station = std::make_unique<test::ExamBench>(kExam, m_server.get());
         QVERIFY(m_station->lab.valid());
         QVERIFY(m_station->dm->quDadosGerais());
         QCOMPARE(m_station->count("select count(*) from IMAGENSMACRO where NUMEXAME='000888'"), 0);
@@ -231,7 +231,7 @@ private slots:
         for (const auto& f : after) {
             QVERIFY2(f->succeeded(), qPrintable(f->transcript()));
             for (const FilingReport& a : f->filings())
-                QVERIFY2(a.ordem > highestBefore, qPrintable(QString::number(a.ordem)));
+                QVERIFY2(a.order > highestBefore, qPrintable(QString::number(a.order)));
         }
         error = check(target.name());
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -277,7 +277,7 @@ private slots:
 
         Fleet fleet = test::startFleet(
             QStringLiteral("p"), 1, 1,
-            {m_server->address(m_station->lab.databasePath()), imageRoot(), kExame, kEtapa, 2, m_picture});
+            {m_server->address(m_station->lab.databasePath()), imageRoot(), kExam, kStage, 2, m_picture});
         QVERIFY(test::startTogether(fleet));
         const QString rowsQuery =
             QStringLiteral("select IMAGEM from IMAGENSMACRO where NUMEXAME='000888' and PECA=2");

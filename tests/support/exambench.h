@@ -26,13 +26,13 @@ struct ExamBench {
     std::unique_ptr<catalogue::ExamSession> session;
     data::TdmVelmoImage* dm = nullptr;
 
-    explicit ExamBench(const QString& exame = {}, const FirebirdServer* servidor = nullptr) {
-        if (servidor)
-            lab.writeIni(servidor->ini(lab.databasePath(), lab.imageRoot()));
+    explicit ExamBench(const QString& exam = {}, const FirebirdServer* server = nullptr) {
+        if (server)
+            lab.writeIni(server->ini(lab.databasePath(), lab.imageRoot()));
         session = std::make_unique<catalogue::ExamSession>(settings(), dialogs);
         dm = &session->module();
-        if (!exame.isEmpty())
-            dm->openHeader(exame);
+        if (!exam.isEmpty())
+            dm->openHeader(exam);
     }
     data::VelmoSettings settings() const { return data::VelmoSettings(lab.programFolder()); }
 
@@ -40,8 +40,8 @@ struct ExamBench {
         return dm->multiUseQuery(data::Statement{sqlText, {}}).rows.at(0).at(0).toInt();
     }
 
-    // Answers the next stage and piece chooser with `etapa` and `peca`.
-    void choose(const QString& etapa, int peca) { answerChooser(dialogs, etapa, peca); }
+    // Answers the next stage and piece chooser with `stage` and `piece`.
+    void choose(const QString& stage, int piece) { answerChooser(dialogs, stage, piece); }
 };
 
 } // namespace sorvan::test

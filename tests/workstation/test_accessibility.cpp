@@ -31,18 +31,18 @@ using namespace sorvan::workstation;
 
 namespace {
 
-// Every interface below `raiz`, as a screen reader walks the tree (hidden pages included: they are
+// Every interface below `root`, as a screen reader walks the tree (hidden pages included: they are
 // shown later and must be readable then).
-void percorrer(QAccessibleInterface* raiz, const std::function<void(QAccessibleInterface*)>& visitar,
-               int profundidade = 0) {
-    if (!raiz || profundidade > 64)
+void walk(QAccessibleInterface* root, const std::function<void(QAccessibleInterface*)>& visit,
+          int depth = 0) {
+    if (!root || depth > 64)
         return;
-    visitar(raiz);
-    for (int i = 0; i < raiz->childCount(); ++i)
-        percorrer(raiz->child(i), visitar, profundidade + 1);
+    visit(root);
+    for (int i = 0; i < root->childCount(); ++i)
+        walk(root->child(i), visit, depth + 1);
 }
 
-QString descrever(QAccessibleInterface* i) {
+QString describe(QAccessibleInterface* i) {
     const QObject* o = i->object();
     return QStringLiteral("%1 \"%2\" (role %3)")
         .arg(o ? QString::fromLatin1(o->metaObject()->className()) + ' ' + o->objectName() +
@@ -53,8 +53,8 @@ QString descrever(QAccessibleInterface* i) {
 }
 
 // Controls a user works with; each must have a name.
-bool interativo(QAccessible::Role papel) {
-    switch (papel) {
+bool isInteractive(QAccessible::Role role) {
+    switch (role) {
     case QAccessible::PushButton:
     case QAccessible::CheckBox:
     case QAccessible::RadioButton:
@@ -80,45 +80,45 @@ bool interativo(QAccessible::Role papel) {
 // controls without a name. A label that shows text must be read as that text; a fixed accessible
 // name that differs from it (a caption in place of the value) is the fault. A label without text
 // (an icon) may carry a name of its own.
-QStringList faltasDeAcessibilidade(QWidget* janela) {
-    QStringList faltas;
-    percorrer(QAccessible::queryAccessibleInterface(janela), [&](QAccessibleInterface* i) {
+QStringList accessibilityGaps(QWidget* window) {
+    QStringList gaps;
+    walk(QAccessible::queryAccessibleInterface(window), [&](QAccessibleInterface* i) {
         auto* widget = qobject_cast<QWidget*>(i->object());
         // Items of lists and tables are named by their models; popups (a combo box's list) by the
         // control that opens them.
-        if (!widget || widget->window() != janela)
+        if (!widget || widget->window() != window)
             return;
         if (auto* label = qobject_cast<QLabel*>(widget)) {
             if (!label->text().isEmpty() &&
                 ((!label->accessibleName().isEmpty() && label->accessibleName() != label->text()) ||
                  i->text(QAccessible::Name).isEmpty()))
-                faltas << QStringLiteral("value hidden: %1 shows \"%2\"").arg(descrever(i), label->text());
+                gaps << QStringLiteral("value hidden: %1 shows \"%2\"").arg(describe(i), label->text());
             return;
         }
-        if (interativo(i->role()) && i->text(QAccessible::Name).trimmed().isEmpty())
-            faltas << QStringLiteral("no name: %1").arg(descrever(i));
+        if (isInteractive(i->role()) && i->text(QAccessible::Name).trimmed().isEmpty())
+            gaps << QStringLiteral("no name: %1").arg(describe(i));
     });
-    return faltas;
+    return gaps;
 }
 
-// The controls of `janela` in the order the Tab key visits them.
-QList<QWidget*> ordemTab(QWidget* janela) {
+// The controls of `window` in the order the Tab key visits them.
+QList<QWidget*> tabOrder(QWidget* window) {
     QList<QWidget*> ordem;
-    QWidget* w = janela;
+    QWidget* w = window;
     do {
         w = w->nextInFocusChain();
-        if (w->window() == janela && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
-            w->isVisibleTo(janela) && !w->focusProxy())
+        if (w->window() == window && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(window) && !w->focusProxy())
             ordem.append(w);
-    } while (w != janela && ordem.size() < 200);
+    } while (w != window && ordem.size() < 200);
     return ordem;
 }
 
 // The caption that names a value label through the buddy relation.
-QString legendaDe(QWidget* valor) {
-    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(valor);
-    const auto rotulos = i->relations(QAccessible::Label);
-    return rotulos.isEmpty() ? QString() : rotulos.first().first->text(QAccessible::Name);
+QString captionOf(QWidget* value) {
+    QAccessibleInterface* i = QAccessible::queryAccessibleInterface(value);
+    const auto labels = i->relations(QAccessible::Label);
+    return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
 }
 
 } // namespace
@@ -133,29 +133,29 @@ private slots:
     void workstationWindow() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
-        const QString foto = lab.imageRoot() + "2024/05/000123A21.jpg";
-        QDir().mkpath(QFileInfo(foto).path());
-        QVERIFY(test::patternImage(200, 150).save(foto));
+        const QString photo = lab.imageRoot() + "2024/05/000123A21.jpg";
+        QDir().mkpath(QFileInfo(photo).path());
+        QVERIFY(test::patternImage(200, 150).save(photo));
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
         w.show();
         w.handleActivation();
         // Every page, those made after the first paint too.
         QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         w.setIndiceImagemSelecionada(2);
-        auto* numero = w.findChild<QLabel*>("lbNumExame");
-        auto* paciente = w.findChild<QLabel*>("lbPaciente");
+        auto* number = w.findChild<QLabel*>("lbNumExame");
+        auto* patient = w.findChild<QLabel*>("lbPaciente");
         QLabel* etapa = w.pnVelmoInfo()->lbEtapa();
-        QCOMPARE(numero->text(), QStringLiteral("000123"));
+        QCOMPARE(number->text(), QStringLiteral("000123"));
         QCOMPARE(etapa->text(), QStringLiteral("Macroscopia"));
 
         QCOMPARE(QAccessible::queryAccessibleInterface(&w)->role(), QAccessible::Window);
-        const QStringList faltas = faltasDeAcessibilidade(&w);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
-        for (QLabel* valor : {numero, paciente, etapa})
-            QCOMPARE(QAccessible::queryAccessibleInterface(valor)->text(QAccessible::Name), valor->text());
-        QCOMPARE(legendaDe(numero), QStringLiteral("Número do Exame"));
-        QCOMPARE(legendaDe(paciente), QStringLiteral("Paciente"));
-        QCOMPARE(legendaDe(etapa), QStringLiteral("Etapa:"));
+        const QStringList gaps = accessibilityGaps(&w);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
+        for (QLabel* value : {number, patient, etapa})
+            QCOMPARE(QAccessible::queryAccessibleInterface(value)->text(QAccessible::Name), value->text());
+        QCOMPARE(captionOf(number), QStringLiteral("Número do Exame"));
+        QCOMPARE(captionOf(patient), QStringLiteral("Paciente"));
+        QCOMPARE(captionOf(etapa), QStringLiteral("Etapa:"));
         QVERIFY(dialogs.prompts().empty());
     }
 
@@ -171,8 +171,8 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(d.StatusBar())->text(QAccessible::Name),
                  QStringLiteral("5 Exame(s)"));
         QCOMPARE(QAccessible::queryAccessibleInterface(&d)->role(), QAccessible::Dialog);
-        const QStringList faltas = faltasDeAcessibilidade(&d);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        const QStringList gaps = accessibilityGaps(&d);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
     }
 
     // The camera program's window with the test-pattern camera: a window, every control named, and
@@ -185,15 +185,15 @@ private slots:
                                std::make_unique<TestPatternCameraSource>(), filing, dialogs,
                                lab.programFolder());
         w.show();
-        QAccessibleInterface* janela = QAccessible::queryAccessibleInterface(&w);
-        QCOMPARE(janela->role(), QAccessible::Window);
-        QCOMPARE(janela->text(QAccessible::Name), QStringLiteral("Câmera"));
-        const QStringList faltas = faltasDeAcessibilidade(&w);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&w);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Câmera"));
+        const QStringList gaps = accessibilityGaps(&w);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
 
-        auto* configuracao = w.findChild<QToolButton*>("btConfiguracaoCamera");
-        QVERIFY(configuracao);
-        QVERIFY(QAccessible::queryAccessibleInterface(configuracao)->state().focusable);
+        auto* settingsButton = w.findChild<QToolButton*>("btConfiguracaoCamera");
+        QVERIFY(settingsButton);
+        QVERIFY(QAccessible::queryAccessibleInterface(settingsButton)->state().focusable);
     }
 
     // The scanner's dialogs over SANE's test scanner: the scanner list, the option dialog and the
@@ -201,38 +201,38 @@ private slots:
     void scannerDialogs() {
         qputenv("SANE_CONFIG_DIR", qgetenv("SORVAN_FIXTURES") + "/sane");
         QVERIFY(scanner::initialiseSane());
-        capture::ScannerChoiceDialog escolha(scanner::listScanners());
-        escolha.show();
-        QCOMPARE(QAccessible::queryAccessibleInterface(&escolha)->role(), QAccessible::Dialog);
-        QStringList faltas = faltasDeAcessibilidade(&escolha);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
-        QCOMPARE(QAccessible::queryAccessibleInterface(escolha.list())->text(QAccessible::Name),
+        capture::ScannerChoiceDialog choice(scanner::listScanners());
+        choice.show();
+        QCOMPARE(QAccessible::queryAccessibleInterface(&choice)->role(), QAccessible::Dialog);
+        QStringList gaps = accessibilityGaps(&choice);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
+        QCOMPARE(QAccessible::queryAccessibleInterface(choice.list())->text(QAccessible::Name),
                  QStringLiteral("Scanners encontrados"));
 
         ScriptedDialogs dialogs;
-        scanner::Scanner aparelho(QStringLiteral("test:0"));
-        capture::ScannerOptionsDialog opcoes(aparelho, dialogs, [] { return QImage(); });
-        opcoes.show();
-        faltas = faltasDeAcessibilidade(&opcoes);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
+        scanner::Scanner device(QStringLiteral("test:0"));
+        capture::ScannerOptionsDialog options(device, dialogs, [] { return QImage(); });
+        options.show();
+        gaps = accessibilityGaps(&options);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
         // Each option is captioned by its label.
-        QCOMPARE(legendaDe(opcoes.mode()), QStringLiteral("Modo:"));
-        QCOMPARE(legendaDe(opcoes.resolution()), QStringLiteral("Resolução:"));
-        QCOMPARE(legendaDe(opcoes.area(3)), QStringLiteral("Base:"));
+        QCOMPARE(captionOf(options.mode()), QStringLiteral("Modo:"));
+        QCOMPARE(captionOf(options.resolution()), QStringLiteral("Resolução:"));
+        QCOMPARE(captionOf(options.area(3)), QStringLiteral("Base:"));
         QStringList ordem;
-        for (QWidget* w : ordemTab(&opcoes))
+        for (QWidget* w : tabOrder(&options))
             ordem << w->objectName();
         QCOMPARE(ordem, (QStringList{"cbModo", "cbOrigem", "cbResolucao", "edEsquerda", "edTopo", "edDireita",
                                      "edBase", "btPreVisualizar", "btOk", "btCancelar"}));
-        QCOMPARE(opcoes.findChild<QPushButton*>("btOk")->isDefault() ||
-                     opcoes.findChild<QPushButton*>("btOk")->autoDefault(),
+        QCOMPARE(options.findChild<QPushButton*>("btOk")->isDefault() ||
+                     options.findChild<QPushButton*>("btOk")->autoDefault(),
                  true);
 
-        capture::ScanProgressDialog progresso;
-        progresso.show();
-        faltas = faltasDeAcessibilidade(&progresso);
-        QVERIFY2(faltas.isEmpty(), qPrintable(faltas.join('\n')));
-        QCOMPARE(QAccessible::queryAccessibleInterface(progresso.progressBar())->text(QAccessible::Name),
+        capture::ScanProgressDialog progress;
+        progress.show();
+        gaps = accessibilityGaps(&progress);
+        QVERIFY2(gaps.isEmpty(), qPrintable(gaps.join('\n')));
+        QCOMPARE(QAccessible::queryAccessibleInterface(progress.progressBar())->text(QAccessible::Name),
                  QStringLiteral("Digitalizando a página..."));
     }
 };

@@ -53,10 +53,10 @@ private slots:
     }
     void commandLine() {
         QFETCH(QStringList, arguments);
-        const CommandLine linha = CommandLine::fromArguments(arguments);
-        QTEST(linha.hasExam, "temExame");
-        QTEST(linha.examNumber, "numExame");
-        QTEST(linha.bogUsaVelmo, "bogUsaVelmo");
+        const CommandLine commandLine = CommandLine::fromArguments(arguments);
+        QTEST(commandLine.hasExam, "temExame");
+        QTEST(commandLine.examNumber, "numExame");
+        QTEST(commandLine.bogUsaVelmo, "bogUsaVelmo");
     }
 
     void startWithoutArgumentsTouchesNoDatabase() {

@@ -20,25 +20,25 @@ using namespace sorvan;
 
 namespace {
 
-constexpr char kModoJanelas[] = "--janelas";
+constexpr char kWindowsMode[] = "--janelas";
 
 // The child: the real application object and the programs' own windows on the X server named by
 // DISPLAY; prints each window's title as the server holds it, one a line.
-int mostrarJanelas(int argc, char** argv) {
+int showWindows(int argc, char** argv) {
     Application app(argc, argv, QStringLiteral("SorvanCamera"));
     ScriptedDialogs dialogs;
-    QTemporaryDir pasta;
-    camera::VelmoExamFiling filing(data::VelmoSettings(pasta.path()), dialogs);
-    camera::TfmPrincipal principal({QStringLiteral("SorvanCamera")},
-                                   std::make_unique<TestPatternCameraSource>(), filing, dialogs,
-                                   pasta.path());
-    catalogue::TfmMensagemEscolher escolher(dialogs);
-    for (QWidget* janela : {static_cast<QWidget*>(&principal), static_cast<QWidget*>(&escolher)}) {
-        janela->show();
-        if (!QTest::qWaitForWindowExposed(janela, 60000))
+    QTemporaryDir folder;
+    camera::VelmoExamFiling filing(data::VelmoSettings(folder.path()), dialogs);
+    camera::TfmPrincipal mainWindow({QStringLiteral("SorvanCamera")},
+                                    std::make_unique<TestPatternCameraSource>(), filing, dialogs,
+                                    folder.path());
+    catalogue::TfmMensagemEscolher chooser(dialogs);
+    for (QWidget* window : {static_cast<QWidget*>(&mainWindow), static_cast<QWidget*>(&chooser)}) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window, 60000))
             return 2;
         QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(janela->winId()),
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window->winId()),
                                               QStringLiteral("-notype"), QStringLiteral("_NET_WM_NAME")});
         if (!xprop.waitForFinished(60000) || xprop.exitCode() != 0)
             return 3;
@@ -66,36 +66,36 @@ private slots:
                     QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
                     QStringLiteral("1024x768x24")});
         QVERIFY(xvfb.waitForStarted(60000));
-        QByteArray numero;
-        while (!numero.contains('\n') && xvfb.waitForReadyRead(60000))
-            numero += xvfb.readAllStandardOutput();
-        QVERIFY2(numero.contains('\n'), "the private X server did not start");
+        QByteArray number;
+        while (!number.contains('\n') && xvfb.waitForReadyRead(60000))
+            number += xvfb.readAllStandardOutput();
+        QVERIFY2(number.contains('\n'), "the private X server did not start");
 
-        QProcess filho;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("DISPLAY"),
-                        QStringLiteral(":") + QString::fromLatin1(numero.trimmed()));
-        ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        filho.setProcessEnvironment(ambiente);
-        filho.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kModoJanelas)});
-        const bool terminou = filho.waitForFinished(180000);
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"),
+                           QStringLiteral(":") + QString::fromLatin1(number.trimmed()));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kWindowsMode)});
+        const bool finished = child.waitForFinished(180000);
         xvfb.terminate();
         xvfb.waitForFinished(60000);
-        QVERIFY(terminou);
-        QVERIFY2(filho.exitCode() == 0, filho.readAllStandardError().constData());
-        const QStringList titulos =
-            QString::fromUtf8(filho.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        QCOMPARE(titulos, (QStringList{QStringLiteral("_NET_WM_NAME = \"Câmera\""),
-                                       QStringLiteral("_NET_WM_NAME = \"Escolher\"")}));
+        QVERIFY(finished);
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+        const QStringList titles =
+            QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(titles, (QStringList{QStringLiteral("_NET_WM_NAME = \"Câmera\""),
+                                      QStringLiteral("_NET_WM_NAME = \"Escolher\"")}));
     }
 };
 
 int main(int argc, char** argv) {
-    if (argc > 1 && qstrcmp(argv[1], kModoJanelas) == 0)
-        return mostrarJanelas(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], kWindowsMode) == 0)
+        return showWindows(argc, argv);
     QCoreApplication app(argc, argv);
-    TestWindowTitles teste;
-    return QTest::qExec(&teste, argc, argv);
+    TestWindowTitles tests;
+    return QTest::qExec(&tests, argc, argv);
 }
 
 #include "test_window_titles.moc"

@@ -15,12 +15,12 @@ Q_DECLARE_METATYPE(sorvan::scanner::PageFormat)
 namespace {
 
 // The sample the test page has at (x, y), channel c: bands that survive JPEG's losses.
-uchar amostra(int x, int y, int c) {
+uchar sample(int x, int y, int c) {
     return uchar(((x / 16) * 40 + (y / 16) * 70 + c * 90) % 256);
 }
 
 // `lines` lines of the test page in the scanner's own layout for `f`.
-QByteArray linhas(const PageFormat& f, int lines) {
+QByteArray rowsOf(const PageFormat& f, int lines) {
     const int channels = f.colour ? 3 : 1;
     QByteArray data(qsizetype(f.bytesPerLine) * lines, '\0');
     for (int y = 0; y < lines; ++y) {
@@ -28,7 +28,7 @@ QByteArray linhas(const PageFormat& f, int lines) {
         for (int x = 0; x < f.width; ++x)
             for (int c = 0; c < channels; ++c) {
                 const int i = x * channels + c;
-                const uchar v = amostra(x, y, c);
+                const uchar v = sample(x, y, c);
                 if (f.depth == 8) {
                     line[i] = v;
                 } else if (f.depth == 16) {
@@ -43,8 +43,8 @@ QByteArray linhas(const PageFormat& f, int lines) {
 }
 
 // What the page should look like once in 8 bits.
-uchar esperado(const PageFormat& f, int x, int y, int c) {
-    const uchar v = amostra(x, y, c);
+uchar expectedSample(const PageFormat& f, int x, int y, int c) {
+    const uchar v = sample(x, y, c);
     return f.depth == 1 ? (v < 128 ? 0 : 255) : v;
 }
 
@@ -70,58 +70,58 @@ private slots:
         QFETCH(PageFormat, formato);
         QFETCH(int, pedaco);
         const int lines = formato.lines > 0 ? formato.lines : 24;
-        const QByteArray dados = linhas(formato, lines);
+        const QByteArray data = rowsOf(formato, lines);
         JpegPage jpeg(JpegSettings::withQuality(85), 300, 16);
-        PageAssembler pagina(formato, jpeg);
-        for (qsizetype i = 0; i < dados.size(); i += pedaco)
-            pagina.receive(reinterpret_cast<const uchar*>(dados.constData()) + i,
-                           qMin<qsizetype>(pedaco, dados.size() - i));
-        pagina.end();
-        QCOMPARE(pagina.lines(), lines);
+        PageAssembler assembler(formato, jpeg);
+        for (qsizetype i = 0; i < data.size(); i += pedaco)
+            assembler.receive(reinterpret_cast<const uchar*>(data.constData()) + i,
+                              qMin<qsizetype>(pedaco, data.size() - i));
+        assembler.end();
+        QCOMPARE(assembler.lines(), lines);
 
-        QImage lida;
-        QVERIFY(lida.loadFromData(jpeg.jpeg(), "JPEG"));
-        QCOMPARE(lida.size(), QSize(formato.width, lines));
-        QCOMPARE(lida.isGrayscale(), !formato.colour);
-        QCOMPARE(qRound(lida.dotsPerMeterX() * 0.0254), 300);
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(jpeg.jpeg(), "JPEG"));
+        QCOMPARE(decoded.size(), QSize(formato.width, lines));
+        QCOMPARE(decoded.isGrayscale(), !formato.colour);
+        QCOMPARE(qRound(decoded.dotsPerMeterX() * 0.0254), 300);
         // Sampled inside the bands, away from the edges JPEG blurs.
         for (int y = 8; y < lines; y += 16)
             for (int x = 8; x < formato.width; x += 16) {
-                const QRgb p = lida.pixel(x, y);
-                const int canais[3] = {qRed(p), qGreen(p), qBlue(p)};
+                const QRgb p = decoded.pixel(x, y);
+                const int channels[3] = {qRed(p), qGreen(p), qBlue(p)};
                 for (int c = 0; c < (formato.colour ? 3 : 1); ++c)
-                    QVERIFY2(qAbs(canais[c] - esperado(formato, x, y, c)) <= 12,
+                    QVERIFY2(qAbs(channels[c] - expectedSample(formato, x, y, c)) <= 12,
                              qPrintable(QStringLiteral("(%1, %2) channel %3: %4 instead of %5")
                                             .arg(x)
                                             .arg(y)
                                             .arg(c)
-                                            .arg(canais[c])
-                                            .arg(esperado(formato, x, y, c))));
+                                            .arg(channels[c])
+                                            .arg(expectedSample(formato, x, y, c))));
             }
 
         // The page box's picture: the page reduced by a whole factor to at most 16 pixels a side,
         // each pixel the average of its box (the boxes of the last row and column may be smaller).
-        const QImage previa = jpeg.preview();
-        const int fator = (qMax(formato.width, lines) + 15) / 16;
-        QCOMPARE(previa.size(), QSize((formato.width + fator - 1) / fator, (lines + fator - 1) / fator));
-        for (int py = 0; py < previa.height(); ++py)
-            for (int px = 0; px < previa.width(); ++px)
+        const QImage preview = jpeg.preview();
+        const int factor = (qMax(formato.width, lines) + 15) / 16;
+        QCOMPARE(preview.size(), QSize((formato.width + factor - 1) / factor, (lines + factor - 1) / factor));
+        for (int py = 0; py < preview.height(); ++py)
+            for (int px = 0; px < preview.width(); ++px)
                 for (int c = 0; c < (formato.colour ? 3 : 1); ++c) {
-                    int soma = 0, n = 0;
-                    for (int y = py * fator; y < qMin(lines, (py + 1) * fator); ++y)
-                        for (int x = px * fator; x < qMin(formato.width, (px + 1) * fator); ++x, ++n)
-                            soma += esperado(formato, x, y, c);
-                    const QRgb p = previa.pixel(px, py);
-                    const int valor = formato.colour ? (c == 0   ? qRed(p)
+                    int sum = 0, n = 0;
+                    for (int y = py * factor; y < qMin(lines, (py + 1) * factor); ++y)
+                        for (int x = px * factor; x < qMin(formato.width, (px + 1) * factor); ++x, ++n)
+                            sum += expectedSample(formato, x, y, c);
+                    const QRgb p = preview.pixel(px, py);
+                    const int value = formato.colour ? (c == 0   ? qRed(p)
                                                         : c == 1 ? qGreen(p)
                                                                  : qBlue(p))
                                                      : qGray(p);
-                    QVERIFY2(qAbs(valor - (soma + n / 2) / n) <= 1,
+                    QVERIFY2(qAbs(value - (sum + n / 2) / n) <= 1,
                              qPrintable(QStringLiteral("reduced (%1, %2): %3 instead of %4")
                                             .arg(px)
                                             .arg(py)
-                                            .arg(valor)
-                                            .arg((soma + n / 2) / n)));
+                                            .arg(value)
+                                            .arg((sum + n / 2) / n)));
                 }
     }
 
@@ -144,12 +144,12 @@ private slots:
         QFETCH(PageFormat, formato);
         QFETCH(int, bytes);
         QFETCH(QString, motivo);
-        const QByteArray dados = linhas(formato, formato.lines > 0 ? formato.lines : 1).left(bytes);
+        const QByteArray data = rowsOf(formato, formato.lines > 0 ? formato.lines : 1).left(bytes);
         JpegPage jpeg(JpegSettings::withQuality(85), 300);
-        PageAssembler pagina(formato, jpeg);
-        pagina.receive(reinterpret_cast<const uchar*>(dados.constData()), dados.size());
+        PageAssembler assembler(formato, jpeg);
+        assembler.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
         try {
-            pagina.end();
+            assembler.end();
             QFAIL("an incomplete page was accepted");
         } catch (const ScannerError& e) {
             QCOMPARE(e.message(), motivo);
@@ -162,19 +162,19 @@ private slots:
     // is refused before any line.
     void alemDaAltura() {
         const PageFormat f{16, 8, 48, 8, true};
-        const QByteArray dados = linhas(f, 12);
+        const QByteArray data = rowsOf(f, 12);
         JpegPage jpeg(JpegSettings::withQuality(85), 300);
-        PageAssembler pagina(f, jpeg);
-        pagina.receive(reinterpret_cast<const uchar*>(dados.constData()), dados.size());
-        pagina.end();
-        QImage lida;
-        QVERIFY(lida.loadFromData(jpeg.jpeg(), "JPEG"));
-        QCOMPARE(lida.size(), QSize(16, 8));
+        PageAssembler assembler(f, jpeg);
+        assembler.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
+        assembler.end();
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(jpeg.jpeg(), "JPEG"));
+        QCOMPARE(decoded.size(), QSize(16, 8));
 
-        for (const PageFormat& ruim : {PageFormat{16, 8, 40, 8, true}, PageFormat{16, 8, 48, 4, true},
-                                       PageFormat{0, 8, 48, 8, true}, PageFormat{16, 0, 48, 8, true}}) {
-            JpegPage outra(JpegSettings::withQuality(85), 300);
-            QVERIFY_THROWS_EXCEPTION(ScannerError, PageAssembler(ruim, outra));
+        for (const PageFormat& bad : {PageFormat{16, 8, 40, 8, true}, PageFormat{16, 8, 48, 4, true},
+                                      PageFormat{0, 8, 48, 8, true}, PageFormat{16, 0, 48, 8, true}}) {
+            JpegPage otherJpeg(JpegSettings::withQuality(85), 300);
+            QVERIFY_THROWS_EXCEPTION(ScannerError, PageAssembler(bad, otherJpeg));
         }
     }
 };
