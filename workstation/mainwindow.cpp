@@ -150,9 +150,9 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // annotation tools' defaults; it answers the window's Escape, Delete and closing.
     QWidget* tsEdicao = m_pgOperacoes->widget(0);
     m_editingPage = new editing::EditingPage(m_dialogs, data::UserStore(), tsEdicao);
-    auto* edicaoLayout = new QVBoxLayout(tsEdicao);
-    edicaoLayout->setContentsMargins(0, 0, 0, 0);
-    edicaoLayout->addWidget(m_editingPage);
+    auto* editingLayout = new QVBoxLayout(tsEdicao);
+    editingLayout->setContentsMargins(0, 0, 0, 0);
+    editingLayout->addWidget(m_editingPage);
     m_examEditor = std::make_unique<ExamImageEditor>(*m_editingPage);
     setEditor(m_examEditor.get());
     connect(this, &TfmVelmoSorvan::escapePressed, m_editingPage, &editing::EditingPage::escapePressed);
@@ -161,9 +161,9 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::closing, m_editingPage, &editing::EditingPage::closing);
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
     if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
-        auto* variacoesLayout = new QVBoxLayout(tsCorVisualizar);
-        variacoesLayout->setContentsMargins(0, 0, 0, 0);
-        variacoesLayout->addWidget(&m_editingPage->variationsPage());
+        auto* variationsLayout = new QVBoxLayout(tsCorVisualizar);
+        variationsLayout->setContentsMargins(0, 0, 0, 0);
+        variationsLayout->addWidget(&m_editingPage->variationsPage());
         m_editingPage->variationsPage().show();
     }
 
@@ -201,29 +201,27 @@ void TfmVelmoSorvan::buildHiddenPages() {
                                          findChild<QWidget*>(QStringLiteral("tsModelos")));
     m_filePages->setEditor(m_editingPage);
     m_filePages->setFileIntoExam(
-        [insercao = m_insertion](const QString& origem) { return insercao->InserirImagemEmExame(origem); });
+        [insertion = m_insertion](const QString& source) { return insertion->InserirImagemEmExame(source); });
     m_filePages->setFileTabShown([this] { return m_pcPrincipal->currentIndex() == 1; });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
     m_captureHost = std::make_unique<CaptureHostWindow>(*this, *m_insertion);
-    auto pagina = [this](const char* nome) {
-        return m_pgOperacoes->findChild<QWidget*>(QLatin1String(nome));
+    auto pageNamed = [this](const char* name) {
+        return m_pgOperacoes->findChild<QWidget*>(QLatin1String(name));
     };
     m_captureStation = new capture::CaptureStation(
-        *m_captureHost, {pagina("tsCaptura"), pagina("tsCapMCI"), pagina("tsTwain")}, createCameraSource(),
-        m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
+        *m_captureHost, {pageNamed("tsCaptura"), pageNamed("tsCapMCI"), pageNamed("tsTwain")},
+        createCameraSource(), m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
-    editing::FileBrowserPage* arquivos = m_filePages->fileBrowserPage();
+    editing::FileBrowserPage* files = m_filePages->fileBrowserPage();
     m_browsedFolder = std::make_unique<FileBrowserFolder>(m_filePages->fileBrowser());
     m_captureStation->controller().setBrowsedFolder(m_browsedFolder.get());
-    connect(arquivos->cbMetodoCapturaArq(), &QComboBox::activated, &m_captureStation->controller(),
+    connect(files->cbMetodoCapturaArq(), &QComboBox::activated, &m_captureStation->controller(),
             &capture::CaptureController::buVelmoCapturaClick);
-    connect(arquivos, &editing::FileBrowserPage::captureWanted, &m_captureStation->controller(),
-            [this, arquivos] {
-                m_captureStation->controller().JvXPButton7Click(
-                    arquivos->cbMetodoCapturaArq()->currentIndex());
-            });
+    connect(files, &editing::FileBrowserPage::captureWanted, &m_captureStation->controller(), [this, files] {
+        m_captureStation->controller().JvXPButton7Click(files->cbMetodoCapturaArq()->currentIndex());
+    });
     connect(this, &TfmVelmoSorvan::closing, m_captureStation, &capture::CaptureStation::releaseDevices);
 
     // The sequential capture controls follow the navigation pane like the rest of the strip's side.
@@ -266,8 +264,8 @@ void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
         m_catalogue->select(index);
 }
 
-bool TfmVelmoSorvan::InserirImagemEmExame(const QString& origem) {
-    return m_insertion->InserirImagemEmExame(origem);
+bool TfmVelmoSorvan::InserirImagemEmExame(const QString& source) {
+    return m_insertion->InserirImagemEmExame(source);
 }
 
 void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
@@ -312,25 +310,25 @@ QWidget* TfmVelmoSorvan::buildLeftColumn() {
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
     m_pcPrincipal->addTab(buildExamPage(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                           QStringLiteral("Velmo"));
-    auto* arquivos = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
-    m_pcPrincipal->addTab(arquivos, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    auto* files = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
+    m_pcPrincipal->addTab(files, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::switchMainPage);
     layout->addWidget(m_pcPrincipal, 1);
     return column;
 }
 
 QWidget* TfmVelmoSorvan::buildExamPage() {
-    auto* exame = new QWidget(this);
-    exame->setObjectName(QStringLiteral("tsVelmo"));
-    exame->setAccessibleName(QStringLiteral("Exame"));
-    auto* layout = new QVBoxLayout(exame);
+    auto* exam = new QWidget(this);
+    exam->setObjectName(QStringLiteral("tsVelmo"));
+    exam->setAccessibleName(QStringLiteral("Exame"));
+    auto* layout = new QVBoxLayout(exam);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(4);
 
-    QLabel* rotuloNumExame = caption(QStringLiteral("Número do Exame"), exame);
-    layout->addWidget(rotuloNumExame);
+    QLabel* examNumberCaption = caption(QStringLiteral("Número do Exame"), exam);
+    layout->addWidget(examNumberCaption);
     auto* row = new QHBoxLayout;
-    m_tuAbrirFechar = new QToolButton(exame);
+    m_tuAbrirFechar = new QToolButton(exam);
     m_tuAbrirFechar->setObjectName(QStringLiteral("tuAbrirFechar"));
     m_tuAbrirFechar->setCheckable(true);
     m_tuAbrirFechar->setAutoRaise(true);
@@ -339,25 +337,25 @@ QWidget* TfmVelmoSorvan::buildExamPage() {
     m_tuAbrirFechar->setToolTip(QStringLiteral("Abrir ou fechar exame"));
     m_tuAbrirFechar->setAccessibleName(QStringLiteral("Abrir ou fechar exame"));
     m_tuAbrirFechar->setFocusPolicy(Qt::StrongFocus);
-    connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool aberto) {
-        m_tuAbrirFechar->setIcon(aberto ? icons::examOpen() : icons::examClosed());
+    connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool opened) {
+        m_tuAbrirFechar->setIcon(opened ? icons::examOpen() : icons::examClosed());
     });
     connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::toggleClicked);
     row->addWidget(m_tuAbrirFechar);
-    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), rotuloNumExame, exame);
+    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), examNumberCaption, exam);
     row->addWidget(m_lbNumExame, 1);
     layout->addLayout(row);
 
     layout->addSpacing(4);
-    QLabel* rotuloPaciente = caption(QStringLiteral("Paciente"), exame);
-    layout->addWidget(rotuloPaciente);
-    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), rotuloPaciente, exame);
+    QLabel* patientCaption = caption(QStringLiteral("Paciente"), exam);
+    layout->addWidget(patientCaption);
+    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), patientCaption, exam);
     m_lbPaciente->setWordWrap(true);
     layout->addWidget(m_lbPaciente);
     layout->addSpacing(10);
 
     auto button = [&](const QString& name, const QString& text, const QIcon& icon) {
-        auto* b = new QPushButton(icon, text, exame);
+        auto* b = new QPushButton(icon, text, exam);
         b->setObjectName(name);
         b->setAccessibleName(text);
         b->setMinimumHeight(30);
@@ -371,7 +369,7 @@ QWidget* TfmVelmoSorvan::buildExamPage() {
     m_buVelmoCaptura =
         button(QStringLiteral("buVelmoCaptura"), QStringLiteral("Ir para Captura"), icons::camera());
 
-    m_cbMetodoCaptura = new QComboBox(exame);
+    m_cbMetodoCaptura = new QComboBox(exam);
     m_cbMetodoCaptura->setObjectName(QStringLiteral("cbMetodoCaptura"));
     m_cbMetodoCaptura->setAccessibleName(QStringLiteral("Método de captura"));
     for (int i = 1; i <= 5; ++i)
@@ -380,19 +378,19 @@ QWidget* TfmVelmoSorvan::buildExamPage() {
 
     layout->addStretch(1);
     layout->addWidget(buildImagePanel());
-    return exame;
+    return exam;
 }
 
 QWidget* TfmVelmoSorvan::buildImagePanel() {
     // What is known of the selected image, and its legend.
-    auto* moldura = new QFrame(this);
-    moldura->setObjectName(QStringLiteral("pnVelmoInfoMoldura"));
-    moldura->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(moldura);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("pnVelmoInfoMoldura"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(2, 2, 2, 2);
-    m_panel = new catalogue::SelectedImagePanel(*m_catalogue, m_dialogs, moldura);
+    m_panel = new catalogue::SelectedImagePanel(*m_catalogue, m_dialogs, frame);
     layout->addWidget(m_panel);
-    return moldura;
+    return frame;
 }
 
 QWidget* TfmVelmoSorvan::buildRightArea() {
@@ -403,12 +401,12 @@ QWidget* TfmVelmoSorvan::buildRightArea() {
     m_pgOperacoes = new QStackedWidget(split);
     m_pgOperacoes->setObjectName(QStringLiteral("pgOperacoes"));
     m_pgOperacoes->setAccessibleName(QStringLiteral("Operações"));
-    auto* edicao = page(QStringLiteral("tsEdicao"), QStringLiteral("Edição"), m_pgOperacoes);
-    edicao->setAutoFillBackground(true);
-    QPalette silver = edicao->palette();
+    auto* editing = page(QStringLiteral("tsEdicao"), QStringLiteral("Edição"), m_pgOperacoes);
+    editing->setAutoFillBackground(true);
+    QPalette silver = editing->palette();
     silver.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
-    edicao->setPalette(silver);
-    m_pgOperacoes->addWidget(edicao);
+    editing->setPalette(silver);
+    m_pgOperacoes->addWidget(editing);
     m_pgOperacoes->addWidget(page(QStringLiteral("tsCaptura"), QStringLiteral("Captura"), m_pgOperacoes));
     m_pgOperacoes->addWidget(page(QStringLiteral("tsModelos"), QStringLiteral("Modelos"), m_pgOperacoes));
     m_pgOperacoes->addWidget(
@@ -500,10 +498,10 @@ void TfmVelmoSorvan::switchMainPage(int index) {
     // The strip below follows the navigation pane: the exam's images with the exam page, the
     // folder's pictures with "Arquivos". The sequential capture controls belong to the exam only.
     m_pcVisualizacao->setCurrentIndex(index);
-    const bool exame = index == 0;
+    const bool exam = index == 0;
     for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "edQtdConfMCI"})
         if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setVisible(exame);
+            w->setVisible(exam);
 }
 
 bool TfmVelmoSorvan::event(QEvent* e) {

@@ -90,7 +90,7 @@ public:
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
     ExamControl& examControl() const { return *m_examControl; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
-    bool InserirImagemEmExame(const QString& origem);
+    bool InserirImagemEmExame(const QString& source);
     // The editing view that opens the selected image (the editing page).
     void setEditor(catalogue::ImageEditorService* editor);
     // The editing page on tsEdicao: the view, its annotation layer and the tools.
