@@ -1,6 +1,7 @@
 #include "tests/support/laboratory.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +9,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <functional>
 
 // Both programs must end, in an orderly way and within seconds, however they are asked to: a session
 // that logs out (SIGHUP, then the display goes away), an administrator's kill (SIGTERM), Ctrl+C
@@ -24,8 +26,11 @@ public:
         // Its log goes nowhere: unread, it would fill the pipe and stop the server mid-test.
         m_server.setStandardErrorFile(QProcess::nullDevice());
         // -displayfd 1: the server picks a free display and prints its number once it accepts clients.
+        // -noreset: by default the server starts afresh whenever its last client leaves, and a
+        // program connecting during that is turned away; the test's own look at the display is such
+        // a client, and it may come and go before the program under test has connected.
         m_server.start(QStringLiteral("Xvfb"),
-                       {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
+                       {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1024x768x24"});
         if (!m_server.waitForStarted(30000))
             return;
         QByteArray out;
@@ -73,6 +78,24 @@ bool showsWindow(const QString& display, const QString& text) {
         return false;
     }
     return xwininfo.readAllStandardOutput().contains(text.toUtf8());
+}
+
+// Waits until `condition` holds, for `ms` of the clock (each look may itself take a while on a loaded
+// machine). Fails at once, with what the program wrote, when the program ended before.
+bool waitWhileRunning(QProcess& process, const std::function<bool()>& condition, int ms) {
+    QDeadlineTimer deadline(ms);
+    for (;;) {
+        if (condition())
+            return true;
+        if (process.state() == QProcess::NotRunning) {
+            qWarning("the program ended early (exit code %d): %s", process.exitCode(),
+                     process.readAllStandardError().constData());
+            return false;
+        }
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
 }
 
 } // namespace
@@ -139,11 +162,13 @@ private slots:
         // (The monitoring tables are no way to see the attachment: asking them makes every attached
         // process answer, which is what this test must not depend on.)
         if (attaches) {
-            QTRY_VERIFY_WITH_TIMEOUT(holdsFile(process.processId(), database), 60000);
+            QVERIFY(waitWhileRunning(
+                process, [&] { return holdsFile(process.processId(), database); }, 60000));
         } else {
             // A main window's class is the program's name.
             const QString shown = window.isEmpty() ? QStringLiteral("(\"%1\" ").arg(program) : window;
-            QTRY_VERIFY_WITH_TIMEOUT(showsWindow(display.display(), shown), 60000);
+            QVERIFY(waitWhileRunning(
+                process, [&] { return showsWindow(display.display(), shown); }, 60000));
         }
 
         if (signal == kDisplayLost)
