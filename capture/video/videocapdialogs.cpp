@@ -18,7 +18,6 @@ namespace {
 QComboBox* list(QWidget* parent, const char* name, const QString& labelText, QFormLayout* form) {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(QLatin1String(name));
-    combo->setAccessibleName(labelText);
     auto* caption = new QLabel(labelText + QLatin1Char(':'), parent);
     caption->setBuddy(combo);
     form->addRow(caption, combo);

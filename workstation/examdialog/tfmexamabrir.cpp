@@ -71,11 +71,9 @@ TfmExamAbrir::TfmExamAbrir(data::TdmVelmoImage& dm, Dialogs& dialogs, Clock cloc
 
     m_cancelButton = new QPushButton(QStringLiteral("Cancelar"));
     m_cancelButton->setObjectName(QStringLiteral("buCancelar"));
-    m_cancelButton->setAccessibleName(QStringLiteral("Cancelar"));
     m_cancelButton->setAutoDefault(false);
     m_openButton = new QPushButton(QStringLiteral("Abrir"));
     m_openButton->setObjectName(QStringLiteral("buAbrir"));
-    m_openButton->setAccessibleName(QStringLiteral("Abrir"));
     m_openButton->setDefault(true);
 
     auto* bottom = new QHBoxLayout;
