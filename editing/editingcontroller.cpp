@@ -92,14 +92,20 @@ void EditingController::setWindow(QWidget* window) {
     m_saving->setWindow(window);
 }
 
-void EditingController::reload(const QString& path) {
+bool EditingController::showFile(const QString& path) {
     try {
         m_view.setFileName(path);
     } catch (const Error& e) {
         m_dialogs.error(m_window, e.message());
-        return;
+        return false;
     }
     m_view.Refresh();
+    return true;
+}
+
+void EditingController::reload(const QString& path) {
+    if (!showFile(path))
+        return;
     m_colourCorrection->newBase();
     m_geometryEditing->imageOpened();
 }
@@ -148,13 +154,8 @@ void EditingController::shutDown() {
 }
 
 void EditingController::AbrirImagemNoEditor(const QString& path) {
-    try {
-        m_view.setFileName(path);
-    } catch (const Error& e) {
-        m_dialogs.error(m_window, e.message());
+    if (!showFile(path))
         return;
-    }
-    m_view.Refresh();
     // What was drawn on the image shown before and not saved goes with it.
     m_layer.AttachToView(m_view.WindowHandle());
     m_layer.PrepareLayer();

@@ -115,6 +115,8 @@ signals:
     void imConfigChanged(const QString& path);
 
 private:
+    // Shows `path` in the view; a file the view cannot open is reported and false returned.
+    bool showFile(const QString& path);
     void resetTools();
     void selectTool(int tool);
     void insertPicture(const QString& file);
