@@ -40,7 +40,10 @@ const QSize kFavouriteThumbnail(120, 90);
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #44546a; margin-top: 6px;"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x44, 0x54, 0x6a));
+    label->setPalette(palette);
+    label->setContentsMargins(3, 6, 0, 0);
     return label;
 }
 

@@ -31,6 +31,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThreadPool>
 #include <QTimer>
@@ -46,10 +47,13 @@ namespace {
 constexpr int kLeftColumnWidth = 175;
 constexpr int kNavigationButtonWidth = 76;
 constexpr int kStripHeight = 142;
+const QColor kCaptionColour{0x44, 0x54, 0x6a};
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #44546a;"));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, kCaptionColour);
+    label->setPalette(palette);
     return label;
 }
 
@@ -306,12 +310,13 @@ QWidget* TfmVelmoSorvan::buildLeftColumn() {
     m_pcPrincipal->setObjectName(QStringLiteral("pcPrincipal"));
     m_pcPrincipal->setAccessibleName(QStringLiteral("Navegação"));
     m_pcPrincipal->setDocumentMode(true);
-    m_pcPrincipal->setStyleSheet(
+    // The style sheet is the tab bar's alone: given to the tab widget it would style every control of
+    // the exam page through the (slow) style sheet machinery.
+    m_pcPrincipal->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
-    m_pcPrincipal->addTab(buildExamPage(), style()->standardIcon(QStyle::SP_FileDialogDetailedView),
-                          QStringLiteral("Velmo"));
+    m_pcPrincipal->addTab(buildExamPage(), icons::examRecord(), QStringLiteral("Velmo"));
     auto* files = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
-    m_pcPrincipal->addTab(files, style()->standardIcon(QStyle::SP_DirIcon), QStringLiteral("Arquivos"));
+    m_pcPrincipal->addTab(files, icons::filesFolder(), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::switchMainPage);
     layout->addWidget(m_pcPrincipal, 1);
     return column;
@@ -455,25 +460,59 @@ void TfmVelmoSorvan::handleActivation() {
     if (m_firstActivationDone)
         return;
     m_firstActivationDone = true;
-    if (m_commandLine.hasExam)
-        loadCommandLineExam();
+    const bool stillToAppear = isVisible() && !(windowHandle() && windowHandle()->isExposed());
+    if (m_commandLine.hasExam) {
+        // A window still to appear is not kept off the screen while the attachment to the database is
+        // being made: it is painted first, and the exam opens after that paint.
+        if (stillToAppear && m_session->attaching())
+            m_examAfterPaint = true;
+        else
+            loadCommandLineExam();
+    }
     // With or without an exam: the annotation layer is bound to the view and the palettes built.
     m_editingPage->firstActivation();
     // What the first screen does not show is made once the exam is on the screen: now when the
     // window is already there (painted first), after its first paint when it is still to appear.
-    if (isVisible() && !(windowHandle() && windowHandle()->isExposed())) {
+    if (stillToAppear) {
         m_pagesAfterPaint = true;
-        // Should the window never be painted (minimised by the window manager, say), they are made
-        // all the same a moment later.
-        QTimer::singleShot(1000, this, [this] {
-            if (!m_released)
-                buildHiddenPages();
-        });
+        // Should the window never be painted (minimised by the window manager, say), the exam opens
+        // and the pages are made all the same a moment later.
+        QTimer::singleShot(1000, this, [this] { afterFirstPaint(); });
         return;
     }
     if (isVisible())
         repaint();
     buildHiddenPages();
+}
+
+void TfmVelmoSorvan::afterFirstPaint() {
+    if (m_released || !m_pagesAfterPaint)
+        return;
+    m_pagesAfterPaint = false;
+    if (!m_examAfterPaint) {
+        buildHiddenPages();
+        return;
+    }
+    // The exam opens as soon as the attachment is made (at once when it already is); its number and
+    // images are painted before the hidden pages are made.
+    auto open = [this] {
+        if (m_released)
+            return;
+        m_examAfterPaint = false;
+        // An exam the user opened meanwhile stays.
+        if (!m_examControl->isOpen())
+            loadCommandLineExam();
+        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
+        QTimer::singleShot(0, this, [this] {
+            if (!m_released)
+                buildHiddenPages();
+        });
+    };
+    if (m_session->attaching())
+        connect(m_session, &catalogue::ExamSession::attachmentAheadDone, this, open,
+                Qt::SingleShotConnection);
+    else
+        open();
 }
 
 void TfmVelmoSorvan::loadCommandLineExam() {
@@ -507,12 +546,8 @@ void TfmVelmoSorvan::switchMainPage(int index) {
 bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
     if (e->type() == QEvent::Paint && m_pagesAfterPaint) {
-        // The window paints before its children: the pages are made once this paint is complete.
-        m_pagesAfterPaint = false;
-        QTimer::singleShot(0, this, [this] {
-            if (!m_released)
-                buildHiddenPages();
-        });
+        // The window paints before its children: what waits for the paint runs once it is complete.
+        QTimer::singleShot(0, this, [this] { afterFirstPaint(); });
     }
     if (e->type() == QEvent::WindowActivate)
         handleActivation();

@@ -131,6 +131,9 @@ private:
     // The file tab, the templates and the capture pages, with their wiring. Once.
     void buildHiddenPages();
     void loadCommandLineExam();
+    // What waits for the window's first paint: the command-line exam when the attachment was still
+    // being made at the first activation, then the hidden pages. Once.
+    void afterFirstPaint();
     void showHeader();
     void switchMainPage(int index);
     void toggleClicked(bool pressed);
@@ -157,6 +160,7 @@ private:
     std::unique_ptr<ExamImageEditor> m_examEditor;
     bool m_firstActivationDone = false;
     bool m_pagesAfterPaint = false; // the hidden pages wait for the window's first paint
+    bool m_examAfterPaint = false;  // ... and so does the command-line exam
     bool m_released = false;
 
     QTabWidget* m_pcPrincipal = nullptr;

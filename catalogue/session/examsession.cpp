@@ -3,6 +3,8 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/error.h"
 
+#include <functional>
+
 namespace sorvan::catalogue {
 
 ExamSession::ExamSession(data::VelmoSettings settings, Dialogs& dialogs, ConnectionMessage message,
@@ -13,16 +15,46 @@ ExamSession::~ExamSession() {
     release();
 }
 
+namespace {
+
+// Runs its action when it goes out of scope, whichever way.
+struct OnExit {
+    std::function<void()> action;
+    ~OnExit() { action(); }
+};
+
+} // namespace
+
 void ExamSession::attachAhead() {
     if (m_dm || m_ahead.valid())
         return;
-    m_ahead = std::async(std::launch::async, [settings = m_settings, &dialogs = m_dialogs, home = thread()] {
-        auto dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
-        // The statements that open the exam are compiled here too, off the thread that shows it.
-        dm->prepareExamReads();
-        dm->moveToThread(home);
-        return dm;
-    });
+    const int attempt = ++m_aheadAttempt;
+    m_aheadDone = false;
+    m_ahead = std::async(
+        std::launch::async, [this, attempt, settings = m_settings, &dialogs = m_dialogs, home = thread()] {
+            // Told on this object's thread once the work below is over, made or failed. The session outlives
+            // this work (release() waits for it); a call still queued when it goes is dropped with it.
+            OnExit done{[this, attempt] {
+                QMetaObject::invokeMethod(
+                    this, [this, attempt] { tellAttachedAhead(attempt); }, Qt::QueuedConnection);
+            }};
+            auto dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
+            // The statements that open the exam are compiled here too, off the thread that shows it.
+            dm->prepareExamReads();
+            dm->moveToThread(home);
+            return dm;
+        });
+}
+
+void ExamSession::tellAttachedAhead(int attempt) {
+    if (attempt != m_aheadAttempt)
+        return; // an earlier attachment, let go since
+    m_aheadDone = true;
+    emit attachmentAheadDone();
+}
+
+bool ExamSession::attaching() const {
+    return !m_dm && m_ahead.valid() && !m_aheadDone;
 }
 
 data::TdmVelmoImage& ExamSession::module() {

@@ -41,6 +41,10 @@ public:
     // first need takes it over. A failure is reported at that need as any other, and the need after it
     // tries again.
     void attachAhead();
+    // Whether the attachment started by attachAhead() is still being made: true until
+    // attachmentAheadDone() is signalled, once it is made or has failed (the first need may still wait a
+    // moment for its result then).
+    bool attaching() const;
     // The data module, or null before its first need.
     data::TdmVelmoImage* existingModule() const { return m_dm.get(); }
     // NUMEXAME of the open exam; empty when none is open (or before the first need).
@@ -54,14 +58,20 @@ public:
 signals:
     // The header row changed: an exam was opened, reloaded or closed.
     void headerChanged();
+    // The attachment started by attachAhead() is made, or has failed (the first need reports it).
+    void attachmentAheadDone();
 
 private:
+    void tellAttachedAhead(int attempt);
+
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     ConnectionMessage m_message;
     std::unique_ptr<data::TdmVelmoImage> m_dm;
     // The attachment started by attachAhead(), until taken over or let go.
     std::future<std::unique_ptr<data::TdmVelmoImage>> m_ahead;
+    int m_aheadAttempt = 0;   // counts the attachments started ahead
+    bool m_aheadDone = false; // the latest has been told done
 };
 
 } // namespace sorvan::catalogue

@@ -192,4 +192,38 @@ QIcon examClosed() {
     });
 }
 
+QIcon examRecord() {
+    return drawn([](QPainter& p) {
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6, 3, 20, 26));
+        p.setPen(QPen(kAccent, 2));
+        for (int y = 9; y <= 23; y += 5)
+            p.drawLine(QPointF(10, y), QPointF(22, y));
+    });
+}
+
+QIcon filesFolder() {
+    return drawn([](QPainter& p) {
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(kAccent.lighter(140));
+        QPainterPath folder;
+        folder.moveTo(3, 7);
+        folder.lineTo(12, 7);
+        folder.lineTo(14, 10);
+        folder.lineTo(29, 10);
+        folder.lineTo(29, 27);
+        folder.lineTo(3, 27);
+        folder.closeSubpath();
+        p.drawPath(folder);
+        // a picture in it
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(9, 14, 14, 10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kWarm);
+        p.drawEllipse(QPointF(13, 18), 2, 2);
+    });
+}
+
 } // namespace sorvan::icons

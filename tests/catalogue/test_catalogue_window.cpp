@@ -5,6 +5,7 @@
 #include "platform/imaging/imageview.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/examdialog/tfmexamabrir.h"
 #include "workstation/mainwindow.h"
 
@@ -111,6 +112,8 @@ private slots:
         w.resize(1000, 700);
         w.show();
         w.handleActivation();
+        // A window still to appear opens the exam after its first paint.
+        QTRY_VERIFY_WITH_TIMEOUT(w.examControl().isOpen(), 30000);
         const auto& tiles = w.thumbnailStrip()->tiles();
         QCOMPARE(tiles.size(), size_t(4));
         QCOMPARE(w.catalogue().items()[0].caminho.right(13), QStringLiteral("000123A11.jpg"));

@@ -8,6 +8,7 @@
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/mainwindow.h"
 
 #include <QCoreApplication>
@@ -99,6 +100,8 @@ private slots:
         w.resize(1200, 800);
         w.show();
         w.handleActivation();
+        // A window still to appear opens the exam after its first paint.
+        QTRY_VERIFY_WITH_TIMEOUT(w.examControl().isOpen(), 30000);
         const auto& thumbnails = w.thumbnailStrip()->tiles();
         QVERIFY(thumbnails.size() > 2);
         int index = -1;

@@ -10,6 +10,7 @@
 #include "platform/imaging/imageview.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/mainwindow.h"
 
 #include <QCoreApplication>
@@ -409,6 +410,8 @@ private slots:
         w.resize(1200, 800);
         w.show();
         w.handleActivation();
+        // A window still to appear opens the exam after its first paint.
+        QTRY_VERIFY_WITH_TIMEOUT(w.examControl().isOpen(), 30000);
         FilePages* pages = w.filePages();
         QVERIFY(pages);
         QCOMPARE(pages->fileBrowserPage()->parentWidget()->objectName(), QStringLiteral("tsArquivos"));

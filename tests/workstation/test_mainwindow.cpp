@@ -15,11 +15,55 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <arpa/inet.h>
+#include <memory>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace sorvan;
 using namespace sorvan::workstation;
 
 namespace {
+// A database server that takes the connection and says nothing until it is closed: an attachment to
+// it is still being made for as long as the test wants.
+class SilentServer {
+public:
+    SilentServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            ::listen(m_listener, 4) != 0 ||
+            ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentServer() { close(); }
+    int port() const { return m_port; }
+    // Whether a client has come (it is then held).
+    bool accepted() {
+        if (m_client < 0)
+            m_client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        return m_client >= 0;
+    }
+    // Lets the client go: its attachment fails.
+    void close() {
+        for (int* fd : {&m_client, &m_listener})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+private:
+    int m_listener = -1;
+    int m_client = -1;
+    int m_port = 0;
+};
+
 QString text(const TfmVelmoSorvan& w, const char* label) {
     return w.findChild<QLabel*>(label)->text();
 }
@@ -95,7 +139,10 @@ private slots:
         QSignalSpy loaded(&w, &TfmVelmoSorvan::examLoaded);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
+        // Activated before it appeared, the window opens the exam after its first paint.
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, 30000);
         w.handleActivation(); // a second call changes nothing
+        QCoreApplication::processEvents();
         QCOMPARE(loaded.size(), 1);
         QTEST(text(w, "lbNumExame"), "shownNumber");
         QTEST(text(w, "lbPaciente"), "patient");
@@ -119,7 +166,7 @@ private slots:
         if (shown) {
             w.show();
             w.handleActivation();
-            QCOMPARE(text(w, "lbNumExame"), QStringLiteral("000123"));
+            QTRY_COMPARE_WITH_TIMEOUT(text(w, "lbNumExame"), QStringLiteral("000123"), 30000);
             QTRY_VERIFY_WITH_TIMEOUT(w.findChild<QWidget*>("cbCapAuto"), 30000);
         } else {
             QVERIFY(w.captureStation());
@@ -129,6 +176,39 @@ private slots:
             QVERIFY2(w.findChild<QWidget*>(name), name);
         QCOMPARE(w.filePages()->fileBrowserPage()->cbMetodoCapturaArq(),
                  w.findChild<QComboBox*>("cbMetodoCapturaArq"));
+    }
+
+    // A window still to appear is not kept off the screen while the attachment is being made: it is
+    // painted first and the exam opens after that paint, once the attachment is there (here it fails,
+    // and the failure is told as at any start).
+    void windowIsPaintedWhileTheAttachmentIsMade() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        std::unique_ptr<TfmVelmoSorvan> w; // goes after the server has let the attachment go
+        SilentServer server;
+        QVERIFY(server.port() > 0);
+        const QString database = QStringLiteral("127.0.0.1/%1:/laboratorio/velmo.fdb").arg(server.port());
+        lab.writeIni("[Geral]\nCaminhoBanco=" + database + "\nSenha=tulipbook\n");
+        w = std::make_unique<TfmVelmoSorvan>(QStringList{"000123"}, lab.programFolder(), dialogs);
+        QSignalSpy loaded(w.get(), &TfmVelmoSorvan::examLoaded);
+        w->show();
+        w->handleActivation();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(server.accepted());
+        QTRY_VERIFY(!w->findChild<QLabel*>("lbNumExame")->visibleRegion().isEmpty());
+        QCoreApplication::processEvents();
+        QVERIFY(w->isVisible());
+        QCOMPARE(loaded.size(), 0);
+        QVERIFY(dialogs.prompts().empty());
+        QVERIFY(text(*w, "lbNumExame").isEmpty());
+        QVERIFY(!w->dmVelmoImage());
+
+        server.close();
+        QTRY_COMPARE_WITH_TIMEOUT(dialogs.prompts().size(), size_t(1), 30000);
+        QVERIFY2(dialogs.prompts()[0].text.contains(database), qPrintable(dialogs.prompts()[0].text));
+        QCOMPARE(examControlsNot(*w, false), QStringList());
+        QVERIFY(text(*w, "lbNumExame").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(w->findChild<QWidget*>("cbCapAuto"), 30000);
     }
 
     // The command-line exam is loaded at the first activation only: an exam the user opened since
