@@ -23,7 +23,9 @@ QLineEdit* readOnlyField(const QString& name, const QString& accessibleName) {
     // numbers; the window's background colour shows that they cannot be typed into.
     e->setReadOnly(true);
     e->setMaximumWidth(60);
-    e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    QPalette palette = e->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+    e->setPalette(palette);
     return e;
 }
 } // namespace
