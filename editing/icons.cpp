@@ -110,12 +110,17 @@ QIcon forButton(const QString& button) {
         });
     if (button == QLatin1String("SBLetra"))
         return drawnIcon([](QPainter& p) {
-            QFont f(QStringLiteral("Serif"));
-            f.setPixelSize(26);
-            f.setBold(true);
-            p.setFont(f);
-            p.setPen(kInk);
-            p.drawText(QRectF(0, 0, 32, 32), Qt::AlignCenter, QStringLiteral("A"));
+            // A bold capital A drawn as a shape: no font to find and load for one icon.
+            QPainterPath letter;
+            letter.addPolygon(
+                QPolygonF({{4, 28}, {13, 4}, {19, 4}, {28, 28}, {22, 28}, {20, 22}, {12, 22}, {10, 28}}));
+            letter.closeSubpath();
+            letter.addPolygon(QPolygonF({{13.5, 17}, {16, 9.5}, {18.5, 17}}));
+            letter.closeSubpath();
+            letter.setFillRule(Qt::OddEvenFill);
+            p.setPen(Qt::NoPen);
+            p.setBrush(kInk);
+            p.drawPath(letter);
         });
     if (button == QLatin1String("SBCarimbo"))
         return drawnIcon([](QPainter& p) {

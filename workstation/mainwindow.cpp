@@ -71,11 +71,6 @@ QLabel* boldValue(const QString& name, QLabel* caption, QWidget* parent) {
     return label;
 }
 
-// A style icon made when it is first shown (the style reads its pictures from files).
-QIcon standardIcon(QStyle::StandardPixmap which) {
-    return icons::deferred([which] { return QApplication::style()->standardIcon(which); });
-}
-
 // An empty operation page, present and named; its contents come from the page's own widget.
 QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -367,8 +362,8 @@ QWidget* TfmVelmoSorvan::buildExamPage() {
         layout->addWidget(b);
         return b;
     };
-    m_buVelmoArquivo = button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"),
-                              standardIcon(QStyle::SP_DialogOpenButton));
+    m_buVelmoArquivo =
+        button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"), icons::filesFolder());
     m_buVelmoModelos =
         button(QStringLiteral("buVelmoModelos"), QStringLiteral("Ir para Modelos"), icons::templates());
     m_buVelmoCaptura =
