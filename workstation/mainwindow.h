@@ -80,7 +80,9 @@ public:
     void enableExamControls(bool enable);
 
     // What the window does each time it becomes the active window. At the first activation it opens
-    // the command-line exam (only then, so that it never replaces an exam opened since).
+    // the command-line exam (only then, so that it never replaces an exam opened since); a window
+    // still to appear while the attachment to the database is being made opens it after its first
+    // paint, once the attachment is there (examLoaded() tells).
     void handleActivation();
 
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
