@@ -117,6 +117,19 @@ private:
     std::shared_ptr<State> m_state;
 };
 
+// The outline of a closed folder, tab on the left, on the 32 x 32 grid.
+QPainterPath closedFolder() {
+    QPainterPath folder;
+    folder.moveTo(3, 7);
+    folder.lineTo(12, 7);
+    folder.lineTo(14, 10);
+    folder.lineTo(29, 10);
+    folder.lineTo(29, 27);
+    folder.lineTo(3, 27);
+    folder.closeSubpath();
+    return folder;
+}
+
 } // namespace
 
 QIcon deferred(std::function<QIcon()> make) {
@@ -179,15 +192,7 @@ QIcon examClosed() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 2));
         p.setBrush(kWarm);
-        QPainterPath folder;
-        folder.moveTo(3, 7);
-        folder.lineTo(12, 7);
-        folder.lineTo(14, 10);
-        folder.lineTo(29, 10);
-        folder.lineTo(29, 27);
-        folder.lineTo(3, 27);
-        folder.closeSubpath();
-        p.drawPath(folder);
+        p.drawPath(closedFolder());
         p.drawLine(QPointF(3, 13), QPointF(29, 13));
     });
 }
@@ -207,15 +212,7 @@ QIcon filesFolder() {
     return drawn([](QPainter& p) {
         p.setPen(QPen(kInk, 2));
         p.setBrush(kAccent.lighter(140));
-        QPainterPath folder;
-        folder.moveTo(3, 7);
-        folder.lineTo(12, 7);
-        folder.lineTo(14, 10);
-        folder.lineTo(29, 10);
-        folder.lineTo(29, 27);
-        folder.lineTo(3, 27);
-        folder.closeSubpath();
-        p.drawPath(folder);
+        p.drawPath(closedFolder());
         // a picture in it
         p.setPen(QPen(kInk, 1.5));
         p.setBrush(Qt::white);
