@@ -16,9 +16,15 @@
 #include <QTest>
 #include <QToolButton>
 #include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace sorvan;
@@ -26,11 +32,12 @@ using namespace sorvan::workstation;
 
 namespace {
 // A database server that takes the connection and says nothing until it is closed: an attachment to
-// it is still being made for as long as the test wants.
+// it is still being made for as long as the test wants, or for a quarter of a minute at the most, so
+// that a program that waits for it on its own thread fails the test instead of hanging it.
 class SilentServer {
 public:
     SilentServer() {
-        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -40,28 +47,65 @@ public:
             ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             return;
         m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
     }
     ~SilentServer() { close(); }
     int port() const { return m_port; }
     // Whether a client has come (it is then held).
-    bool accepted() {
-        if (m_client < 0)
-            m_client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        return m_client >= 0;
-    }
+    bool accepted() const { return m_accepted; }
     // Lets the client go: its attachment fails.
     void close() {
-        for (int* fd : {&m_client, &m_listener})
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
-            }
+        {
+            std::lock_guard lock(m_mutex);
+            m_closing = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
     }
 
 private:
+    void serve() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        int client = -1;
+        std::unique_lock lock(m_mutex);
+        while (!m_closing && std::chrono::steady_clock::now() < deadline) {
+            if (client < 0) {
+                pollfd waiting{m_listener, POLLIN, 0};
+                if (::poll(&waiting, 1, 0) > 0 &&
+                    (client = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0)
+                    m_accepted = true;
+            }
+            m_wake.wait_for(lock, std::chrono::milliseconds(10));
+        }
+        if (client >= 0)
+            ::close(client);
+    }
+
     int m_listener = -1;
-    int m_client = -1;
     int m_port = 0;
+    std::atomic<bool> m_accepted = false;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_closing = false;
+    std::thread m_thread;
+};
+
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 QString text(const TfmVelmoSorvan& w, const char* label) {
@@ -191,13 +235,14 @@ private slots:
         lab.writeIni("[Geral]\nCaminhoBanco=" + database + "\nSenha=tulipbook\n");
         w = std::make_unique<TfmVelmoSorvan>(QStringList{"000123"}, lab.programFolder(), dialogs);
         QSignalSpy loaded(w.get(), &TfmVelmoSorvan::examLoaded);
+        PaintCounter numberPaints(w->findChild<QLabel*>("lbNumExame"));
         w->show();
+        // Not on the screen yet (the activation of a window already there opens the exam at once).
+        QVERIFY(!w->windowHandle()->isExposed());
         w->handleActivation();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY(server.accepted());
-        QTRY_VERIFY(!w->findChild<QLabel*>("lbNumExame")->visibleRegion().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(server.accepted(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(numberPaints.count > 0, 30000);
         QCoreApplication::processEvents();
-        QVERIFY(w->isVisible());
         QCOMPARE(loaded.size(), 0);
         QVERIFY(dialogs.prompts().empty());
         QVERIFY(text(*w, "lbNumExame").isEmpty());
