@@ -43,7 +43,7 @@ bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& f
 }
 
 VideoFileMethod::VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
-    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
+    : VideoMethod(page, host, mci, cap) {
     // Moving the track bar shows that frame: the one a capture takes.
     QObject::connect(page.VideoTBar(), &QSlider::valueChanged, &mci, &VideoMci::showFrame);
 }
@@ -86,7 +86,7 @@ bool VideoFileMethod::writeBitmap(const QString& file) {
 
 CaptureWindowMethod::CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
                                          VideoCap& cap)
-    : VideoMethod(page, host), m_mci(mci), m_cap(cap) {
+    : VideoMethod(page, host, mci, cap) {
     QObject::connect(page.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
     QObject::connect(page.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
 }

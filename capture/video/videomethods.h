@@ -10,7 +10,8 @@ class MciCapturePage;
 class VideoCap;
 class VideoMci;
 
-// What methods 2 and 3 share on the page tsCapMCI: the page, and the hand-back path of a grab. In
+// What methods 2 and 3 share on the page tsCapMCI: the page, the video file and the capture window
+// (each method closes the other's), and the hand-back path of a grab. In
 // the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
 // moved into "Capturadas" (filing decodes by content); in the folder context it is written to
 // "captura.bmp" and converted to the chosen file, in the format its extension names.
@@ -21,12 +22,15 @@ public:
     bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
 
 protected:
-    VideoMethod(MciCapturePage& page, CaptureHost& host) : m_page(page), m_host(host) {}
+    VideoMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)
+        : m_page(page), m_host(host), m_mci(mci), m_cap(cap) {}
     // Writes the picture to `file` as a bitmap; false when there is none. Throws sorvan::Error.
     virtual bool writeBitmap(const QString& file) = 0;
 
     MciCapturePage& m_page;
     CaptureHost& m_host;
+    VideoMci& m_mci;
+    VideoCap& m_cap;
 };
 
 // "Método 2": the video file "VIDEO.AVI"; the track bar chooses the frame shown, which is the one
@@ -39,8 +43,6 @@ public:
 
 private:
     bool writeBitmap(const QString& file) override;
-    VideoMci& m_mci;
-    VideoCap& m_cap;
 };
 
 // "Método 3": the video capture window with the live picture of the first device that accepts.
@@ -52,8 +54,6 @@ public:
 
 private:
     bool writeBitmap(const QString& file) override;
-    VideoMci& m_mci;
-    VideoCap& m_cap;
 };
 
 } // namespace sorvan::capture
