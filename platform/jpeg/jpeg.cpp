@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QPainter>
 #include <QSaveFile>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
@@ -82,10 +83,8 @@ std::optional<Layout> directLayout(QImage::Format format, bool gray) {
         return format == QImage::Format_Grayscale8 ? std::optional<Layout>({JCS_GRAYSCALE, 1}) : std::nullopt;
     switch (format) {
     case QImage::Format_RGB32:
-    case QImage::Format_ARGB32: // the alpha byte is passed over, as a conversion to RGB drops it
         return Layout{Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX : JCS_EXT_XRGB, 4};
     case QImage::Format_RGBX8888:
-    case QImage::Format_RGBA8888:
         return Layout{JCS_EXT_RGBX, 4};
     case QImage::Format_RGB888:
         return Layout{JCS_RGB, 3};
@@ -262,9 +261,25 @@ struct Plan {
     std::vector<int> firstRows; // of each piece, and the height at the end
 };
 
-Plan planFor(const QImage& image, const JpegSettings& settings) {
-    if (image.isNull())
+// JPEG has no transparency: a picture with an alpha channel (a template or import made from a
+// transparent PNG or GIF) is laid over white, as it shows on paper, instead of its clear parts
+// turning black or whatever colour they happen to hide.
+QImage overWhite(const QImage& image) {
+    QImage flat(image.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        throw Error(QStringLiteral("Não há memória para gravar a imagem."));
+    flat.fill(Qt::white);
+    flat.setDotsPerMeterX(image.dotsPerMeterX());
+    flat.setDotsPerMeterY(image.dotsPerMeterY());
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+    return flat;
+}
+
+Plan planFor(const QImage& picture, const JpegSettings& settings) {
+    if (picture.isNull())
         throw Error(QStringLiteral("Não há imagem para gravar."));
+    const QImage image = picture.hasAlphaChannel() ? overWhite(picture) : picture;
     const bool gray = settings.grayscale;
     // Rows go straight from the picture to the encoder where libjpeg-turbo reads its format;
     // other formats are converted once.

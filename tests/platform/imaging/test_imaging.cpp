@@ -159,6 +159,52 @@ private slots:
         QVERIFY(std::abs(mean(back) - mean(picture)) < 8);
     }
 
+    // A picture with clear parts keeps them clear in GIF through one transparent index, the opaque
+    // colours exactly; also when the opaque part already uses all 256 entries (the rarest colour then
+    // gives way), and when the picture is loaded from a transparent GIF and saved again.
+    void gifKeepsTransparency_data() {
+        QTest::addColumn<int>("colours"); // distinct opaque colours
+        QTest::newRow("few colours") << 5;
+        QTest::newRow("all 256 entries in use") << 256;
+    }
+    void gifKeepsTransparency() {
+        QFETCH(int, colours);
+        QImage picture(64, 40, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const int i = (y * 48 + x) % colours;
+                picture.setPixel(x, y, x >= 48 ? qRgba(0, 0, 0, 0) : qRgb(i, 255 - i, (i * 7) % 256));
+            }
+        picture.setPixel(50, 3, qRgba(255, 0, 0, 100)); // mostly clear: clear
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("molde.gif"));
+        savePicture(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), path, SaveByExtension,
+                    JpegSettings());
+        const QImage back = loadPicture(path).convertToFormat(QImage::Format_ARGB32);
+        QVERIFY(back.hasAlphaChannel());
+        int changed = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (x >= 48) {
+                    QCOMPARE(qAlpha(back.pixel(x, y)), 0);
+                    continue;
+                }
+                QCOMPARE(qAlpha(back.pixel(x, y)), 255);
+                if (back.pixel(x, y) != picture.pixel(x, y))
+                    ++changed;
+            }
+        // With 256 colours one of them (its 3 of 1920 pixels at most) is drawn in its nearest neighbour.
+        QVERIFY2(changed <= (colours == 256 ? 8 : 0), qPrintable(QString::number(changed)));
+
+        // Opened and saved again (the file viewer's "Salvar" of a transparent GIF).
+        ImageView view;
+        view.setFileName(path);
+        view.setSaveFileName(path);
+        view.SaveFile();
+        const QImage again = loadPicture(path).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(again, back);
+    }
+
     void loadsAJpegAndReportsItsSize() {
         ImageView view;
         QVERIFY(view.Initialize());

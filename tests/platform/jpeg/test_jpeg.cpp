@@ -2,6 +2,7 @@
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/fixtures.h"
 
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -71,6 +72,46 @@ private slots:
         QCOMPARE(h.lumaH, lumaH);
         QCOMPARE(h.lumaV, lumaV);
         QCOMPARE(h.progressive, progressive);
+    }
+
+    // JPEG has no transparency: clear parts come out white, half-clear ones halfway to white, opaque
+    // ones as they are, whatever colour the clear pixels hide and however the alpha is stored; a large
+    // picture (encoded in pieces) too.
+    void transparencyIsLaidOverWhite_data() {
+        QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("premultiplied, as pictures are loaded")
+            << QImage::Format_ARGB32_Premultiplied << QSize(64, 48);
+        QTest::newRow("straight alpha hiding green") << QImage::Format_ARGB32 << QSize(64, 48);
+        QTest::newRow("RGBA bytes") << QImage::Format_RGBA8888 << QSize(64, 48);
+        QTest::newRow("large, in pieces") << QImage::Format_ARGB32_Premultiplied << QSize(2400, 1600);
+    }
+    void transparencyIsLaidOverWhite() {
+        QFETCH(QImage::Format, format);
+        QFETCH(QSize, size);
+        const int w = size.width(), h = size.height();
+        QImage picture(size, QImage::Format_ARGB32);
+        picture.fill(qRgba(0, 255, 0, 0)); // clear, hiding green
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (x < w / 3)
+                    picture.setPixel(x, y, qRgba(0, 0, 255, 255)); // opaque blue
+                else if (x < 2 * w / 3)
+                    picture.setPixel(x, y, qRgba(0, 0, 0, 128)); // half-clear black
+        const QImage back = QImage::fromData(
+            encodeJpeg(picture.convertToFormat(format), JpegSettings::fromFactors(5, 5, 0, false, false)));
+        QCOMPARE(back.size(), size);
+        const auto near = [](QRgb c, int r, int g, int b) {
+            return std::abs(qRed(c) - r) < 12 && std::abs(qGreen(c) - g) < 12 && std::abs(qBlue(c) - b) < 12;
+        };
+        for (int y : {2, h / 2, h - 3}) {
+            QVERIFY2(near(back.pixel(w / 6, y), 0, 0, 255),
+                     qPrintable(QString::number(back.pixel(w / 6, y), 16)));
+            QVERIFY2(near(back.pixel(w / 2, y), 127, 127, 127),
+                     qPrintable(QString::number(back.pixel(w / 2, y), 16)));
+            QVERIFY2(near(back.pixel(5 * w / 6, y), 255, 255, 255),
+                     qPrintable(QString::number(back.pixel(5 * w / 6, y), 16)));
+        }
     }
 
     void luminanceAndChrominanceScaleApart() {
