@@ -35,6 +35,7 @@ PicturePreview::PicturePreview(QWidget* parent) : QLabel(parent) {
 bool PicturePreview::show(const QString& path, QString* error) {
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true); // upright, as the editor shows it
     const QSize original = reader.size();
     if (original.isValid() && (original.width() > kPreviewSide || original.height() > kPreviewSide))
         reader.setScaledSize(original.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio));

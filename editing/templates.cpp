@@ -72,6 +72,7 @@ QString TemplateStore::nameProblem(const QString& name) {
 void TemplateStore::writeJpeg(const QString& source, const QString& target) {
     QImageReader reader(source);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true); // upright, as the editor reads it
     const QImage picture = reader.read();
     if (picture.isNull())
         throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));

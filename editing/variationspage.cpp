@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QGridLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -95,15 +94,16 @@ VariationsPage::VariationsPage(Dialogs& dialogs, QWidget* parent) : QWidget(pare
 
 void VariationsPage::tsCorVisualizarShow(const QString& file) {
     m_file = file;
-    QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QSize original = reader.size();
-    if (original.isValid() && (original.width() > kReducedSide || original.height() > kReducedSide))
-        reader.setScaledSize(original.scaled(kReducedSide, kReducedSide, Qt::KeepAspectRatio));
-    m_reduced = reader.read();
-    if (m_reduced.isNull() && !file.isEmpty())
-        m_dialogs.error(
-            this, QStringLiteral("Não foi possível ler a imagem %1: %2").arg(file, reader.errorString()));
+    m_reduced = QImage();
+    // Read as the editor reads it (turned by the camera's orientation, damage refused), so that the
+    // cells show the picture the editor shows and "Salvar" writes.
+    if (!file.isEmpty()) {
+        try {
+            m_reduced = loadPictureReduced(file, QSize(kReducedSide, kReducedSide));
+        } catch (const Error& e) {
+            m_dialogs.error(this, e.message());
+        }
+    }
     MontarVariacoes();
 }
 

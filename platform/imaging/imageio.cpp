@@ -8,9 +8,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QTransform>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -122,6 +124,29 @@ QImage to32Bit(const QImage& image) {
                                                          : QImage::Format_RGB32);
 }
 
+// How the camera said the picture must be turned to stand upright (the EXIF orientation tag of a
+// JPEG or TIFF); none for formats without one.
+QImageIOHandler::Transformations orientationOf(QByteArray& data) {
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader(&buffer).transformation();
+}
+
+// The picture turned upright. Mirroring comes before the quarter turn, as the EXIF orientations are
+// defined.
+QImage upright(QImage image, QImageIOHandler::Transformations t) {
+    if (t == QImageIOHandler::TransformationNone)
+        return image;
+    if (t == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    if (t & (QImageIOHandler::TransformationMirror | QImageIOHandler::TransformationFlip))
+        image = image.mirrored(t.testFlag(QImageIOHandler::TransformationMirror),
+                               t.testFlag(QImageIOHandler::TransformationFlip));
+    if (t & QImageIOHandler::TransformationRotate90)
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 // The whole file of a picture; a missing or unreadable file is an error naming it.
 QByteArray readPictureFile(const QString& path) {
     QFile file(path);
@@ -145,13 +170,14 @@ QImage loadPicture(const QString& path) {
         if (std::optional<QImage> decoded = decodeJpeg(data)) {
             if (decoded->isNull())
                 throw Error(damaged(path));
-            return *decoded;
+            return upright(std::move(*decoded), orientationOf(data));
         }
     }
     // The bytes already read: the format is told by the content, whatever the name says.
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
     QImageReader::setAllocationLimit(1024); // megabytes: microscope cameras exceed Qt's 128 MB default
     QImage image = reader.read();
     if (image.isNull())
@@ -163,18 +189,25 @@ QImage loadPictureReduced(const QString& path, QSize box) {
     QByteArray data = readPictureFile(path);
 
     QImage image;
-    std::optional<QImage> decoded = isJpeg(data) ? decodeJpeg(data, box) : std::nullopt;
+    // The stream is decoded lying as it was stored: a picture that stands upright after a quarter
+    // turn is fitted, while still lying, into the box turned the same way.
+    const QImageIOHandler::Transformations orientation = orientationOf(data);
+    const QSize storedBox =
+        orientation.testFlag(QImageIOHandler::TransformationRotate90) ? box.transposed() : box;
+    std::optional<QImage> decoded = isJpeg(data) ? decodeJpeg(data, storedBox) : std::nullopt;
     if (decoded) {
         if (decoded->isNull())
             throw Error(damaged(path));
-        image = std::move(*decoded);
+        image = upright(std::move(*decoded), orientation);
     } else {
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
         const QSize original = reader.size();
-        if (original.isValid() && (original.width() > box.width() || original.height() > box.height()))
-            reader.setScaledSize(original.scaled(box, Qt::KeepAspectRatio));
+        if (original.isValid() &&
+            (original.width() > storedBox.width() || original.height() > storedBox.height()))
+            reader.setScaledSize(original.scaled(storedBox, Qt::KeepAspectRatio));
         image = reader.read();
         if (image.isNull())
             throw Error(damaged(path));

@@ -16,6 +16,11 @@ enum SaveFileTypes : int { SaveByExtension = 0, SaveJpeg = 8 };
 // JPEG goes through libjpeg-turbo so that a truncated or corrupt stream is refused instead of being
 // shown half grey. Throws sorvan::Error with a message for the user when the file is missing, is not
 // a picture or is damaged.
+//
+// The picture comes upright: a camera's EXIF orientation is applied on reading, here and in
+// loadPictureReduced, so that the strip, the editor, the colour grid and filing all see the picture
+// the same way. Nothing this program writes carries an orientation tag, so a picture written back
+// stands upright in every other viewer too.
 QImage loadPicture(const QString& path);
 
 // Reads a picture reduced to fit `box` (a thumbnail): JPEG is decoded at a reduced scale, so a large

@@ -11,12 +11,14 @@
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
+#include "platform/jpeg/jpeg.h"
 #include "tests/editing/editingbench.h"
 #include "tests/support/fixtures.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
+#include <QImageIOHandler>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -453,6 +455,61 @@ private slots:
         b.dialogs.answer(QMessageBox::Yes);
         QVERIFY(b.controller().saving().JvXPButton2Click());
         QCOMPARE(withoutAlpha(loadPicture(b.file)), withoutAlpha(written));
+    }
+
+    // A camera picture whose EXIF orientation is 6 (turn a quarter clockwise) stands upright in the
+    // editor, in the grid and in the strip's reduced copy; the grid's and the editor's "Salvar" write
+    // it upright and without the tag, so that every viewer shows it the same way.
+    void cameraOrientationOneRule() {
+        test::EditingBench b;
+        // Lying as the camera stored it: 200 x 100 with a red block at the top left.
+        QImage lying(200, 100, QImage::Format_RGB32);
+        lying.fill(Qt::blue);
+        QPainter(&lying).fillRect(QRect(0, 0, 40, 30), Qt::red);
+        const QByteArray plain = encodeJpeg(lying, JpegSettings::withQuality(95));
+        const QString plainFile = b.dir.filePath(QStringLiteral("plana.jpg"));
+        const QString file = b.dir.filePath(QStringLiteral("camera.jpg"));
+        const std::pair<QString, QByteArray> files[] = {{plainFile, plain},
+                                                        {file, test::withExifOrientation(plain, 6)}};
+        for (const auto& [path, data] : files) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(data);
+        }
+        const QImage upright = loadPicture(plainFile).transformed(QTransform().rotate(90));
+        QCOMPARE(upright.size(), QSize(100, 200));
+        QCOMPARE(qRed(upright.pixel(95, 5)) > 200, true); // the red block now at the top right
+
+        b.page.AbrirImagemNoEditor(file);
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(upright));
+        b.page.JvXPButton1Click();
+        VariationsPage& grid = b.page.variationsPage();
+        QCOMPARE(withoutAlpha(grid.reduced()), withoutAlpha(upright));
+        const QImage thumbnail = loadPictureReduced(file, QSize(50, 50));
+        QCOMPARE(thumbnail.size(), QSize(25, 50));
+        QVERIFY(qRed(thumbnail.pixel(23, 2)) > 200 && qBlue(thumbnail.pixel(23, 2)) < 60);
+
+        auto checkWritten = [&] {
+            QImageReader reader(file);
+            QCOMPARE(reader.transformation(), QImageIOHandler::TransformationNone);
+            reader.setAutoTransform(false);
+            const QImage back = reader.read();
+            QCOMPARE(back.size(), QSize(100, 200));
+            QVERIFY(qRed(back.pixel(95, 5)) > 200 && qBlue(back.pixel(95, 5)) < 60);
+            QVERIFY(qBlue(back.pixel(5, 195)) > 200);
+        };
+        b.dialogs.answer(QMessageBox::Yes);
+        QVERIFY(grid.JvXPButton12Click());
+        checkWritten();
+        if (QTest::currentTestFailed())
+            return;
+        b.dialogs.answer(QMessageBox::Yes);
+        QVERIFY(b.controller().saving().JvXPButton2Click());
+        checkWritten();
+        if (QTest::currentTestFailed())
+            return;
+        b.page.AbrirImagemNoEditor(file);
+        QCOMPARE(b.view().image().size(), QSize(100, 200));
     }
 };
 

@@ -205,6 +205,49 @@ private slots:
         QCOMPARE(again, back);
     }
 
+    // The camera's EXIF orientation is applied on reading, all eight of them, in the full picture and
+    // the reduced one: the result is the stored picture moved as the orientation says.
+    void exifOrientationIsApplied_data() {
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("turn");    // degrees clockwise, after the mirror
+        QTest::addColumn<bool>("mirror"); // left and right swapped first
+        QTest::newRow("1 as stored") << 1 << 0 << false;
+        QTest::newRow("2 mirrored") << 2 << 0 << true;
+        QTest::newRow("3 half turn") << 3 << 180 << false;
+        QTest::newRow("4 upside down mirrored") << 4 << 180 << true;
+        QTest::newRow("5 transposed") << 5 << 270 << true;
+        QTest::newRow("6 quarter clockwise") << 6 << 90 << false;
+        QTest::newRow("7 transverse") << 7 << 90 << true;
+        QTest::newRow("8 quarter counter-clockwise") << 8 << 270 << false;
+    }
+    void exifOrientationIsApplied() {
+        QFETCH(int, orientation);
+        QFETCH(int, turn);
+        QFETCH(bool, mirror);
+        const QString plainPath =
+            writeJpeg(QStringLiteral("plana%1.jpg").arg(orientation), markedImage(96, 64));
+        QFile plainFile(plainPath);
+        QVERIFY(plainFile.open(QIODevice::ReadOnly));
+        const QString path = m_dir.filePath(QStringLiteral("camera%1.jpg").arg(orientation));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(test::withExifOrientation(plainFile.readAll(), orientation));
+        f.close();
+        const QImage stored = loadPicture(plainPath);
+        const QImage expected = stored.mirrored(mirror, false).transformed(QTransform().rotate(turn));
+        QCOMPARE(loadPicture(path), expected);
+        const QImage reduced = loadPictureReduced(path, QSize(24, 24));
+        QCOMPARE(reduced.size(), expected.size().scaled(24, 24, Qt::KeepAspectRatio));
+        // The green corner block lands where the expected picture has it.
+        for (const QPointF at :
+             {QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.1, 0.9), QPointF(0.9, 0.9)}) {
+            const bool green =
+                qGreen(expected.pixel(int(at.x() * expected.width()), int(at.y() * expected.height()))) > 200;
+            const QRgb small = reduced.pixel(int(at.x() * reduced.width()), int(at.y() * reduced.height()));
+            QCOMPARE(qGreen(small) > 200, green);
+        }
+    }
+
     void loadsAJpegAndReportsItsSize() {
         ImageView view;
         QVERIFY(view.Initialize());
