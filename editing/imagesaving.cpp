@@ -6,7 +6,15 @@
 #include "platform/error.h"
 #include "platform/imaging/imageview.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace sorvan::editing {
 
@@ -18,7 +26,49 @@ const QString kItemsQuestion =
     QStringLiteral("Essa operação irá salvar separadamente suas anotações da imagem.\r"
                    "Deseja continuar e salvar a imagem separadamente de suas alterações?\r\r"
                    "Após salvar mantenha os dois arquivos na mesma pasta.");
+
+QString failedWrite(const QString& file, const QString& why) {
+    return QStringLiteral("Não foi possível gravar o arquivo %1: %2")
+        .arg(QDir::toNativeSeparators(file), why);
+}
+
+// Renames `from` over `to`, replacing it in one step.
+bool replace(const QString& from, const QString& to, QString* why = nullptr) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+}
+
+// A second name for the file `file` (a hard link, or a copy where links are not offered), so that
+// it can be put back after `file` was replaced.
+bool keepAside(const QString& file, const QString& aside) {
+    QFile::remove(aside);
+    return ::link(QFile::encodeName(file).constData(), QFile::encodeName(aside).constData()) == 0 ||
+           QFile::copy(file, aside);
+}
+
 } // namespace
+
+// A name beside `target` for a file on its way there, with the target's extension (the format of a
+// picture follows it). Whatever is still under the name at the end is removed.
+struct ImageSaving::TemporaryName {
+    explicit TemporaryName(const QString& target) {
+        static std::atomic<int> counter{0};
+        const QFileInfo info(target);
+        path = info.absolutePath() +
+               QStringLiteral("/.%1.%2-%3.")
+                   .arg(info.completeBaseName())
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(++counter) +
+               info.suffix();
+    }
+    ~TemporaryName() { QFile::remove(path); }
+    TemporaryName(const TemporaryName&) = delete;
+    TemporaryName& operator=(const TemporaryName&) = delete;
+    QString path;
+};
 
 const QString ImageSaving::kFilter =
     QStringLiteral("Imagem JPEG (*.jpg *.jpeg);;Bitmap (*.bmp);;GIF (*.gif);;Todos os arquivos (*)");
@@ -101,15 +151,49 @@ bool ImageSaving::JvXPButton4Click() {
     emit writing();
     try {
         BusyCursor busy;
-        m_layer.SaveAnnotationFile(file + QStringLiteral(".tif"));
-        m_view.setSaveFileName(file);
-        m_view.SaveFile();
+        writePair(file);
     } catch (const Error& e) {
         m_dialogs.error(m_window, e.message());
         return false;
     }
     emit saved();
     return true;
+}
+
+void ImageSaving::writePair(const QString& file) {
+    const QString companion = file + QStringLiteral(".tif");
+    // Both files are written in full beside their targets first; only then are they put in place,
+    // the picture first. A picture replaced is kept aside until its companion is in place too, so
+    // that a failure at any step puts back the pair that was there before: a later opening never
+    // pairs the old picture with new item positions, nor the reverse.
+    const TemporaryName newPicture(file), newCompanion(companion), oldPicture(file);
+    m_view.setSaveFileName(newPicture.path);
+    try {
+        m_view.SaveFile();
+    } catch (...) {
+        m_view.setSaveFileName(file);
+        throw;
+    }
+    m_view.setSaveFileName(file);
+    m_layer.SaveAnnotationFile(newCompanion.path);
+
+    const bool hadPicture = QFileInfo::exists(file);
+    if (hadPicture && !keepAside(file, oldPicture.path))
+        throw Error(failedWrite(file, QStringLiteral("não foi possível guardar a imagem anterior.")));
+    auto putBack = [&] {
+        if (hadPicture)
+            replace(oldPicture.path, file);
+        else
+            QFile::remove(file);
+    };
+    if (QString why; !replace(newPicture.path, file, &why)) {
+        putBack();
+        throw Error(failedWrite(file, why));
+    }
+    if (QString why; !replace(newCompanion.path, companion, &why)) {
+        putBack();
+        throw Error(failedWrite(companion, why));
+    }
 }
 
 } // namespace sorvan::editing

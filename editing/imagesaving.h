@@ -18,7 +18,8 @@ namespace sorvan::editing {
 // without annotations, and the annotations in the companion file beside it). The format follows the
 // file's extension. Every write goes to a temporary file renamed into place, so a failed save leaves
 // the stored file as it was; a failure is reported with its reason and a merge it undid is taken
-// back (picture and items as before).
+// back (picture and items as before). "Salvar itens..." writes the picture and its companion as a
+// pair: both in full first, then put in place, picture first; a failure leaves the pair as it was.
 class ImageSaving : public QObject {
     Q_OBJECT
 public:
@@ -42,6 +43,9 @@ private:
     bool hasPicture();
     QString chooseFile();
     bool mergeAndWrite(const QString& file);
+    // "Salvar itens...": the picture to `file`, the annotations to its companion. Throws sorvan::Error.
+    void writePair(const QString& file);
+    struct TemporaryName;
 
     ImageView& m_view;
     AnnotationLayer& m_layer;

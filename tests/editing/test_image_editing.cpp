@@ -17,6 +17,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
@@ -455,6 +456,79 @@ private slots:
         b.dialogs.answer(QMessageBox::Yes);
         QVERIFY(b.controller().saving().JvXPButton2Click());
         QCOMPARE(withoutAlpha(loadPicture(b.file)), withoutAlpha(written));
+    }
+
+    // "Salvar itens..." over an existing pair: when the picture cannot be written, or the companion
+    // cannot be put in place, both files on disk are the pair that was there before, and no
+    // temporary file is left.
+    void itemsSaveKeepsThePairOnFailure_data() {
+        QTest::addColumn<QString>("falha");
+        QTest::newRow("picture write fails") << "imagem";
+        QTest::newRow("companion cannot be put in place") << "anotacao";
+    }
+    void itemsSaveKeepsThePairOnFailure() {
+        QFETCH(QString, falha);
+        // A noisy picture: its JPEG is far larger than the companion.
+        QImage noise(2400, 1600, QImage::Format_RGB32);
+        quint32 seed = 7;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xFF000000u | (seed >> 8);
+            }
+        }
+        test::EditingBench b;
+        const QString file = b.dir.filePath(QStringLiteral("foto.jpg"));
+        const QString companion = file + QStringLiteral(".tif");
+        QVERIFY(noise.save(file, "JPG", 90));
+        b.page.AbrirImagemNoEditor(file);
+        b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
+        b.dialogs.answer(QMessageBox::Yes);
+        b.dialogs.answerText(file);
+        QVERIFY(b.controller().saving().JvXPButton4Click());
+        const auto bytes = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray picture = bytes(file);
+        QByteArray items = bytes(companion);
+        QVERIFY(!picture.isEmpty() && !items.isEmpty());
+        QVERIFY(items.size() < picture.size() / 4);
+
+        // New work: the picture turned, a second item.
+        b.press("SBRodar");
+        b.layer().AppendItem(tool::Ellipse, QRect(20, 30, 80, 50));
+        b.dialogs.answer(QMessageBox::Yes);
+        b.dialogs.answerText(file);
+        bool saved = true;
+        if (falha == QLatin1String("imagem")) {
+            // Files may grow only to twice the companion: the picture fails, the companion would not.
+            rlimit oldLimit{};
+            getrlimit(RLIMIT_FSIZE, &oldLimit);
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit = oldLimit;
+            limit.rlim_cur = rlim_t(items.size()) * 2 + 4096;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            saved = b.controller().saving().JvXPButton4Click();
+            setrlimit(RLIMIT_FSIZE, &oldLimit);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            // Something in the companion's place that a file cannot replace.
+            QVERIFY(QFile::remove(companion));
+            QVERIFY(QDir().mkpath(companion + QStringLiteral("/dentro")));
+            items.clear();
+            saved = b.controller().saving().JvXPButton4Click();
+        }
+        QVERIFY(!saved);
+        QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::Message).back().title, QStringLiteral("Erro"));
+        QCOMPARE(bytes(file), picture);
+        if (items.isEmpty())
+            QVERIFY(QFileInfo(companion).isDir());
+        else
+            QCOMPARE(bytes(companion), items);
+        for (const QString& name : QDir(b.dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY2(!name.startsWith(u'.'), qPrintable(name)); // no temporary file left
     }
 
     // A camera picture whose EXIF orientation is 6 (turn a quarter clockwise) stands upright in the
