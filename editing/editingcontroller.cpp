@@ -103,13 +103,6 @@ bool EditingController::showFile(const QString& path) {
     return true;
 }
 
-void EditingController::reload(const QString& path) {
-    if (!showFile(path))
-        return;
-    m_colourCorrection->newBase();
-    m_geometryEditing->imageOpened();
-}
-
 void EditingController::sbCropFinalClick() {
     m_geometryEditing->sbCropFinalClick();
     m_buttons.setDown(QStringLiteral("SBSeta"));

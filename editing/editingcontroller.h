@@ -43,9 +43,6 @@ public:
     GeometryEditing& geometryEditing() { return *m_geometryEditing; }
     ColourCorrection& colourCorrection() { return *m_colourCorrection; }
     ImageSaving& saving() { return *m_saving; }
-    // The stored file was rewritten (the colour grid's "Salvar"): the view shows it again, with the
-    // annotations kept.
-    void reload(const QString& path);
     // `sbCropFinal`.
     void sbCropFinalClick();
 

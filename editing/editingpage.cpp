@@ -84,7 +84,8 @@ EditingPage::EditingPage(Dialogs& dialogs, data::UserStore store, QWidget* paren
     m_variationsPage = new VariationsPage(dialogs, this);
     m_variationsPage->hide();
     m_variationsPage->setJpeg(m_view->document().jpegSettings());
-    connect(m_variationsPage, &VariationsPage::fileSaved, m_controller, &EditingController::reload);
+    // The grid's "Salvar" writes the stored file only: the view keeps what the user sees and has not
+    // saved (turns, cuts, corrections, annotations in place).
     connect(m_variationsPage, &VariationsPage::backRequested, this, &EditingPage::showThisPage);
 
     auto* imageArea = new QWidget(this);

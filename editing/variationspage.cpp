@@ -178,7 +178,6 @@ bool VariationsPage::JvXPButton12Click() {
         m_dialogs.error(this, failure);
         return false;
     }
-    emit fileSaved(file);
     return true;
 }
 

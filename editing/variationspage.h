@@ -39,15 +39,14 @@ public:
     void cbCorAlterarChange(int index);
     void Xpress2Click(int cell);
     // "Salvar": the centre's version over the file, after the question. True when written. The
-    // window keeps painting meanwhile; user input waits until the file is written.
+    // window keeps painting meanwhile; user input waits until the file is written. The editor is not
+    // told: what it shows, and has not saved, stays as the user left it.
     bool JvXPButton12Click();
 
     // Longest side of the reduced copy, in pixels.
     static constexpr int kReducedSide = 320;
 
 signals:
-    // The file was rewritten: the editor shows it again.
-    void fileSaved(const QString& file);
     // "Voltar".
     void backRequested();
 

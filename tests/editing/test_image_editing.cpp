@@ -435,27 +435,35 @@ private slots:
         QCOMPARE(QDir(b.dir.path()).entryList(QDir::Files).size(), qsizetype(1)); // no temporary left
     }
 
-    // The grid's "Salvar" rewrites the file and the editor shows it; a later "Salvar" of the editor
-    // keeps the grid's change.
-    void gridSaveThenEditorSave() {
+    // The grid's "Salvar" writes the stored file with the grid's correction, exactly (the fixture is
+    // lossless), and leaves the editor alone: the turned picture and the rectangle around the red mark
+    // stay as the user left them, unsaved.
+    void gridSaveKeepsTheEditorsWork() {
         Bench b;
-        const QRgb before = b.view().image().pixel(300, 300);
+        const QImage stored = loadPicture(b.file);
+        b.press("SBRodar");
+        const QImage turned = b.view().image().copy();
+        QCOMPARE(turned.size(), QSize(480, 640));
+        // The mark at (100, 60) lies at (419, 100) once turned clockwise.
+        QCOMPARE(turned.pixel(419, 100), kRed);
+        const int mark = b.layer().AppendItem(tool::Rectangle, QRect(413, 94, 13, 13));
+        const QRectF frame = b.layer().item(mark)->frame();
+
         VariationsPage& grid = b.page.variationsPage();
         b.page.JvXPButton1Click();
+        QCOMPARE(grid.reduced().size(), QSize(320, 240)); // the stored file, not the editor's turn
         grid.cbCorAlterarChange(ColourVariations::Brightness);
         grid.Xpress2Click(1); // C = 15
         b.dialogs.answer(QMessageBox::Yes);
         QVERIFY(grid.JvXPButton12Click());
         QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::Message).back().text,
                  QStringLiteral("Essa operação irá alterar as cores da imagem.\rDeseja continuar?"));
-        const QImage written = loadPicture(b.file);
-        QCOMPARE(written.pixel(300, 300), colourops::adjustedBrightness(b.view().image(), 0).pixel(300, 300));
-        QVERIFY(qRed(written.pixel(300, 300)) > qRed(before) || qRed(before) == 255);
-        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(written));
+        QCOMPARE(withoutAlpha(loadPicture(b.file)), withoutAlpha(colourops::adjustedBrightness(stored, 15)));
 
-        b.dialogs.answer(QMessageBox::Yes);
-        QVERIFY(b.controller().saving().JvXPButton2Click());
-        QCOMPARE(withoutAlpha(loadPicture(b.file)), withoutAlpha(written));
+        QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(turned));
+        QCOMPARE(b.layer().items().size(), size_t(1));
+        QCOMPARE(b.layer().item(mark)->frame(), frame);
+        QCOMPARE(b.view().FileName(), b.file);
     }
 
     // "Salvar itens..." over an existing pair: when the picture cannot be written, or the companion
