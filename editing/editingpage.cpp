@@ -685,6 +685,19 @@ void EditingPage::AbrirImagemNoEditor(const QString& path) {
 
 void EditingPage::LimparEditor() {
     m_controller->LimparEditor();
+    leaveVariations();
+}
+
+bool EditingPage::variationsShown() const {
+    const QWidget* holder = m_variationsPage->parentWidget();
+    const auto* stack = qobject_cast<const QStackedWidget*>(holder ? holder->parentWidget() : nullptr);
+    return stack && stack->currentWidget() == holder;
+}
+
+void EditingPage::leaveVariations() {
+    if (variationsShown())
+        showThisPage();
+    m_variationsPage->forgetFile();
 }
 
 void EditingPage::firstActivation() {

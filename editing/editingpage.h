@@ -48,6 +48,9 @@ public:
     VariationsPage& variationsPage() const { return *m_variationsPage; }
     // "Corrigir visualizando": shows the variation page with the editor's file.
     void JvXPButton1Click();
+    // The exam was closed or another opened: the variation page, when shown, gives way to this page,
+    // and forgets the file it worked on, so that its "Salvar" never writes the previous exam's picture.
+    void leaveVariations();
     // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
     QSlider* colourSlider(int index) const { return m_sliders[index]; }
     // A tool button by its objectName.
@@ -80,6 +83,7 @@ private:
     void showNavigationPage(int index);
     void showFavourite(const QString& path);
     void showThisPage();
+    bool variationsShown() const;
 
     Dialogs& m_dialogs;
     ImageView* m_view = nullptr;

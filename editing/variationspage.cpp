@@ -107,6 +107,12 @@ void VariationsPage::tsCorVisualizarShow(const QString& file) {
     MontarVariacoes();
 }
 
+void VariationsPage::forgetFile() {
+    m_file.clear();
+    m_reduced = QImage();
+    MontarVariacoes();
+}
+
 void VariationsPage::cbCorAlterarChange(int index) {
     m_variations.cbCorAlterarChange(index);
     MontarVariacoes();

@@ -29,6 +29,10 @@ public:
 
     // The file the grid works on (the editor's `FileName`), decoded anew.
     void tsCorVisualizarShow(const QString& file);
+    // The grid lets go of its file (the exam it belongs to was closed, or another opened): its
+    // "Salvar" then writes nothing, and the cells are empty until the grid is shown again.
+    void forgetFile();
+    const QString& file() const { return m_file; }
     ColourVariations& variations() { return m_variations; }
     // The reduced copy the cells come from.
     const QImage& reduced() const { return m_reduced; }

@@ -111,6 +111,9 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
             &catalogue::ExamCatalogue::AtualizarCatalogo);
     m_examControl = new ExamControl(*m_session, *m_catalogue, this);
     connect(m_examControl, &ExamControl::examOpened, this, [this] {
+        // The colour grid may still hold a picture opened before (from the file viewer).
+        if (m_editingPage)
+            m_editingPage->leaveVariations();
         enableExamControls(true);
         emit examLoaded();
     });

@@ -2,7 +2,9 @@
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "data/db/firebird.h"
+#include "editing/colourvariations.h"
 #include "editing/editingpage.h"
+#include "editing/variationspage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
@@ -13,7 +15,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -121,6 +125,54 @@ private slots:
         w.tuAbrirFechar()->click();
         QVERIFY(!page->Xpress1().hasImage());
         QVERIFY(page->Notate1().items().empty());
+    }
+
+    // Closing the exam, or opening one while the editor holds a picture, takes the window back from
+    // the colour grid to the editing page, and the grid forgets its file: its "Salvar" no longer
+    // writes the picture of the exam shown before.
+    void colourGridDoesNotOutliveTheExam_data() {
+        QTest::addColumn<bool>("fechar");
+        QTest::newRow("exam closed") << true;
+        QTest::newRow("exam opened over a picture from the file viewer") << false;
+    }
+    void colourGridDoesNotOutliveTheExam() {
+        QFETCH(bool, fechar);
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w(fechar ? QStringList{"000123"} : QStringList{}, lab.programFolder(), dialogs);
+        w.resize(1200, 800);
+        w.show();
+        w.handleActivation();
+        if (fechar)
+            QTRY_VERIFY_WITH_TIMEOUT(w.examControl().isOpen(), 30000);
+        QTemporaryDir dir;
+        const QString photo = dir.filePath(QStringLiteral("paciente_anterior.bmp"));
+        QVERIFY(test::patternImage(200, 150).save(photo));
+        const QByteArray before = [&] {
+            QFile f(photo);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        editing::EditingPage* page = w.editingPage();
+        page->AbrirImagemNoEditor(photo);
+        page->JvXPButton1Click();
+        QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsCorVisualizar"));
+        editing::VariationsPage& grid = page->variationsPage();
+        grid.cbCorAlterarChange(editing::ColourVariations::Brightness);
+        grid.Xpress2Click(1);
+
+        if (fechar)
+            w.tuAbrirFechar()->click();
+        else
+            w.examControl().AbrirExame(QStringLiteral("000123"));
+        QCOMPARE(w.examControl().isOpen(), !fechar);
+        dialogs.answer(QMessageBox::Yes);
+        const bool written = grid.JvXPButton12Click();
+        QFile f(photo);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before); // the previous exam's picture is not rewritten
+        QVERIFY(!written);
+        QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
+        QVERIFY(grid.file().isEmpty());
     }
 };
 

@@ -466,6 +466,29 @@ private slots:
         QCOMPARE(b.view().FileName(), b.file);
     }
 
+    // Once the editor is emptied (the exam closed), the grid has no file: its "Salvar" writes nothing.
+    void gridForgetsItsFileWithTheEditor() {
+        Bench b;
+        const QByteArray before = [&] {
+            QFile f(b.file);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }();
+        VariationsPage& grid = b.page.variationsPage();
+        b.page.JvXPButton1Click();
+        grid.cbCorAlterarChange(ColourVariations::Brightness);
+        grid.Xpress2Click(1);
+        b.page.LimparEditor();
+        b.dialogs.answer(QMessageBox::Yes);
+        const bool written = grid.JvXPButton12Click();
+        QFile f(b.file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!written);
+        QVERIFY(grid.file().isEmpty());
+        QVERIFY(grid.cell(0).isNull());
+    }
+
     // "Salvar itens..." over an existing pair: when the picture cannot be written, or the companion
     // cannot be put in place, both files on disk are the pair that was there before, and no
     // temporary file is left.
