@@ -26,6 +26,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <array>
@@ -35,6 +36,9 @@ namespace sorvan::editing {
 namespace {
 
 constexpr int kPaneWidth = 214;
+// How long typing in the zoom box pauses before the typed percentage is applied, in milliseconds:
+// longer than the gap between two keys of one number, short enough to feel immediate.
+constexpr int kZoomTypingPause = 500;
 const QSize kToolIconSize(24, 24);
 const QSize kFavouriteThumbnail(120, 90);
 
@@ -234,17 +238,25 @@ QWidget* EditingPage::makeBar() {
     m_zoom->setMinimumContentsLength(12);
     auto* zoomLabel = new QLabel(QStringLiteral("&Zoom"), bar);
     zoomLabel->setBuddy(m_zoom);
-    // A pick from the list applies at once; a typed value when it is complete (Enter, or leaving the
-    // box), so that typing "75" does not zoom to 7 % on the way.
+    // A pick from the list applies at once. A typed value applies once typing pauses (or at Enter, or
+    // on leaving the box), so that typing "75" does not zoom to 7 % on the way.
     m_zoom->setInsertPolicy(QComboBox::NoInsert);
     connect(m_zoom, &QComboBox::textActivated, &m_controller->geometryEditing(),
             &GeometryEditing::ComboBox2Change);
-    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+    auto* typingPause = new QTimer(m_zoom);
+    typingPause->setObjectName(QStringLiteral("zoomTypingPause"));
+    typingPause->setSingleShot(true);
+    typingPause->setInterval(kZoomTypingPause);
+    auto applyTyped = [this, typingPause] {
+        typingPause->stop();
         if (!m_zoom->lineEdit()->isModified())
             return; // nothing typed since the last value applied
         m_zoom->lineEdit()->setModified(false);
         m_controller->geometryEditing().ComboBox2Change(m_zoom->currentText());
-    });
+    };
+    connect(m_zoom->lineEdit(), &QLineEdit::textEdited, typingPause, qOverload<>(&QTimer::start));
+    connect(typingPause, &QTimer::timeout, this, applyTyped);
+    connect(m_zoom->lineEdit(), &QLineEdit::editingFinished, this, applyTyped);
     layout->addWidget(zoomLabel);
     layout->addWidget(m_zoom);
     layout->addStretch(1);
@@ -529,15 +541,17 @@ QWidget* EditingPage::makeColourPage() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(8, 6, 8, 6);
     layout->setSpacing(2);
+    // `built` is the label as the page is built, `text` its caption once the value changed: the
+    // lightness label starts with the laboratory's own spelling "Luminosidada".
     const struct {
-        const char *slider, *caption, *text;
+        const char *slider, *caption, *built, *text;
         int minimum, maximum, neutral;
-    } sliders[] = {{"sdBrilho", "lbBrilho", "Brilho: ", -100, 100, 0},
-                   {"sdContraste", "lbContraste", "Contraste: ", -100, 100, 0},
-                   {"sdGamma", "lbGamma", "Gamma: ", 1, 500, 100},
-                   {"sdHue", "lbHue", "Hue: ", -100, 100, 0},
-                   {"sdSaturacao", "lbSaturacao", "Saturação: ", -100, 100, 0},
-                   {"sdLuminosidade", "lbLuminosidade", "Luminosidade: ", -100, 100, 0}};
+    } sliders[] = {{"sdBrilho", "lbBrilho", "Brilho: ", "Brilho: ", -100, 100, 0},
+                   {"sdContraste", "lbContraste", "Contraste: ", "Contraste: ", -100, 100, 0},
+                   {"sdGamma", "lbGamma", "Gamma: ", "Gamma: ", 1, 500, 100},
+                   {"sdHue", "lbHue", "Hue: ", "Hue: ", -100, 100, 0},
+                   {"sdSaturacao", "lbSaturacao", "Saturação: ", "Saturação: ", -100, 100, 0},
+                   {"sdLuminosidade", "lbLuminosidade", "Luminosidada: ", "Luminosidade: ", -100, 100, 0}};
     for (int i = 0; i < 6; ++i) {
         const auto& d = sliders[i];
         auto* slider = new QSlider(Qt::Horizontal, page);
@@ -546,7 +560,7 @@ QWidget* EditingPage::makeColourPage() {
         slider->setValue(d.neutral);
         slider->setSingleStep(1);
         slider->setPageStep(10);
-        auto* caption = new QLabel(QString::fromUtf8(d.text) + QString::number(d.neutral), page);
+        auto* caption = new QLabel(QString::fromUtf8(d.built) + QString::number(d.neutral), page);
         caption->setObjectName(QString::fromLatin1(d.caption));
         caption->setBuddy(slider);
         slider->setAccessibleName(QString::fromUtf8(d.text).chopped(2));

@@ -148,6 +148,11 @@ private slots:
     void correctionsDoNotPileUp() {
         Bench b;
         const QImage original = b.view().image();
+        // The lightness label as built, then the slider's caption once its value changed.
+        QCOMPARE(b.caption("lbLuminosidade"), QStringLiteral("Luminosidada: 0"));
+        QVERIFY(b.release(5, 10));
+        QCOMPARE(b.caption("lbLuminosidade"), QStringLiteral("Luminosidade: 10"));
+        QVERIFY(b.release(5, 0));
         QVERIFY(b.release(0, 10)); // sdBrilho
         QCOMPARE(b.caption("lbBrilho"), QStringLiteral("Brilho: 10"));
         QVERIFY(b.release(1, 5)); // sdContraste
@@ -221,7 +226,8 @@ private slots:
         QCOMPARE(applied, mostradas);
     }
 
-    // A typed zoom applies when it is complete (Enter, or leaving the box); a pick from the list at once.
+    // A typed zoom applies once typing pauses, never on the way ("75" does not pass through 7 %); Enter
+    // or leaving the box applies it at once; a pick from the list applies at once.
     void zoomBoxTypedAndPicked() {
         Bench b;
         b.page.activateWindow();
@@ -229,15 +235,26 @@ private slots:
         auto* zoom = b.page.findChild<QComboBox*>(QStringLiteral("ComboBox2"));
         QLineEdit* field = zoom->lineEdit();
         b.view().ZoomTo(1.0);
+        QList<double> shown; // every scale the view took
+        QObject context;
+        connect(&b.view(), &ImageView::displayChanged, &context,
+                [&] { shown.append(b.view().zoomFactor()); });
         zoom->setFocus();
         field->selectAll();
         QTest::keyClick(field, Qt::Key_7);
         QCOMPARE(b.view().zoomFactor(), 1.0);
         QTest::keyClick(field, Qt::Key_5);
         QCOMPARE(b.view().zoomFactor(), 1.0);
-        QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(b.view().zoomFactor(), 0.75);
+        QTRY_COMPARE_WITH_TIMEOUT(b.view().zoomFactor(), 0.75, 20000); // no Enter: the pause applies it
+        for (double f : shown)
+            QVERIFY2(f > 0.7, qPrintable(QString::number(f))); // never 7 % on the way
+        QVERIFY(zoom->hasFocus());
         QCOMPARE(zoom->count(), qsizetype(GeometryEditing::zoomItems().size())); // typed values stay out
+
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("40"));
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(b.view().zoomFactor(), 0.4); // Enter does not wait for the pause
 
         zoom->showPopup();
         QAbstractItemView* list = zoom->view();
