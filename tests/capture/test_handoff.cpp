@@ -342,10 +342,10 @@ private slots:
             QDir(e.lab.programFolder()).entryList(QDir::AllEntries | QDir::Hidden);
         const size_t before = e.w->catalogue().items().size();
         const QString perUser = capture::HandBackFolder::perUserFolder();
-        QCOMPARE(capture::HandBackFolder(e.lab.programFolder()).folder(), perUser);
 
         e.pressCapture();
         QCOMPARE(e.messageTexts(), QStringList{});
+        QCOMPARE(capture::HandBackFolder(e.lab.programFolder()).folder(), perUser);
         QCOMPARE(e.w->catalogue().items().size(), before + 1);
         QCOMPARE(QImage(QDir(perUser).filePath(QStringLiteral("Capturadas/captura.jpg"))).size(),
                  QSize(64, 48));
