@@ -57,7 +57,9 @@ bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs) {
     return true;
 }
 
-HandBackFiles::HandBackFiles(const QString& programFolder) : m_folder(programFolder) {
+HandBackFiles::HandBackFiles(const QString& programFolder) : m_handBack(programFolder) {
+    // The program folder as given when it holds the files, so that the names keep their form.
+    m_folder = m_handBack.folder() == m_handBack.programFolder() ? programFolder : m_handBack.folder();
     if (!m_folder.isEmpty() && !m_folder.endsWith(QLatin1Char('/')) && !m_folder.endsWith(QLatin1Char('\\')))
         m_folder += QLatin1Char('/');
 }

@@ -205,6 +205,16 @@ bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
 
     try {
         const HandBackFiles files(m_programFolder);
+        // Held until the capture is filed or copied: another camera program or the workstation,
+        // capturing at the same moment, must neither replace this picture nor file it as theirs.
+        capture::HandBackLock lock(files.folder());
+        if (!lock.acquire()) {
+            if (lock.busy())
+                m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"), lock.message());
+            else
+                m_dialogs.error(nullptr, lock.message());
+            return false;
+        }
         if (!files.write(m_preview->picture(), m_dialogs))
             return false;
         return m_line.bogSorvan ? fileIntoExam(files.jpegPath()) : deliverToPath(files.jpegPath());

@@ -97,7 +97,6 @@ void CaptureController::buCapturaCapturarClick() {
     m_capturing = true;
     emit capturingChanged(true);
     try {
-        m_handBack.deleteGrabs();
         if (m_host.examContext())
             captureForExam(*method);
         else
@@ -111,7 +110,23 @@ void CaptureController::buCapturaCapturarClick() {
     emit capturingChanged(false);
 }
 
+bool CaptureController::takeHandBack(HandBackLock& lock) {
+    if (!lock.acquire()) {
+        m_dialogs.notice(m_host.ownerWindow(), lock.busy()
+                                                   ? lock.message()
+                                                   : notCapturedText() + QLatin1Char('\r') + lock.message());
+        return false;
+    }
+    m_handBack.deleteGrabs();
+    return true;
+}
+
 void CaptureController::captureForExam(CaptureMethod& method) {
+    // Held until the picture is filed: another capture, here or in a camera program, must neither
+    // replace the hand-back files meanwhile nor file them as its own.
+    HandBackLock lock(m_handBack);
+    if (!takeHandBack(lock))
+        return;
     m_handBack.createCapturedFolder();
     bool captured = false;
     QString reason;
@@ -126,6 +141,7 @@ void CaptureController::captureForExam(CaptureMethod& method) {
                                                    : notCapturedText() + QLatin1Char('\r') + reason);
     else
         m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
+    lock.release();
     buVelmoCapturaClick();
     if (m_sequential.active())
         m_sequential.proposeAfterCapture();
@@ -142,11 +158,15 @@ void CaptureController::captureToFolder(CaptureMethod& method) {
     if (!chosen.isEmpty()) {
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".jpg"); // the dialog's default extension
-        try {
-            if (!method.captureToFile(m_handBack, chosen))
-                m_dialogs.notice(m_host.ownerWindow(), notCapturedText());
-        } catch (const Error& e) {
-            m_dialogs.error(m_host.ownerWindow(), catalogue::notInsertedText(e.message()));
+        // Held from the grab until it is copied to the chosen file (not while the user chooses it).
+        HandBackLock lock(m_handBack);
+        if (takeHandBack(lock)) {
+            try {
+                if (!method.captureToFile(m_handBack, chosen))
+                    m_dialogs.notice(m_host.ownerWindow(), notCapturedText());
+            } catch (const Error& e) {
+                m_dialogs.error(m_host.ownerWindow(), catalogue::notInsertedText(e.message()));
+            }
         }
     }
     if (m_folder)

@@ -55,6 +55,9 @@ signals:
 private:
     void activate(int index, bool forExam);
     CaptureMethod* methodOfPage() const;
+    // Takes the hand-back lock and clears the last capture's pictures; false, having told the user
+    // why, when another capture holds the lock.
+    bool takeHandBack(HandBackLock& lock);
     void captureForExam(CaptureMethod& method);
     void captureToFolder(CaptureMethod& method);
 

@@ -48,7 +48,7 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
     m_methods.push_back(std::move(board));
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
-    m_videoMci = std::make_unique<VideoMci>();
+    m_videoMci = std::make_unique<VideoMci>(programFolder);
     m_methods.push_back(std::make_unique<VideoFileMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
     m_methods.push_back(std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));

@@ -47,7 +47,7 @@ void ScannedImageBox::paintEvent(QPaintEvent*) {
 }
 
 ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent)
-    : QWidget(parent), m_host(host), m_dialogs(dialogs), m_programFolder(programFolder) {
+    : QWidget(parent), m_host(host), m_dialogs(dialogs), m_handBack(programFolder) {
     setObjectName(QStringLiteral("ScannerPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -66,7 +66,7 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
 }
 
 QString ScannerPage::captureFile() const {
-    return QDir(m_programFolder).filePath(QStringLiteral("captura.jpg"));
+    return m_handBack.grabJpeg();
 }
 
 void ScannerPage::GoAcquireClick() {
@@ -143,6 +143,14 @@ void ScannerPage::GoAcquireClick() {
         return;
     }
 
+    // Held until the page is filed: no other capture may replace or file the hand-back file meanwhile.
+    HandBackLock lock(m_handBack);
+    if (!lock.acquire()) {
+        m_dialogs.notice(ownerWindow, lock.busy() ? lock.message()
+                                                  : QStringLiteral("Não foi possível capturar a imagem.\r") +
+                                                        lock.message());
+        return;
+    }
     // A picture left by an earlier capture must never be filed as this one.
     const QString file = captureFile();
     QFile::remove(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "capture/handbackfolder.h"
 
 #include <QImage>
 #include <QWidget>
@@ -39,7 +40,7 @@ public:
 
     ScannedImageBox* ImageHolder() const { return m_imageHolder; }
     QPushButton* GoAcquire() const { return m_goAcquire; }
-    // Program folder + "captura.jpg": the scanned page handed to filing.
+    // The hand-back folder's "captura.jpg": the scanned page handed to filing.
     QString captureFile() const;
 
     void GoAcquireClick();
@@ -54,7 +55,7 @@ signals:
 private:
     CaptureHost& m_host;
     Dialogs& m_dialogs;
-    QString m_programFolder;
+    HandBackFolder m_handBack;
     ScannedImageBox* m_imageHolder = nullptr;
     QPushButton* m_goAcquire = nullptr;
     bool m_busy = false;

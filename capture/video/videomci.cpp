@@ -9,13 +9,50 @@
 
 namespace sorvan::capture {
 
-VideoMci::VideoMci(QObject* parent) : QObject(parent) {}
+namespace {
+
+// The file of `folder` named `name`, or else one whose name differs only in case (the first in
+// name order, when several do); empty when there is none.
+QString findInFolder(const QString& folder, const QString& name) {
+    const QDir dir(folder);
+    if (QFileInfo(dir.filePath(name)).isFile())
+        return dir.absoluteFilePath(name);
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& entry : entries)
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return dir.absoluteFilePath(entry);
+    return {};
+}
+
+bool namesAFolder(const QString& name) {
+    return QFileInfo(name).isAbsolute() || name.contains(QLatin1Char('/'));
+}
+
+} // namespace
+
+VideoMci::VideoMci(const QString& programFolder, QObject* parent)
+    : QObject(parent), m_programFolder(programFolder) {}
 
 VideoMci::~VideoMci() {
     CloseVideo();
 }
 
+QStringList VideoMci::searchFolders() const {
+    QStringList folders{QDir::currentPath()};
+    if (!m_programFolder.isEmpty()) {
+        const QString program = QDir(m_programFolder).absolutePath();
+        if (program != folders.front())
+            folders.append(program);
+    }
+    return folders;
+}
+
 QString VideoMci::path() const {
+    if (namesAFolder(m_fileName))
+        return QDir::current().absoluteFilePath(m_fileName);
+    for (const QString& folder : searchFolders())
+        if (const QString found = findInFolder(folder, m_fileName); !found.isEmpty())
+            return found;
     return QDir::current().absoluteFilePath(m_fileName);
 }
 
@@ -37,7 +74,15 @@ void VideoMci::OpenVideo() {
         return;
     const QString file = path();
     if (!QFileInfo::exists(file)) {
-        status(QStringLiteral("Arquivo de vídeo %1 não encontrado.").arg(QDir::toNativeSeparators(file)));
+        if (namesAFolder(m_fileName)) {
+            status(QStringLiteral("Arquivo de vídeo %1 não encontrado.").arg(QDir::toNativeSeparators(file)));
+        } else {
+            QStringList folders;
+            for (const QString& folder : searchFolders())
+                folders.append(QDir::toNativeSeparators(folder));
+            status(QStringLiteral("Arquivo de vídeo %1 não encontrado em %2.")
+                       .arg(m_fileName, folders.join(QStringLiteral(" nem em "))));
+        }
         return;
     }
     const VideoHeader header = readVideoHeader(file);

@@ -15,12 +15,16 @@ class VideoFileView;
 namespace sorvan::capture {
 
 // The video file of method 2: "VIDEO.AVI" shown in the video area, paused on a frame the page's
-// track bar chooses, so that the frame shown can be captured. The file name is used as given; a
-// name without a folder is resolved against the program's current folder.
+// track bar chooses, so that the frame shown can be captured. A name with a folder is used as
+// given. A name without one is looked up first in the program's current folder, then in the program
+// folder (a program started from a desktop menu runs in the home folder); in each, the name as
+// given comes first, then a file whose name differs only in case ("video.avi"), as the
+// laboratory's other platform matches names.
 class VideoMci : public QObject {
     Q_OBJECT
 public:
-    explicit VideoMci(QObject* parent = nullptr);
+    // `programFolder`: the folder of the running executable, the second place a video is looked for.
+    explicit VideoMci(const QString& programFolder = QString(), QObject* parent = nullptr);
     ~VideoMci() override;
 
     void SetVideoPanel(QWidget* panel) { m_panel = panel; }
@@ -39,8 +43,11 @@ public:
     // The frame shown, null when nothing is shown.
     QImage shownFrame() const;
     bool isOpen() const { return !m_view.isNull(); }
-    // The file name resolved to a path of the file system.
+    // The file name resolved to a path of the file system: the file found, or the name in the
+    // current folder when there is none.
     QString path() const;
+    // The folders a name without a folder is looked up in, in order.
+    QStringList searchFolders() const;
 
 signals:
     // A frame was shown, or the video closed: whether there is a picture to capture changed.
@@ -52,6 +59,7 @@ private:
     QPointer<QWidget> m_panel;
     QPointer<QLabel> m_label;
     QPointer<VideoFileView> m_view;
+    QString m_programFolder;
     QString m_fileName = QStringLiteral("Video.avi");
 };
 

@@ -50,12 +50,18 @@ VideoFileMethod::VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoM
 
 bool VideoFileMethod::activate() {
     m_cap.DisconnectCapture();
+    QSlider* progressBar = m_page.VideoTBar();
+    // Activated again while its video is shown, as after every capture: the frame the user chose
+    // stays, so that a series of captures can be taken from one place in the video.
+    if (m_mci.isOpen() && progressBar->isEnabled()) {
+        m_host.showPage(page());
+        return true;
+    }
     m_page.sizeVideoArea(m_host.pagesHeight());
     m_mci.SetVideoPanel(m_page.VideoArea());
     m_mci.SetVideoFileName(QStringLiteral("VIDEO.AVI"));
     m_mci.SetStatusLabel(m_page.VideoLabel());
     const int frameCount = m_mci.VideoFrameCount();
-    QSlider* progressBar = m_page.VideoTBar();
     {
         const QSignalBlocker progressQuiet(progressBar); // the video shows its first frame by itself
         if (frameCount < 1) {

@@ -12,7 +12,7 @@ class VideoMci;
 
 // What methods 2 and 3 share on the page tsCapMCI: the page, the video file and the capture window
 // (each method closes the other's), and the hand-back path of a grab. In
-// the exam context the picture is written as a bitmap to the program folder's "captura.jpg" and
+// the exam context the picture is written as a bitmap to the hand-back folder's "captura.jpg" and
 // moved into "Capturadas" (filing decodes by content); in the folder context it is written to
 // "captura.bmp" and converted to the chosen file, in the format its extension names.
 class VideoMethod : public CaptureMethod {
@@ -34,7 +34,7 @@ protected:
 };
 
 // "Método 2": the video file "VIDEO.AVI"; the track bar chooses the frame shown, which is the one
-// captured.
+// captured. The choice outlasts the captures: only a video opened anew starts on its first frame.
 class VideoFileMethod final : public VideoMethod {
 public:
     VideoFileMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);

@@ -3,6 +3,7 @@
 #include "camera/previewbox.h"
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
+#include "capture/handbackfolder.h"
 #include "platform/app/application.h"
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -361,17 +363,82 @@ private slots:
         QVERIFY(!h.window->isVisible());
     }
 
-    void handBackFolderThatCannotBeMadeStopsTheCapture() {
+    // A program folder that cannot hold the hand-back files (installed under /usr or /opt): the
+    // capture goes through the per-user folder instead, the one the workstation uses, and is filed
+    // from there; nothing is written beside the program. When that folder cannot be made either,
+    // the capture stops with the reason. A file where "Capturadas" should be stops the superuser as
+    // well as anyone, and /proc is a read-only file system for all.
+    void handBackFolderOutsideTheProgramFolder_data() {
+        QTest::addColumn<bool>("perUserUsable");
+        QTest::newRow("per-user folder") << true;
+        QTest::newRow("neither folder") << false;
+    }
+    void handBackFolderOutsideTheProgramFolder() {
+        QFETCH(bool, perUserUsable);
+        QTemporaryDir data;
+        const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&] {
+            if (previousData.isNull())
+                qunsetenv("XDG_DATA_HOME");
+            else
+                qputenv("XDG_DATA_HOME", previousData);
+        });
+        const QString perUser = data.filePath(QStringLiteral("Brask/Sorvan"));
+        QCOMPARE(capture::HandBackFolder::perUserFolder(), perUser);
+        if (!perUserUsable)
+            writeText(data.filePath(QStringLiteral("Brask")), "um arquivo no lugar da pasta");
+
         Harness h(QStringLiteral("SorvanCamera 777"));
         writeText(h.path("Capturadas"), "um arquivo no lugar da pasta");
+        QCOMPARE(capture::HandBackFolder(h.folder.path()).folder(), perUser);
+        QCOMPARE(capture::HandBackFolder(QStringLiteral("/proc")).folder(), perUser);
+        QCOMPARE(capture::HandBackFolder(data.path()).folder(), data.path()); // a writable one is kept
         h.camera->show(flatFrame(Qt::red));
         h.click("bbCapturar");
-        QCOMPARE(h.dialogs.prompts().size(), size_t(1));
-        QCOMPARE(h.dialogs.prompts()[0].title, QStringLiteral("Erro"));
-        QVERIFY(h.dialogs.prompts()[0].text.startsWith(QStringLiteral("Não foi possível criar a pasta")));
+        QCOMPARE(QDir(h.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{QStringLiteral("Capturadas")});
+        if (!perUserUsable) {
+            QCOMPARE(h.dialogs.prompts().size(), size_t(1));
+            QCOMPARE(h.dialogs.prompts()[0].title, QStringLiteral("Erro"));
+            QVERIFY(h.dialogs.prompts()[0].text.startsWith(QStringLiteral("Não foi possível criar a pasta")));
+            QVERIFY(h.recording.calls.empty());
+            QVERIFY(h.window->isVisible());
+            QCOMPARE(h.view().state(), CameraView::State::Live);
+            return;
+        }
+        QCOMPARE(h.prompts(),
+                 QStringList{appTitle() + QStringLiteral("|Imagem 777A21.jpg salvo com sucesso.")});
+        QCOMPARE(h.recording.calls.size(), size_t(1));
+        QCOMPARE(h.recording.calls[0].capturedJpeg, perUser + QStringLiteral("/Capturadas\\captura.jpg"));
+        QVERIFY(near(h.recording.calls[0].picture.pixelColor(5, 5), Qt::red));
+        QCOMPARE(QImage(perUser + QStringLiteral("/Capturadas/captura.bmp"), "BMP").pixelColor(5, 5),
+                 QColor(Qt::red));
+        QVERIFY(!h.window->isVisible());
+    }
+
+    // Another capture holds the hand-back files (here through a lock of its own on the lock file, as
+    // another process would): after a short wait the user is told, and neither the other capture's
+    // files nor the exam are touched. Once the other capture has ended, the same press goes through.
+    void captureWaitsForAnotherCapture() {
+        Harness h(QStringLiteral("SorvanCamera 777"));
+        h.leaveOldFiles();
+        auto other = std::make_unique<capture::HandBackLock>(capture::HandBackFolder(h.folder.path()));
+        QVERIFY(other->acquire(0ms));
+        h.camera->show(flatFrame(Qt::red));
+        h.click("bbCapturar");
+        QCOMPARE(h.prompts(), QStringList{QStringLiteral("Atenção|") + capture::HandBackLock::busyText()});
         QVERIFY(h.recording.calls.empty());
+        for (const char* name :
+             {"captura.jpg", "captura.bmp", "Capturadas/captura.jpg", "Capturadas/captura.bmp"})
+            QCOMPARE(readAll(h.path(QString::fromLatin1(name))), QByteArray("velho"));
         QVERIFY(h.window->isVisible());
-        QCOMPARE(h.view().state(), CameraView::State::Live);
+
+        other.reset();
+        h.click("bbCapturar");
+        QCOMPARE(h.recording.calls.size(), size_t(1));
+        QVERIFY(near(h.recording.calls[0].picture.pixelColor(5, 5), Qt::red));
+        QVERIFY(!h.window->isVisible());
     }
 
     // The program's own filing against the laboratory database, end to end: capture, hand-back

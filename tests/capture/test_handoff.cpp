@@ -3,19 +3,26 @@
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
 #include "capture/capturestation.h"
+#include "capture/handbackfolder.h"
 #include "capture/handoff/cameraprogrammethod.h"
+#include "capture/mcicapturepage.h"
+#include "capture/video/videomci.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
 #include "platform/dialogs/scripteddialogs.h"
+#include "tests/capture/avifixture.h"
 #include "tests/capture/station.h"
+#include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -31,6 +38,32 @@ namespace {
 struct Station : test::CaptureStation {
     QString cameraProgram() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera"));
+    }
+    // The real camera program in the program folder.
+    bool copyCameraProgram() const {
+        return QFile::copy(
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera")),
+            cameraProgram());
+    }
+    // "Método 2" on the program folder's video, showing its first frame; false when it shows none.
+    bool showVideo() {
+        if (!test::writeTestVideo(QDir(lab.programFolder()).filePath(QStringLiteral("VIDEO.AVI"))))
+            return false;
+        startMethod(capture::kVideoFileMethod);
+        const capture::VideoMci& mci = w->captureStation()->videoMci();
+        return QTest::qWaitFor([&] { return !mci.shownFrame().isNull(); }, 30000);
+    }
+    void pressCapture() const { w->captureStation()->mciPage().JvXPButton15()->click(); }
+    // The pictures filed for `exam`, by file name.
+    QMap<QString, QImage> filed(const QString& exam) const {
+        QMap<QString, QImage> pictures;
+        QDirIterator it(lab.imageRoot(), {exam + QStringLiteral("*.jpg")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            pictures.insert(it.fileName(), QImage(it.filePath()));
+        }
+        return pictures;
     }
     // A program in the camera program's place, made of `corpo` (shell).
     void install(const QByteArray& corpo, bool executavel = true) const {
@@ -49,6 +82,43 @@ struct Station : test::CaptureStation {
             &method, &capture::CameraProgramMethod::programStarted, w.get(),
             [limitMs](qint64 pid) { QTimer::singleShot(limitMs, [pid] { ::kill(pid_t(pid), SIGKILL); }); });
         startMethod(4);
+    }
+};
+
+// The camera program as another process, started on `arguments` with the test hook: it presses
+// "Capturar e sair" once its first frame is shown and prints every message on its error output.
+struct CameraProcess {
+    QProcess process;
+    QString said;
+
+    CameraProcess(const QString& program, const QStringList& arguments) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SORVAN_TEST_CAPTURAR_E_SAIR"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(QFileInfo(program).absolutePath());
+        process.start(program, arguments);
+    }
+    ~CameraProcess() {
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(60000);
+        }
+    }
+    // Waits until the program said `text` or ended; whether it said it.
+    bool waitToSay(const QString& text) {
+        (void)QTest::qWaitFor(
+            [&] {
+                said += QString::fromUtf8(process.readAllStandardError());
+                return said.contains(text) || process.state() == QProcess::NotRunning;
+            },
+            180000);
+        said += QString::fromUtf8(process.readAllStandardError());
+        return said.contains(text);
+    }
+    bool waitToEnd() {
+        const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(180000);
+        said += QString::fromUtf8(process.readAllStandardError());
+        return ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 };
 
@@ -184,11 +254,121 @@ private slots:
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
     }
+
+    // Two captures at one moment from one program folder, in two processes: while the workstation's
+    // capture waits for its stage and piece, its picture is in the hand-back files and the camera
+    // program started meanwhile must neither replace nor file it. The camera program waits, says
+    // that another capture is in progress and stays open; run again afterwards, it files its own
+    // picture. Each filed file holds its own picture: the workstation's video frame (64 × 48) in
+    // macroscopy, the camera's test pattern (640 × 480) in reception.
+    void capturasAoMesmoTempo() {
+        Station e;
+        QVERIFY(e.copyCameraProgram());
+        e.open({QStringLiteral("000888")}); // first variant: the workstation asks stage and piece
+        QVERIFY(e.showVideo());
+        const QStringList cameraLine{QStringLiteral("000888"), QStringLiteral("TAVO"),
+                                     QStringLiteral("SORVAN")};
+        std::unique_ptr<CameraProcess> camera;
+        bool toldBusy = false;
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
+            camera = std::make_unique<CameraProcess>(e.cameraProgram(), cameraLine);
+            toldBusy = camera->waitToSay(capture::HandBackLock::busyText());
+        });
+        e.pressCapture();
+        QVERIFY2(toldBusy, qPrintable(camera->said));
+        QCOMPARE(camera->process.state(), QProcess::Running); // nothing filed: it stays open
+        QCOMPARE(e.messageTexts(), QStringList{});
+        camera.reset();
+
+        CameraProcess again(e.cameraProgram(), cameraLine);
+        QVERIFY2(again.waitToEnd(), qPrintable(again.said));
+        const QMap<QString, QImage> filed = e.filed(QStringLiteral("000888"));
+        QCOMPARE(filed.keys(),
+                 (QStringList{QStringLiteral("000888A11.jpg"), QStringLiteral("000888R1.jpg")}));
+        const QImage workstation = filed.value(QStringLiteral("000888A11.jpg"));
+        QCOMPARE(workstation.size(), QSize(64, 48));
+        const QColor frame = test::frameColour(0);
+        QVERIFY(qAbs(workstation.pixelColor(32, 24).green() - frame.green()) < 10);
+        QCOMPARE(filed.value(QStringLiteral("000888R1.jpg")).size(), QSize(640, 480));
+    }
+
+    // Another program holds the hand-back lock (through util-linux's flock, as a camera program would): the
+    // workstation's capture waits a moment, says that another capture is in progress and leaves the
+    // hand-back files and the exam alone. The lock ends with its process: the next press files.
+    void capturaEsperaOutroProcesso() {
+        Station e;
+        e.open({QStringLiteral("000888")});
+        QVERIFY(e.showVideo());
+        const capture::HandBackFolder folder(e.lab.programFolder());
+        QVERIFY(QDir().mkpath(folder.capturedFolder()));
+        QVERIFY(test::writeFile(folder.capturedJpeg(), "de outra captura"));
+        // One process, the shell that becomes the sleep, holds the lock on its open file.
+        QProcess holder;
+        holder.start(QStringLiteral("sh"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("exec 9>\"$1\" && flock --exclusive 9 && echo preso && exec sleep 600"),
+                      QStringLiteral("sh"), folder.lockFile()});
+        QVERIFY(QTest::qWaitFor(
+            [&] { return holder.canReadLine() || holder.state() == QProcess::NotRunning; }, 60000));
+        QCOMPARE(holder.readLine(), QByteArray("preso\n"));
+
+        e.pressCapture();
+        QCOMPARE(e.messageTexts(), QStringList{capture::HandBackLock::busyText()});
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
+        QFile other(folder.capturedJpeg());
+        QVERIFY(other.open(QIODevice::ReadOnly));
+        QCOMPARE(other.readAll(), QByteArray("de outra captura"));
+        other.close();
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished(60000));
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
+        e.pressCapture();
+        QCOMPARE(e.messageTexts(), QStringList{capture::HandBackLock::busyText()});
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
+    }
+
+    // Installed where the hand-back files cannot be written (here a file where "Capturadas" should
+    // be, which stops the superuser too): the workstation's capture and the camera program started by
+    // "Método 5" both go through the one per-user folder, and nothing is written beside the programs.
+    void pastaDoProgramaSemEscrita() {
+        Station e;
+        QVERIFY(e.copyCameraProgram());
+        QVERIFY(
+            test::writeFile(QDir(e.lab.programFolder()).filePath(QStringLiteral("Capturadas")), "arquivo"));
+        e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
+        QVERIFY(e.showVideo());
+        const QStringList programFiles =
+            QDir(e.lab.programFolder()).entryList(QDir::AllEntries | QDir::Hidden);
+        const size_t before = e.w->catalogue().items().size();
+        const QString perUser = capture::HandBackFolder::perUserFolder();
+
+        e.pressCapture();
+        QCOMPARE(e.messageTexts(), QStringList{});
+        QCOMPARE(capture::HandBackFolder(e.lab.programFolder()).folder(), perUser);
+        QCOMPARE(e.w->catalogue().items().size(), before + 1);
+        QCOMPARE(QImage(QDir(perUser).filePath(QStringLiteral("Capturadas/captura.jpg"))).size(),
+                 QSize(64, 48));
+
+        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
+        e.activateMethod5(180000);
+        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
+        QCOMPARE(e.texts(), QStringList{});
+        QCOMPARE(e.w->catalogue().items().size(), before + 2);
+        // The camera program's own hand-back file, beside the workstation's.
+        QCOMPARE(QImage(QDir(perUser).filePath(QStringLiteral("Capturadas/captura.bmp"))).size(),
+                 QSize(640, 480));
+        QCOMPARE(QDir(e.lab.programFolder()).entryList(QDir::AllEntries | QDir::Hidden), programFiles);
+    }
 };
 
 int main(int argc, char** argv) {
+    // A per-user store and a per-user data folder of this run only, for this process and the camera
+    // programs it starts.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     qputenv("SORVAN_TEST_CAMERA", "1");
     QApplication app(argc, argv);
     TestHandoff test;

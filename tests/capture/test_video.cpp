@@ -62,6 +62,8 @@ struct Station : test::CaptureStation {
     QString handBack() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("Capturadas/captura.jpg"));
     }
+    // What the page says of the video file.
+    QString videoStatus() const { return page().VideoLabel()->text(); }
     QString stored(int i) const {
         return QString(w->catalogue().items().at(size_t(i)).caminho).replace('\\', '/');
     }
@@ -244,17 +246,88 @@ private slots:
         const QImage filed(e.stored(0));
         QVERIFY(qAbs(filed.pixelColor(filed.width() / 2, filed.height() / 2).red() - shown.red()) < 10);
 
-        // Activated again (as after every capture): the first video is closed, one window remains.
+        // Filed, the method is activated again: the frame chosen stays, for the next capture too.
+        QCOMPARE(progressBar->value(), 200);
+        QCOMPARE(mci.shownFrame().pixelColor(10, 10), shown);
+        e.chooseMacro();
+        e.page().JvXPButton15()->click();
+        QCOMPARE(e.messageTexts(), QStringList{});
+        QCOMPARE(e.macroImages(QStringLiteral("000888")), 2);
+        const QImage second(e.stored(1));
+        QVERIFY(qAbs(second.pixelColor(second.width() / 2, second.height() / 2).red() - shown.red()) < 10);
+
+        // Activated again and again: one video window, still on the frame chosen.
         e.startMethod(capture::kVideoFileMethod);
         e.startMethod(capture::kVideoFileMethod);
         QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(1),
                                   30000);
         QVERIFY(mci.isOpen());
+        QCOMPARE(progressBar->value(), 200);
         // "Método 3" closes the video.
         e.startMethod(capture::kCaptureWindowMethod);
         QVERIFY(!mci.isOpen());
         QTRY_COMPARE_WITH_TIMEOUT(e.page().VideoArea()->findChildren<VideoFileView*>().size(), qsizetype(0),
                                   30000);
+    }
+
+    // "VIDEO.AVI" is looked up in the current folder first, then in the program folder (a program
+    // started from a desktop menu runs in the home folder), in each with the name as given first and
+    // then in any case. When there is none, the page says where it looked.
+    void videoFileLookup_data() {
+        QTest::addColumn<QString>("inCurrent");
+        QTest::addColumn<QString>("inProgram");
+        QTest::addColumn<QString>("found"); // "current/<name>", "program/<name>" or empty
+        QTest::newRow("current folder") << "VIDEO.AVI"
+                                        << ""
+                                        << "current/VIDEO.AVI";
+        QTest::newRow("current folder, other case") << "Video.avi"
+                                                    << ""
+                                                    << "current/Video.avi";
+        QTest::newRow("program folder, other case") << ""
+                                                    << "video.avi"
+                                                    << "program/video.avi";
+        QTest::newRow("program folder") << ""
+                                        << "VIDEO.AVI"
+                                        << "program/VIDEO.AVI";
+        QTest::newRow("current folder first") << "video.avi"
+                                              << "VIDEO.AVI"
+                                              << "current/video.avi";
+        QTest::newRow("none") << ""
+                              << ""
+                              << "";
+    }
+    void videoFileLookup() {
+        QFETCH(QString, inCurrent);
+        QFETCH(QString, inProgram);
+        QFETCH(QString, found);
+        QTemporaryDir current;
+        Station e(QStringLiteral("000888"), current.path());
+        const QString program = e.lab.programFolder();
+        // Told apart by their length: 250 frames in the current folder, 40 in the program folder.
+        if (!inCurrent.isEmpty())
+            QVERIFY(test::writeTestVideo(QDir(current.path()).filePath(inCurrent), 250));
+        if (!inProgram.isEmpty())
+            QVERIFY(test::writeTestVideo(QDir(program).filePath(inProgram), 40));
+        e.startMethod(capture::kVideoFileMethod);
+        capture::VideoMci& mci = e.captureStation().videoMci();
+        QSlider* progressBar = e.page().VideoTBar();
+        if (found.isEmpty()) {
+            QVERIFY(!progressBar->isEnabled());
+            QVERIFY(!mci.isOpen());
+            const QString text = e.videoStatus();
+            QVERIFY2(text.contains(QStringLiteral("VIDEO.AVI não encontrado")), qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(QDir(current.path()).absolutePath())),
+                     qPrintable(text));
+            QVERIFY2(text.contains(QDir::toNativeSeparators(QDir(program).absolutePath())), qPrintable(text));
+            return;
+        }
+        const bool inCurrentFolder = found.startsWith(QLatin1String("current/"));
+        const QString expected = QDir(inCurrentFolder ? current.path() : program)
+                                     .absoluteFilePath(found.section(QLatin1Char('/'), 1));
+        QCOMPARE(mci.path(), expected);
+        QVERIFY(progressBar->isEnabled());
+        QCOMPARE(progressBar->maximum(), inCurrentFolder ? 249 : 39);
+        QVERIFY(QTest::qWaitFor([&] { return !mci.shownFrame().isNull(); }, 30000));
     }
 
     // With the file browser shown, the picture goes to the chosen file in the format its name asks for
