@@ -2,11 +2,13 @@
 // small program in its place records its arguments), the refusals, a camera program that cannot start
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
+#include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
+#include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/station.h"
 #include "tests/support/laboratory.h"
@@ -21,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <csignal>
 
 using namespace sorvan;
@@ -184,12 +187,43 @@ private slots:
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
     }
+
+    // Method 1 holds the first camera, which the camera program opens too: the workstation lets
+    // go of it before the camera program starts, and method 1 connects again when it is used next.
+    void theCameraProgramGetsTheCamera() {
+        Station e;
+        const QString original =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
+        QVERIFY2(QFile::copy(original, e.cameraProgram()), qPrintable(original));
+        e.open({QStringLiteral("000777"), QStringLiteral("TAVO")});
+        const size_t before = e.w->catalogue().items().size();
+        e.startMethod(0);
+        capture::BoardCapturePage& board = e.w->captureStation()->boardPage();
+        board.sbCapturaConectar()->click();
+        QVERIFY(QTest::qWaitFor([&] { return board.buCapturaCapturar()->isEnabled(); }, 30000));
+        QCOMPARE(board.Capture1().device(), 0);
+
+        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
+        e.activateMethod5(60000);
+        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
+        QCOMPARE(e.texts(), QStringList{});
+        QCOMPARE(e.w->catalogue().items().size(), before + 1);
+        QVERIFY(!board.Capture1().connected());
+
+        e.startMethod(0);
+        QVERIFY(board.Capture1().connected());
+        QVERIFY(QTest::qWaitFor([&] { return board.buCapturaCapturar()->isEnabled(); }, 30000));
+        QCOMPARE(e.texts(), QStringList{});
+    }
 };
 
 int main(int argc, char** argv) {
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     qputenv("SORVAN_TEST_CAMERA", "1");
+    // The test cameras are held across the workstation and the camera program it starts.
+    QTemporaryDir cameraLocks;
+    qputenv("SORVAN_TEST_CAMERA_TRAVAS", QFile::encodeName(cameraLocks.path()));
     QApplication app(argc, argv);
     TestHandoff test;
     return QTest::qExec(&test, argc, argv);
