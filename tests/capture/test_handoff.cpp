@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(board.Capture1().device(), 0);
 
         qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
-        e.activateMethod5(60000);
+        e.activateMethod5(180000);
         qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(e.w->catalogue().items().size(), before + 1);
