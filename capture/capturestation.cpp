@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace sorvan::capture {
 
@@ -27,6 +28,31 @@ void fill(QWidget* page, QWidget* content) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(content);
 }
+
+// A method that opens a camera of the machine. A station usually has one webcam, and a V4L2 device
+// streams to one holder: before the method opens it, the other methods of this window let theirs go.
+class CameraHoldingMethod final : public CaptureMethod {
+public:
+    CameraHoldingMethod(std::unique_ptr<CaptureMethod> method, std::function<void()> releaseOthers)
+        : m_method(std::move(method)), m_releaseOthers(std::move(releaseOthers)) {}
+
+    QWidget* page() const override { return m_method->page(); }
+    bool activate() override {
+        m_releaseOthers();
+        return m_method->activate();
+    }
+    bool captureForExam(const HandBackFolder& handBack) override {
+        return m_method->captureForExam(handBack);
+    }
+    bool captureToFile(const HandBackFolder& handBack, const QString& file) override {
+        return m_method->captureToFile(handBack, file);
+    }
+    bool canCapture() const override { return m_method->canCapture(); }
+
+private:
+    std::unique_ptr<CaptureMethod> m_method;
+    std::function<void()> m_releaseOthers;
+};
 
 } // namespace
 
@@ -43,15 +69,18 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
     m_mciPage = new MciCapturePage(*m_controller, *m_sequential);
     fill(pages.tsCapMCI, m_mciPage);
 
-    auto board = std::make_unique<BoardMethod>(*m_boardPage, host);
-    m_controller->setMethod(kBoardMethod, board.get());
-    m_methods.push_back(std::move(board));
+    // Method 1 and method 3 have a camera source each; the one that is used holds the camera.
+    m_methods.push_back(std::make_unique<CameraHoldingMethod>(
+        std::make_unique<BoardMethod>(*m_boardPage, host), [this] { m_videoCap->DisconnectCapture(); }));
+    m_controller->setMethod(kBoardMethod, m_methods.back().get());
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
     m_videoMci = std::make_unique<VideoMci>(programFolder);
     m_methods.push_back(std::make_unique<VideoFileMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
-    m_methods.push_back(std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
+    m_methods.push_back(std::make_unique<CameraHoldingMethod>(
+        std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap),
+        [this] { m_boardPage->releaseDevice(); }));
     m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
     m_twainPage = new ScannerPage(host, dialogs, programFolder);
     fill(pages.tsTwain, m_twainPage);
@@ -60,6 +89,12 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
     m_methods.push_back(std::move(scanner));
     auto program = std::make_unique<CameraProgramMethod>(host, dialogs, programFolder);
     m_cameraProgram = program.get();
+    // The camera program opens the camera itself: the window lets go of it first. Afterwards the
+    // method that had it connects it again when it is used (method 3 connects at every activation).
+    program->setBeforeStart([this] {
+        m_boardPage->releaseDevice();
+        m_videoCap->DisconnectCapture();
+    });
     m_controller->setMethod(kCameraProgramMethod, program.get());
     m_methods.push_back(std::move(program));
 }

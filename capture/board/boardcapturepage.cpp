@@ -101,7 +101,9 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
 
     connect(m_captureButton, &QPushButton::clicked, &m_controller,
             &CaptureController::buCapturaCapturarClick);
-    connect(m_connectButton, &QToolButton::clicked, this, &BoardCapturePage::sbCapturaConectarClick);
+    // toggled, not clicked: a screen reader's or switch's toggle action toggles it without a click.
+    // The handler sets the button's state itself, without a signal.
+    connect(m_connectButton, &QToolButton::toggled, this, &BoardCapturePage::sbCapturaConectarClick);
     connect(m_optionsButton, &QPushButton::clicked, this, &BoardCapturePage::JvXPButton13Click);
     connect(m_capture1, &CaptureControl::videoResized, m_capture1,
             [this](const QSize& size) { m_capture1->resize(size); });
@@ -134,11 +136,9 @@ Tfmconfig& BoardCapturePage::ensureConfig(bool warnWithoutDevice) {
 }
 
 void BoardCapturePage::JvXPButton13Click() {
-    const bool firstTime = !m_config;
+    // The lists are filled once, when the dialog is made: filled again they would select the
+    // device's values, and closing would store those over the remembered choices.
     Tfmconfig& config = ensureConfig(true);
-    // The lists follow the device connected now (it may have changed since the dialog was made).
-    if (!firstTime && m_capture1->connected())
-        config.fillResources();
     m_dialogs.exec(config);
     config.FormClose();
 }
@@ -161,12 +161,21 @@ void BoardCapturePage::sbCapturaConectarClick() {
         return;
     }
     m_connecting = true;
+    m_resumeOnUse = false;
     m_animate->show();
+    const bool creating = !m_config;
     Tfmconfig& config = ensureConfig(false);
+    // The dialog's creation tried the device and told why it failed: once is enough.
+    if (creating && config.connectFailed()) {
+        m_connecting = false;
+        return;
+    }
     if (!m_capture1->connected()) {
         const int chosen = std::max(0, config.Combo1()->currentIndex());
         try {
             m_capture1->connectDevice(chosen);
+            // The choices below are applied to a device that runs; a busy one is told once, here.
+            m_capture1->waitForConnection();
         } catch (const Error& e) {
             m_connecting = false;
             m_dialogs.error(
@@ -192,6 +201,22 @@ void BoardCapturePage::sbCapturaConectarClick() {
     }
 }
 
+void BoardCapturePage::releaseDevice() {
+    if (!m_capture1->connected())
+        return;
+    m_resumeOnUse = true;
+    m_connecting = false;
+    m_capture1->disconnectDevice();
+}
+
+void BoardCapturePage::resumeDevice() {
+    if (!m_resumeOnUse)
+        return;
+    m_resumeOnUse = false;
+    if (!m_capture1->connected())
+        sbCapturaConectarClick();
+}
+
 void BoardCapturePage::updateState() {
     const bool connected = m_capture1->connected();
     if (!connected || m_capture1->hasPicture())
@@ -215,8 +240,9 @@ void BoardCapturePage::Capture1DeviceStatus(int code, const QString& text) {
 
 void BoardCapturePage::Capture1DeviceError(int, const QString& text) {
     m_status->setText(text);
-    // A device that fails while connecting is a failed connection; later it is only a state.
-    if (m_connecting) {
+    // A device that fails while connecting is a failed connection; later it is only a state. Who
+    // waits for the connection tells the failure itself.
+    if (m_connecting && !m_capture1->waitingForConnection()) {
         m_connecting = false;
         updateState();
         m_dialogs.error(
@@ -242,6 +268,7 @@ QWidget* BoardMethod::page() const {
 
 bool BoardMethod::activate() {
     m_host.showPage(page());
+    m_page.resumeDevice();
     return true;
 }
 

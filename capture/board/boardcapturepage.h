@@ -33,7 +33,8 @@ class Tfmconfig;
 //
 // "Capturar" is usable only while a device is connected and shows a picture, and not while a capture
 // is being filed. The device stays connected when another page is shown; it is released by
-// "Conectar" and when the page is destroyed (the program ends).
+// "Conectar", when the page is destroyed (the program ends), and while another holder needs it
+// (releaseDevice()); the method connects it again when it is used next.
 class BoardCapturePage : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +53,11 @@ public:
     void JvXPButton13Click();
     // tsCapturaShow: the stored sequential count and the capture button's caption.
     void tsCapturaShow();
+    // Another holder is about to open the camera (the camera program, another method of this
+    // window): a connected device is let go, to be connected again by resumeDevice().
+    void releaseDevice();
+    // Connects again, as "Conectar" does, the device releaseDevice() let go; nothing otherwise.
+    void resumeDevice();
 
     QPushButton* buCapturaCapturar() const { return m_captureButton; }
     QToolButton* sbCapturaConectar() const { return m_connectButton; }
@@ -81,8 +87,9 @@ private:
     QLabel* m_status = nullptr;
     // Owned by this page; parented to the window so that it is a dialog of the window.
     QPointer<Tfmconfig> m_config;
-    bool m_connecting = false; // between "Conectar" and the first picture
-    QString m_notice;          // a note kept beside the status until the next connection
+    bool m_connecting = false;  // between "Conectar" and the first picture
+    bool m_resumeOnUse = false; // released for another holder while connected
+    QString m_notice;           // a note kept beside the status until the next connection
 };
 
 // "Método 1": the capture board of tsCaptura. The frame shown goes to the hand-back file as JPEG,

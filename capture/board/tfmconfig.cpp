@@ -120,15 +120,17 @@ void Tfmconfig::FormCreate(bool warnWithoutDevice) {
         m_videoConfig->setEnabled(false);
         return;
     }
-    if (!m_control.connected()) {
-        try {
+    try {
+        if (!m_control.connected())
             m_control.connectDevice(m_combo1->currentIndex());
-        } catch (const Error& e) {
-            m_dialogs.error(
-                this,
-                withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
-            return;
-        }
+        // A device says only after a moment that it is busy or failing: its lists are read once it
+        // runs, and a failure is told once, with its reason, instead of one box per list.
+        m_control.waitForConnection();
+    } catch (const Error& e) {
+        m_connectFailed = true;
+        m_dialogs.error(
+            this, withMessage(QStringLiteral("Não foi possível conectar a um dispositivo de captura."), e));
+        return;
     }
     fillResources();
     selectStored();

@@ -26,8 +26,11 @@ public:
               QWidget* parent = nullptr);
 
     // Fills the lists and connects the chosen device. `warnWithoutDevice`: say here that there is
-    // no device (the connect button says it itself, once).
+    // no device (the connect button says it itself, once). When the device cannot be connected the
+    // reason is told and the lists stay unfilled.
     void FormCreate(bool warnWithoutDevice);
+    // The creation could not connect the device (and said so).
+    bool connectFailed() const { return m_connectFailed; }
     // Fills the resolution, colour and input lists from the connected device, selecting the device's
     // current values.
     void fillResources();
@@ -69,6 +72,7 @@ private:
     QLabel* m_inputLabel = nullptr;
     QComboBox* m_channel = nullptr;
     QPushButton* m_videoConfig = nullptr;
+    bool m_connectFailed = false;
 };
 
 } // namespace sorvan::capture

@@ -78,6 +78,8 @@ bool CameraProgramMethod::activate() {
         if (process.state() == QProcess::NotRunning)
             waitDialog.finish();
     });
+    if (m_beforeStart)
+        m_beforeStart();
     process.start();
     // start() processes no events: the end of the program can only be seen in the wait below.
     if (process.state() != QProcess::NotRunning) {

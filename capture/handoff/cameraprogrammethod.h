@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace sorvan {
 class Dialogs;
@@ -27,6 +28,9 @@ public:
     // argument of its own, exactly as given (no shell, no quoting).
     static QStringList arguments(const QString& examNumber, bool usesVelmo);
     QString programPath() const;
+    // Runs just before the camera program starts: the window lets go of the camera it holds, which
+    // the camera program is going to open.
+    void setBeforeStart(std::function<void()> beforeStart) { m_beforeStart = std::move(beforeStart); }
 
     QWidget* page() const override { return nullptr; }
     bool activate() override;
@@ -52,6 +56,7 @@ private:
     CaptureHost& m_host;
     Dialogs& m_dialogs;
     QString m_programFolder;
+    std::function<void()> m_beforeStart;
 };
 
 } // namespace sorvan::capture

@@ -55,11 +55,17 @@ public:
 
     // Starts `device` at `resolution`; an invalid size leaves the device at its own default. Any
     // device open before is closed first. Frames then arrive through frameArrived(); a device that
-    // cannot be started reports through failed().
+    // cannot be started reports through failed(). A device is held by one opening at a time, as a
+    // V4L2 driver streams to one file handle: while another source (of this program or another) holds
+    // it, isOpen() stays false and failed() follows with Failure::Busy.
     virtual void open(int device, const QSize& resolution) = 0;
     // Stops the frames and releases the device. Nothing arrives after it returns.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;
+    // Open, but the device has not yet shown that it runs: a real device takes a moment to start,
+    // and a failing one fails only then. The first frame or failed() ends it. A device that runs as
+    // soon as it is opened is never starting.
+    virtual bool isStarting() const { return false; }
 
     // The capture board's choices. A back end offers what its devices have; the defaults describe a
     // device without them, and changing what is not there throws sorvan::Error with the reason.

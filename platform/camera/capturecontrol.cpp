@@ -4,11 +4,14 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryFile>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -61,6 +64,7 @@ void CaptureControl::connectDevice(int index) {
 
 void CaptureControl::restart() {
     m_frame = QImage();
+    m_failure.clear();
     emit deviceStatus(kStatusConnecting, QStringLiteral("Conectando a %1...").arg(deviceName(m_device)));
     m_source->openFormat(m_device, m_resolution, m_pixelFormat);
     // Some devices forget their input when they are opened again; the choice is kept.
@@ -72,6 +76,31 @@ void CaptureControl::restart() {
     }
     update();
     emit stateChanged();
+}
+
+void CaptureControl::waitForConnection(int timeoutMs) {
+    const auto settled = [this] {
+        return !m_failure.isEmpty() || (connected() && (!m_frame.isNull() || !m_source->isStarting()));
+    };
+    if (!settled()) {
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        const auto check = [&] {
+            if (settled())
+                loop.quit();
+        };
+        connect(this, &CaptureControl::stateChanged, &loop, check);
+        m_waiting = true;
+        const auto done = qScopeGuard([this] { m_waiting = false; });
+        limit.start(timeoutMs);
+        loop.exec();
+    }
+    if (!m_failure.isEmpty())
+        throw Error(m_failure);
+    if (!connected())
+        throw Error(QStringLiteral("O dispositivo não respondeu."));
 }
 
 void CaptureControl::disconnectDevice() {
@@ -108,6 +137,7 @@ void CaptureControl::onFailed(CameraSource::Failure failure, const QString& deta
                        : QStringLiteral("O dispositivo não pôde ser usado.");
     if (!detail.isEmpty())
         text += QLatin1Char(' ') + detail;
+    m_failure = text;
     emit deviceError(failure == CameraSource::Failure::Busy ? kErrorBusy : kErrorFailed, text);
     emit stateChanged();
 }

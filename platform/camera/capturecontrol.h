@@ -47,6 +47,15 @@ public:
     bool hasPicture() const { return connected() && !m_frame.isNull(); }
     void connectDevice(int index);
     void disconnectDevice();
+    // How long waitForConnection() waits at most for a device to start.
+    static constexpr int kConnectWaitMs = 10000;
+    // Waits, with events flowing, until the device of the last connectDevice() runs (it shows a
+    // picture, or is open and not starting) or has failed, at most `timeoutMs`. Throws
+    // sorvan::Error with the reason when it failed, or when it is not open and said nothing in time;
+    // a device still starting when the time is up is left to go on.
+    void waitForConnection(int timeoutMs = kConnectWaitMs);
+    // Inside waitForConnection(): the one who waits reports a failure, not the error event's receiver.
+    bool waitingForConnection() const { return m_waiting; }
 
     QString frameFile() const { return m_frameFile; }
     void setFrameFile(const QString& path) { m_frameFile = path; }
@@ -108,6 +117,8 @@ private:
     int m_input = -1;      // chosen; -1 = the device's own
     QString m_frameFile;
     QImage m_frame;
+    QString m_failure; // the error text of the last connection's failure, empty while none
+    bool m_waiting = false;
 };
 
 } // namespace sorvan

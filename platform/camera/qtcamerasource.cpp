@@ -39,6 +39,24 @@ QCameraFormat bestFormat(const QCameraDevice& device, const QSize& resolution,
     return best;
 }
 
+// The size a device is opened at when nothing is asked for: the largest it offers up to full HD
+// (larger sizes of webcams come at a few frames per second), else the smallest. It is set
+// explicitly, so that the mode in use is known when a frame rate is asked for.
+QSize defaultResolution(const QCameraDevice& device) {
+    QSize chosen;
+    for (const QCameraFormat& f : device.videoFormats()) {
+        const QSize size = f.resolution();
+        const qint64 area = qint64(size.width()) * size.height();
+        const qint64 chosenArea = qint64(chosen.width()) * chosen.height();
+        const bool fits = area <= qint64(1920) * 1080;
+        const bool chosenFits = chosen.isValid() && chosenArea <= qint64(1920) * 1080;
+        if (!chosen.isValid() || (fits && (!chosenFits || area > chosenArea)) ||
+            (!fits && !chosenFits && area < chosenArea))
+            chosen = size;
+    }
+    return chosen;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
@@ -196,26 +214,46 @@ QList<int> QtCameraSource::frameRates(int device) const {
     return rates;
 }
 
+int chooseFrameRateMode(const QList<CameraMode>& modes, int current, int fps) {
+    if (current < 0 || current >= modes.size())
+        return -1;
+    const auto covers = [fps](const CameraMode& m) {
+        return m.maxFrameRate > 0 && m.minFrameRate <= fps + 0.01f && fps - 0.01f <= m.maxFrameRate;
+    };
+    const CameraMode& now = modes[current];
+    if (covers(now))
+        return current;
+    int chosen = -1;
+    for (int i = 0; i < modes.size(); ++i) {
+        const CameraMode& m = modes[i];
+        if (m.resolution != now.resolution || m.pixelFormat != now.pixelFormat || !covers(m))
+            continue;
+        if (chosen < 0 ||
+            m.maxFrameRate - m.minFrameRate < modes[chosen].maxFrameRate - modes[chosen].minFrameRate)
+            chosen = i;
+    }
+    return chosen;
+}
+
 bool QtCameraSource::requestFrameRate(int fps) {
     if (!m_camera)
         return false;
-    const QCameraDevice device = m_camera->cameraDevice();
-    const QCameraFormat current = m_camera->cameraFormat();
+    const QList<QCameraFormat> formats = m_camera->cameraDevice().videoFormats();
+    QList<CameraMode> modes;
     bool anyRate = false;
-    QCameraFormat chosen;
-    for (const QCameraFormat& f : device.videoFormats()) {
+    for (const QCameraFormat& f : formats) {
         anyRate = anyRate || f.maxFrameRate() > 0;
-        const bool sameKind = current.isNull() || (f.resolution() == current.resolution() &&
-                                                   f.pixelFormat() == current.pixelFormat());
-        if (sameKind && coversRate(f, fps) && (chosen.isNull() || f.maxFrameRate() < chosen.maxFrameRate()))
-            chosen = f;
+        modes.append({f.resolution(), QVideoFrameFormat::pixelFormatToString(f.pixelFormat()),
+                      f.minFrameRate(), f.maxFrameRate()});
     }
     if (!anyRate)
         return true; // the device does not say: it keeps its own rate
-    if (chosen.isNull())
+    const int current = int(formats.indexOf(m_camera->cameraFormat()));
+    const int chosen = chooseFrameRateMode(modes, current, fps);
+    if (chosen < 0)
         return false;
-    if (!(chosen == current))
-        m_camera->setCameraFormat(chosen);
+    if (chosen != current)
+        m_camera->setCameraFormat(formats[chosen]);
     return true;
 }
 
@@ -249,6 +287,8 @@ void QtCameraSource::openFormat(int device, const QSize& resolution, const QStri
                 size = f.resolution();
                 break;
             }
+    if (!size.isValid())
+        size = defaultResolution(chosen);
     if (size.isValid()) {
         QCameraFormat format = bestFormat(chosen, size, pixelFormat);
         if (format.isNull())
@@ -278,6 +318,7 @@ void QtCameraSource::failLater(Failure failure) {
 void QtCameraSource::onFrame(const QVideoFrame& frame) {
     if (!m_camera || !frame.isValid())
         return;
+    m_running = true; // before the frame is handed on: whoever waits for it sees it running
     const QImage image = frame.toImage();
     if (!image.isNull())
         emit frameArrived(
@@ -294,6 +335,7 @@ void QtCameraSource::onCameraError(const QString& detail) {
 
 void QtCameraSource::close() {
     ++m_generation;
+    m_running = false;
     if (m_sink)
         m_sink->disconnect(this);
     if (m_camera) {
@@ -339,6 +381,10 @@ void QtCameraSource::setControl(quint32 id, int value) {
 
 bool QtCameraSource::isOpen() const {
     return m_camera != nullptr;
+}
+
+bool QtCameraSource::isStarting() const {
+    return m_camera && !m_running;
 }
 
 } // namespace sorvan

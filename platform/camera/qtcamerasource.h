@@ -27,6 +27,8 @@ public:
     void open(int device, const QSize& resolution) override;
     void close() override;
     bool isOpen() const override;
+    // Until the camera has delivered its first frame.
+    bool isStarting() const override;
 
     // Pixel formats by Qt's names of them; inputs and controls through V4L2 (see V4l2Device).
     QStringList pixelFormats(int device) const override;
@@ -53,8 +55,24 @@ private:
     std::unique_ptr<QCamera> m_camera;
     std::unique_ptr<V4l2Device> m_v4l2;
     QByteArray m_openId;
-    int m_generation = 0; // a failure queued for an earlier opening is dropped
+    int m_generation = 0;   // a failure queued for an earlier opening is dropped
+    bool m_running = false; // the open camera has delivered a frame
 };
+
+// One way a device delivers: a resolution in a pixel format, over a range of frame rates (0 when
+// the device does not say).
+struct CameraMode {
+    QSize resolution;
+    QString pixelFormat;
+    float minFrameRate = 0;
+    float maxFrameRate = 0;
+};
+
+// The mode of `modes` that delivers `fps` frames per second in the resolution and pixel format of
+// modes[current], the mode in use: a frame rate is asked for without changing the picture. The
+// current mode when its range covers `fps`, else the one of the same kind with the narrowest range
+// that does; -1 when none does (or `current` is not an index of `modes`).
+int chooseFrameRateMode(const QList<CameraMode>& modes, int current, int fps);
 
 // Puts device ids in their natural order ("/dev/video2" before "/dev/video10"), the order in which
 // the camera view numbers the machine's cameras.

@@ -2,13 +2,26 @@
 
 #include "platform/error.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QSet>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace sorvan {
 
 namespace {
+
+// The devices held by the test-pattern sources of this program, by index.
+QSet<int>& heldHere() {
+    static QSet<int> held;
+    return held;
+}
 
 QList<CameraControl> defaultControls() {
     return {
@@ -23,6 +36,37 @@ TestPatternCameraSource::TestPatternCameraSource(QObject* parent)
     : CameraSource(parent), m_controls(defaultControls()) {
     m_timer.setInterval(1000 / kFramesPerSecond);
     connect(&m_timer, &QTimer::timeout, this, &TestPatternCameraSource::deliver);
+}
+
+TestPatternCameraSource::~TestPatternCameraSource() {
+    close();
+}
+
+bool TestPatternCameraSource::hold(int device) {
+    if (heldHere().contains(device))
+        return false;
+    const QString folder = qEnvironmentVariable("SORVAN_TEST_CAMERA_LOCKS");
+    if (!folder.isEmpty()) {
+        const QByteArray path =
+            QFile::encodeName(QDir(folder).filePath(QStringLiteral("camera%1.trava").arg(device)));
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        m_lockFile = fd;
+    }
+    heldHere().insert(device);
+    return true;
+}
+
+void TestPatternCameraSource::failLater(Failure failure, const QString& detail) {
+    QTimer::singleShot(0, this, [this, failure, detail, generation = m_generation] {
+        if (generation == m_generation)
+            emit failed(failure, detail);
+    });
 }
 
 QList<CameraDeviceInfo> TestPatternCameraSource::devices() const {
@@ -49,10 +93,11 @@ void TestPatternCameraSource::open(int device, const QSize& resolution) {
 void TestPatternCameraSource::openFormat(int device, const QSize& resolution, const QString& pixelFormat) {
     close();
     if (device < 0 || device >= devices().size()) {
-        QTimer::singleShot(0, this, [this] {
-            if (!isOpen())
-                emit failed(Failure::Other, QString());
-        });
+        failLater(Failure::Other, QString());
+        return;
+    }
+    if (!hold(device)) {
+        failLater(Failure::Busy, QStringLiteral("Dispositivo ou recurso ocupado."));
         return;
     }
     // A size the device does not offer leaves it at its default, as a real camera does.
@@ -68,7 +113,13 @@ void TestPatternCameraSource::openFormat(int device, const QSize& resolution, co
 }
 
 void TestPatternCameraSource::close() {
+    ++m_generation;
     m_timer.stop();
+    if (m_device >= 0)
+        heldHere().remove(m_device);
+    if (m_lockFile >= 0)
+        ::close(m_lockFile); // lets the lock go
+    m_lockFile = -1;
     m_device = -1;
 }
 

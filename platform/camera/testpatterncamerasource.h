@@ -17,6 +17,12 @@ namespace sorvan {
 // frames per second; the environment variable SORVAN_TEST_CAMERA_RECUSA lists devices (by index,
 // separated by commas, e.g. "0" or "0,1") that refuse every requested frame rate, as a capture
 // driver that does not accept the capture parameters.
+//
+// Like a V4L2 device, each streams to one holder at a time: a second opening of a device that is held
+// fails as busy. Within one program that always holds; across programs (the workstation and the
+// camera program it starts) when the environment variable SORVAN_TEST_CAMERA_LOCKS names a folder,
+// where each held device keeps an exclusive lock on a file of its own. The system lets the lock go
+// when the holder ends, however it ends.
 class TestPatternCameraSource final : public CameraSource {
     Q_OBJECT
 public:
@@ -24,6 +30,7 @@ public:
     static QSize defaultResolution() { return {640, 480}; }
 
     explicit TestPatternCameraSource(QObject* parent = nullptr);
+    ~TestPatternCameraSource() override;
 
     QList<CameraDeviceInfo> devices() const override;
     QList<QSize> resolutions(int device) const override;
@@ -47,6 +54,9 @@ public:
 
 private:
     void deliver();
+    // Takes device `device` for this source; false when another holder has it.
+    bool hold(int device);
+    void failLater(Failure failure, const QString& detail);
 
     QTimer m_timer;
     int m_device = -1;
@@ -56,6 +66,8 @@ private:
     QList<CameraControl> m_controls;
     int m_counter = 0;
     int m_fps = kFramesPerSecond;
+    int m_lockFile = -1;  // the lock held in SORVAN_TEST_CAMERA_LOCKS, -1 for none
+    int m_generation = 0; // a failure queued for an earlier opening is dropped
 };
 
 } // namespace sorvan

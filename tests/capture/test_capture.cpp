@@ -4,6 +4,7 @@
 #include "capture/capturecontroller.h"
 #include "capture/capturestation.h"
 #include "capture/sequentialcapture.h"
+#include "capture/video/videocap.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/camera/capturecontrol.h"
@@ -190,6 +191,36 @@ private slots:
         QCOMPARE(e.texts(), QStringList{capture::CaptureController::notCapturedText()});
         QVERIFY(!QFile::exists(handBack));
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
+    }
+
+    // Method 1 and method 3 each have a camera source, and a camera streams to one holder: the
+    // method being activated gets the first camera, the other lets it go and connects again when
+    // it is used next.
+    void oneCameraTwoMethods() {
+        Station e(QStringLiteral("000888"));
+        capture::VideoCap& cap = e.captureStation().videoCap();
+        QVERIFY(e.connectMethod1());
+        QCOMPARE(e.page().Capture1().device(), 0);
+
+        e.startMethod(2);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
+        QVERIFY(!e.page().Capture1().connected());
+        QCOMPARE(cap.connectedDriver(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return cap.hasPicture(); }, 30000));
+
+        e.startMethod(0);
+        QCOMPARE(e.currentPage(), QStringLiteral("tsCaptura"));
+        QCOMPARE(cap.connectedDriver(), -1);
+        QVERIFY(e.page().Capture1().connected());
+        QCOMPARE(e.page().Capture1().device(), 0);
+        QVERIFY(QTest::qWaitFor([&] { return e.page().buCapturaCapturar()->isEnabled(); }, 30000));
+        QCOMPARE(e.texts(), QStringList{});
+
+        // A method 1 the user disconnected stays disconnected.
+        e.page().sbCapturaConectar()->click();
+        e.startMethod(2);
+        e.startMethod(0);
+        QVERIFY(!e.page().Capture1().connected());
     }
 
     void folderCapture_data() {

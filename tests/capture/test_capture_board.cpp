@@ -10,6 +10,7 @@
 #include "platform/error.h"
 #include "tests/capture/fakeboard.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -156,6 +157,102 @@ private slots:
         QVERIFY(b.page->LblStatus()->text().contains(QStringLiteral("desconectada")));
     }
 
+    // A real device answers its opening late; a busy or failing one fails only then. The dialog's
+    // creation and the connect button wait for the answer: a failure is one box with its reason,
+    // and the lists stay unfilled; a device that starts late is listed as any other.
+    void lateAnswerOfTheDevice_data() {
+        QTest::addColumn<bool>("throughConnect");
+        QTest::addColumn<QString>("lateFailure"); // what the fake board fails with, late
+        QTest::addColumn<bool>("heldElsewhere");  // another holder has the device
+        QTest::addColumn<QString>("reason");      // empty: the device starts
+        const QString failed = QStringLiteral("O dispositivo não pôde ser usado. sem sinal");
+        const QString busy =
+            QStringLiteral("O dispositivo está em uso por outro programa. Dispositivo ou recurso ocupado");
+        QTest::newRow("Opções, fails late") << false << "sem sinal" << false << failed;
+        QTest::newRow("Opções, busy") << false << QString() << true << busy;
+        QTest::newRow("Opções, starts late") << false << QString() << false << QString();
+        QTest::newRow("Conectar, fails late") << true << "sem sinal" << false << failed;
+        QTest::newRow("Conectar, busy") << true << QString() << true << busy;
+        QTest::newRow("Conectar, starts late") << true << QString() << false << QString();
+    }
+    void lateAnswerOfTheDevice() {
+        QFETCH(bool, throughConnect);
+        QFETCH(QString, lateFailure);
+        QFETCH(bool, heldElsewhere);
+        QFETCH(QString, reason);
+        test::FakeBoard other;
+        if (heldElsewhere)
+            other.open(0, QSize());
+        BoardBench b;
+        b.board->startsLate = true;
+        b.board->lateFailure = lateFailure;
+        if (throughConnect)
+            b.connectButton()->click();
+        else
+            b.page->JvXPButton13Click();
+
+        const bool starts = reason.isEmpty();
+        QStringList expected;
+        if (!starts)
+            expected.append("Não foi possível conectar a um dispositivo de captura.\rMensagem: " + reason);
+        if (!throughConnect)
+            expected.append("fmconfig");
+        QCOMPARE(b.texts(), expected);
+        Tfmconfig* config = b.page->fmconfig();
+        QVERIFY(config);
+        QCOMPARE(b.page->Capture1().connected(), starts);
+        QCOMPARE(b.connectButton()->isChecked(), starts);
+        QCOMPARE(config->ResolutionCombo()->count(), starts ? 2 : 0);
+        QCOMPARE(config->ColorFormatCombo()->count(), starts ? 2 : 0);
+        QCOMPARE(config->VideoInput()->count(), starts ? 2 : 0);
+        if (starts)
+            QCOMPARE(config->ResolutionCombo()->currentIndex(), 0); // the size of the frame shown
+        // One attempt per press, and nothing more is said afterwards.
+        QCOMPARE(b.board->openings.size(), 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(b.texts(), expected);
+    }
+
+    // A second "Opções" shows the lists as they were left: the remembered choices are not
+    // replaced by the device's values when it closes.
+    void secondOptionsKeepsTheStoredChoices() {
+        BoardBench b(2, "[Captura]\nDispositivo=0\nResolucao=1\nEntrada=1\nCor=1\n");
+        b.page->JvXPButton13Click(); // connects the device, at its own values, without applying them
+        b.board->show(test::flatFrame(Qt::green, QSize(800, 600)));
+        QCOMPARE(b.page->Capture1().currentResolution(), 0);
+        QCOMPARE(b.page->Capture1().currentInput(), 0);
+        b.page->JvXPButton13Click();
+        Tfmconfig* config = b.page->fmconfig();
+        QCOMPARE(config->ResolutionCombo()->currentIndex(), 1);
+        QCOMPARE(config->ColorFormatCombo()->currentIndex(), 1);
+        QCOMPARE(config->VideoInput()->currentIndex(), 1);
+        const data::VelmoSettings s = b.settings();
+        QCOMPARE(s.resolucao(), 1);
+        QCOMPARE(s.cor(), 1);
+        QCOMPARE(s.entrada(), 1);
+    }
+
+    // "Conectar" does the same when a screen reader or a switch toggles it through its accessible
+    // action, which toggles the button without a click.
+    void connectThroughTheAccessibleAction() {
+        BoardBench b;
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(b.connectButton());
+        QVERIFY(button && button->actionInterface());
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        QVERIFY(button->actionInterface()->actionNames().contains(toggle));
+        button->actionInterface()->doAction(toggle);
+        QVERIFY(b.page->Capture1().connected());
+        QVERIFY(b.connectButton()->isChecked());
+        QCOMPARE(b.board->openings, QStringList{"0 -1x-1 -"});
+        button->actionInterface()->doAction(toggle);
+        QVERIFY(!b.page->Capture1().connected());
+        QVERIFY(!b.connectButton()->isChecked());
+        // A mouse click still connects once.
+        b.connectButton()->click();
+        QCOMPARE(b.board->openings.size(), 2);
+        QVERIFY(b.page->Capture1().connected());
+    }
+
     void optionsListsAndStoresTheChoices() {
         BoardBench b;
         QList<QStringList> lists;
@@ -204,6 +301,7 @@ private slots:
 
     void listWithoutSelectionStoresMinusOne() {
         BoardBench b;
+        b.board->startsLate = true; // its first frame, 800 x 600, comes while the dialog is made
         b.connectButton()->click();
         b.board->show(test::flatFrame(Qt::green, QSize(800, 600)));
         b.dialogs.answerDialog([](QDialog& d) -> int {
@@ -215,7 +313,8 @@ private slots:
         QCOMPARE(b.settings().resolucao(), 0);
 
         // Stored -1 leaves the list without selection when the dialog is made again, and the
-        // connection keeps the device's own format.
+        // connection keeps the device's own format. (The first run has ended: its device is free.)
+        b.page->Capture1().disconnectDevice();
         BoardBench next;
         QFile::remove(next.dir.filePath("Velmo.ini"));
         QVERIFY(QFile::copy(b.dir.filePath("Velmo.ini"), next.dir.filePath("Velmo.ini")));

@@ -2,6 +2,7 @@
 // small program in its place records its arguments), the refusals, a camera program that cannot start
 // or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
 // processes on one database file.
+#include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
 #include "capture/handbackfolder.h"
 #include "capture/handoff/cameraprogrammethod.h"
@@ -10,6 +11,7 @@
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
+#include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/avifixture.h"
 #include "tests/capture/station.h"
@@ -28,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <csignal>
 
 using namespace sorvan;
@@ -360,6 +363,32 @@ private slots:
                  QSize(640, 480));
         QCOMPARE(QDir(e.lab.programFolder()).entryList(QDir::AllEntries | QDir::Hidden), programFiles);
     }
+
+    // Method 1 holds the first camera, which the camera program opens too: the workstation lets
+    // go of it before the camera program starts, and method 1 connects again when it is used next.
+    void theCameraProgramGetsTheCamera() {
+        Station e;
+        QVERIFY(e.copyCameraProgram());
+        e.open({QStringLiteral("000777"), QStringLiteral("TAVO")});
+        const size_t before = e.w->catalogue().items().size();
+        e.startMethod(0);
+        capture::BoardCapturePage& board = e.w->captureStation()->boardPage();
+        board.sbCapturaConectar()->click();
+        QVERIFY(QTest::qWaitFor([&] { return board.buCapturaCapturar()->isEnabled(); }, 30000));
+        QCOMPARE(board.Capture1().device(), 0);
+
+        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
+        e.activateMethod5(180000);
+        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
+        QCOMPARE(e.texts(), QStringList{});
+        QCOMPARE(e.w->catalogue().items().size(), before + 1);
+        QVERIFY(!board.Capture1().connected());
+
+        e.startMethod(0);
+        QVERIFY(board.Capture1().connected());
+        QVERIFY(QTest::qWaitFor([&] { return board.buCapturaCapturar()->isEnabled(); }, 30000));
+        QCOMPARE(e.texts(), QStringList{});
+    }
 };
 
 int main(int argc, char** argv) {
@@ -370,6 +399,9 @@ int main(int argc, char** argv) {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     qputenv("SORVAN_TEST_CAMERA", "1");
+    // The test cameras are held across the workstation and the camera program it starts.
+    QTemporaryDir cameraLocks;
+    qputenv("SORVAN_TEST_CAMERA_LOCKS", QFile::encodeName(cameraLocks.path()));
     QApplication app(argc, argv);
     TestHandoff test;
     return QTest::qExec(&test, argc, argv);

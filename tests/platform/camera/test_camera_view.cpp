@@ -216,6 +216,56 @@ private slots:
         QVERIFY(!source.isOpen());
     }
 
+    // A device streams to one holder, as a V4L2 driver does: a second opening of a test camera, by
+    // another source of the program, stays closed and reports it busy; the other camera opens, and
+    // the first opens again once it is let go.
+    void testCameraHasOneHolder() {
+        TestPatternCameraSource holder;
+        TestPatternCameraSource second;
+        holder.open(0, QSize());
+        QSignalSpy failures(&second, &CameraSource::failed);
+        second.open(0, QSize());
+        QVERIFY(!second.isOpen());
+        QVERIFY(failures.wait());
+        QCOMPARE(failures.first().first().value<CameraSource::Failure>(), CameraSource::Failure::Busy);
+        second.open(1, QSize());
+        QVERIFY(second.isOpen());
+        holder.close();
+        second.open(0, QSize());
+        QVERIFY(second.isOpen());
+        QSignalSpy frames(&second, &CameraSource::frameArrived);
+        QVERIFY(frames.wait());
+        QCOMPARE(failures.size(), 1);
+    }
+
+    // Method 3 asks for 15 frames per second without changing the picture: only the modes of the
+    // resolution and pixel format in use are chosen from.
+    void frameRateKeepsResolutionAndFormat_data() {
+        const QSize vga(640, 480), hd(1280, 720);
+        const QString yuyv = QStringLiteral("YUYV"), mjpg = QStringLiteral("Jpeg");
+        QTest::addColumn<QList<CameraMode>>("modes");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("chosen");
+        QTest::newRow("the mode in use covers 15")
+            << QList<CameraMode>{{hd, yuyv, 5, 30}, {hd, yuyv, 15, 15}} << 0 << 0;
+        QTest::newRow("another rate of the same size and format") << QList<CameraMode>{{vga, yuyv, 15, 15},
+                                                                                       {hd, mjpg, 15, 15},
+                                                                                       {hd, yuyv, 10, 10},
+                                                                                       {hd, yuyv, 15, 15},
+                                                                                       {hd, yuyv, 30, 30}}
+                                                                  << 2 << 3;
+        QTest::newRow("narrowest range of the same kind")
+            << QList<CameraMode>{{hd, yuyv, 30, 30}, {hd, yuyv, 5, 30}, {hd, yuyv, 10, 20}} << 0 << 2;
+        QTest::newRow("only other sizes or formats give 15: refused")
+            << QList<CameraMode>{{hd, yuyv, 10, 10}, {vga, yuyv, 15, 15}, {hd, mjpg, 15, 15}} << 0 << -1;
+        QTest::newRow("mode in use unknown") << QList<CameraMode>{{hd, yuyv, 15, 15}} << -1 << -1;
+    }
+    void frameRateKeepsResolutionAndFormat() {
+        QFETCH(QList<CameraMode>, modes);
+        QFETCH(int, current);
+        QTEST(chooseFrameRateMode(modes, current, 15), "chosen");
+    }
+
     void testCamerasOnlyWhenAsked() {
         qputenv("SORVAN_TEST_CAMERA", "1");
         const QList<CameraDeviceInfo> test = createCameraSource()->devices();
