@@ -686,6 +686,10 @@ void EditingPage::LimparEditor() {
     m_controller->LimparEditor();
 }
 
+QString EditingPage::shownFile() const {
+    return m_view->FileName();
+}
+
 void EditingPage::firstActivation() {
     m_controller->firstActivation();
 }
