@@ -135,15 +135,18 @@ void CaptureController::captureForExam(CaptureMethod& method) {
     } catch (const Error& e) {
         reason = e.message(); // a lost device, a name the system refuses: said after the message
     }
+    bool filed = false;
     if (!captured)
         m_dialogs.notice(m_host.ownerWindow(), reason.isEmpty()
                                                    ? notCapturedText()
                                                    : notCapturedText() + QLatin1Char('\r') + reason);
     else
-        m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
+        filed = m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
     lock.release();
     buVelmoCapturaClick();
-    if (m_sequential.active())
+    // Only a picture that went into the exam counts: after a failed or refused capture the specimen
+    // is shot again, and it belongs to this exam, not the next.
+    if (filed && m_sequential.active())
         m_sequential.proposeAfterCapture();
 }
 

@@ -84,10 +84,12 @@ bool SequentialCapture::ProporProximoExame(QString& examNumber) {
         return false;
     }
     examNumber = exams[next];
+    // Enter, or a reader's default action, must not carry the next specimen into another patient's
+    // exam: opening it takes a deliberate "Sim".
     const auto answer =
         m_dialogs.message(m_host.ownerWindow(), QMessageBox::Question, QStringLiteral("Captura em sequência"),
                           QStringLiteral("O próximo exame a ter imagem capturada é o:\r%1?").arg(examNumber),
-                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::No);
     if (answer == QMessageBox::Yes) {
         m_host.switchExam(examNumber);
         return false;

@@ -36,7 +36,7 @@ public:
     void loadCount();
 
     // One proposal after an exam capture, for exam `examNumber` (in and out); true means ask again
-    // (the user said No: the exam after the proposed one comes next).
+    // (the user said No: the exam after the proposed one comes next). "Não" is the default answer.
     bool ProporProximoExame(QString& examNumber);
     // The proposals after a filed capture, from the open exam, while the user says No.
     void proposeAfterCapture();

@@ -714,6 +714,10 @@ void EditingPage::leaveVariations() {
     m_variationsPage->forgetFile();
 }
 
+QString EditingPage::shownFile() const {
+    return m_view->FileName();
+}
+
 void EditingPage::firstActivation() {
     m_controller->firstActivation();
 }

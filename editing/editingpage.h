@@ -59,6 +59,7 @@ public:
     // Shows this page in the page control that holds it, then opens the image.
     void AbrirImagemNoEditor(const QString& path) override;
     void LimparEditor() override;
+    QString shownFile() const override;
 
     // The main window's moments and keys.
     void firstActivation();

@@ -20,6 +20,7 @@ public:
             m_page.LimparEditor();
     }
     void LimparEditor() override { m_page.LimparEditor(); }
+    QString shownFile() const override { return m_page.shownFile(); }
 
 private:
     editing::EditingPage& m_page;

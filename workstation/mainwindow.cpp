@@ -219,8 +219,12 @@ void TfmVelmoSorvan::buildHiddenPages() {
     editing::FileBrowserPage* files = m_filePages->fileBrowserPage();
     m_browsedFolder = std::make_unique<FileBrowserFolder>(m_filePages->fileBrowser());
     m_captureStation->controller().setBrowsedFolder(m_browsedFolder.get());
+    // The file tab's list starts its own choice (methods 1 to 3, into the browsed folder), never the
+    // exam page's method: that one may be the camera program, which files into the exam.
     connect(files->cbMetodoCapturaArq(), &QComboBox::activated, &m_captureStation->controller(),
-            &capture::CaptureController::buVelmoCapturaClick);
+            [this, files] {
+                m_captureStation->controller().JvXPButton7Click(files->cbMetodoCapturaArq()->currentIndex());
+            });
     connect(files, &editing::FileBrowserPage::captureWanted, &m_captureStation->controller(), [this, files] {
         m_captureStation->controller().JvXPButton7Click(files->cbMetodoCapturaArq()->currentIndex());
     });

@@ -147,6 +147,7 @@ FilingResult ImageFiling::file(const StageChoice& choice, const QByteArray& cont
             reportLeftovers(r.leftovers, parent);
             return r;
         }
+        step(Step::Numbered, r);
         const Creation creation = createExclusive(r.path, content, &r.error);
         if (creation == Creation::Created)
             break;
@@ -157,6 +158,7 @@ FilingResult ImageFiling::file(const StageChoice& choice, const QByteArray& cont
         }
         // Created elsewhere at this very moment: the next number.
     }
+    step(Step::Written, r);
 
     if (!m_dm.ExecutaSQL(data::sql::insertImage(choice.stage, exam, choice.piece, r.storedName, r.order))) {
         // A commit whose answer was lost with the connection may have registered the row all the
@@ -177,8 +179,14 @@ FilingResult ImageFiling::file(const StageChoice& choice, const QByteArray& cont
         return r;
     }
     r.outcome = Outcome::Filed;
+    step(Step::Registered, r);
     reportLeftovers(r.leftovers, parent);
     return r;
+}
+
+void ImageFiling::step(Step s, const FilingResult& r) const {
+    if (m_stepObserver)
+        m_stepObserver(s, r);
 }
 
 FilingResult ImageFiling::fileIntoExam(bool askStage, const PictureContent& content, QWidget* parent) {
@@ -204,7 +212,7 @@ void ImageFiling::reportLeftovers(const QStringList& leftovers, QWidget* parent)
     QStringList names;
     for (const QString& s : leftovers)
         names << QDir::toNativeSeparators(s);
-    m_dialogs.message(parent, QMessageBox::Information, QStringLiteral("Atenção"),
+    m_dialogs.message(parent, QMessageBox::Warning, QStringLiteral("Atenção"),
                       QStringLiteral("Há na pasta de imagens arquivos que nenhuma imagem do exame registra, "
                                      "deixados por um arquivamento interrompido. Eles foram mantidos e a "
                                      "imagem recebeu o próximo número livre:\r%1\rVerifique esses arquivos e "

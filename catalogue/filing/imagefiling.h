@@ -92,17 +92,28 @@ public:
     // its reason when it cannot) and it is filed as file() does.
     FilingResult fileIntoExam(bool askStage, const PictureContent& content, QWidget* parent = nullptr);
 
+    // The moments of one filing at which a workstation can stop (power cut, killed program), each
+    // leaving the laboratory in its own state: a free number found (nothing written), the file
+    // written (no row yet: a leftover), the row registered (the user not told yet).
+    enum class Step { Numbered, Written, Registered };
+    // Called at each step with the result so far; the scale test stops a filer there to kill it.
+    void setStepObserver(std::function<void(Step, const FilingResult&)> observer) {
+        m_stepObserver = std::move(observer);
+    }
+
 private:
     QDate today() const;
     // The first number from `order` on that no row and no file holds, in one read transaction;
     // false after the limit of tries.
     bool findFreeNumber(const StageChoice& choice, int& attempts, FilingResult& r);
     void reportLeftovers(const QStringList& leftovers, QWidget* parent) const;
+    void step(Step s, const FilingResult& r) const;
 
     data::TdmVelmoImage& m_dm;
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
     Today m_today;
+    std::function<void(Step, const FilingResult&)> m_stepObserver;
 };
 
 } // namespace sorvan::catalogue

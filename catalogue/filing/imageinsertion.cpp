@@ -3,9 +3,8 @@
 #include "catalogue/filing/messages.h"
 #include "catalogue/session/examsession.h"
 #include "platform/error.h"
+#include "platform/imaging/imageio.h"
 #include "platform/jpeg/jpeg.h"
-
-#include <QImageReader>
 
 namespace sorvan::catalogue {
 
@@ -14,17 +13,9 @@ JpegSettings filingJpegSettings() {
 }
 
 QByteArray convertToJpeg(const QString& source) {
-    QImageReader reader(source);
-    reader.setDecideFormatFromContent(true);
-    // The picture is decoded into the same memory filing after filing when the size and format
-    // agree (camera frames, a series from one microscope): touching fresh memory for a
-    // 12-megapixel picture costs about as much as encoding it.
-    static thread_local QImage picture;
-    if (!reader.read(&picture)) {
-        picture = QImage();
-        throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));
-    }
-    return encodeJpeg(picture, filingJpegSettings());
+    // Decoded as the editor opens a picture, into fresh memory: a damaged or truncated file is
+    // refused, never filed with rows of whatever picture the memory held before (another exam's).
+    return encodeJpeg(loadPicture(source), filingJpegSettings());
 }
 
 ImageInsertion::ImageInsertion(ExamSession& session, bool bogUsaVelmo, QWidget* parent, Today today)

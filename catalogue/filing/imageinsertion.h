@@ -17,8 +17,9 @@ class ExamSession;
 // for how the factors map onto libjpeg-turbo (quality 90 for both tables, 4:2:0).
 sorvan::JpegSettings filingJpegSettings();
 
-// Reads any picture Qt can decode, by its content rather than its name (a bitmap named ".jpg" is
-// read as the bitmap it is), and encodes it as the workstation files it. Throws sorvan::Error.
+// Reads any picture the editor opens, by its content rather than its name (a bitmap named ".jpg" is
+// read as the bitmap it is), and encodes it as the workstation files it. A missing, damaged or
+// truncated picture throws sorvan::Error with the reason, as the editor refuses it.
 QByteArray convertToJpeg(const QString& source);
 
 // InserirImagemEmExame of the workstation: every way a picture enters the open exam (captures,

@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -18,6 +19,12 @@ namespace {
 // A value as the listing read it: NULL stays NULL (a reception row the database left without piece).
 QVariant valueAsRead(const QString& text) {
     return text.isNull() ? QVariant() : QVariant(text);
+}
+
+// Two paths of one file, compared by name only: the file may already be gone.
+bool sameFile(const QString& a, const QString& b) {
+    return !a.isEmpty() && QDir::cleanPath(QFileInfo(a).absoluteFilePath()) ==
+                               QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 } // namespace
 
@@ -132,10 +139,13 @@ void ExamCatalogue::select(int index) {
 QString legendToStore(const QString& typed, const QString& stored) {
     QString text = typed;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const bool crlf = stored.contains(QStringLiteral("\r\n"));
-    if (text == QString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n")))
+    const QString storedLf = QString(stored).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text == storedLf)
         return stored;
-    if (crlf)
+    // The laboratory's other programs write CR LF. Only a stored legend written with bare LF alone (by
+    // an earlier version of this program, or pasted elsewhere) keeps its LF when edited.
+    const bool bareLf = stored.contains(QLatin1Char('\n')) && !stored.contains(QStringLiteral("\r\n"));
+    if (!bareLf)
         text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return text;
 }
@@ -197,7 +207,7 @@ bool ExamCatalogue::fileUnused(const ItemCatalogo& item) {
                 .toInt() == 0)
             return true;
         m_dialogs.message(
-            m_window, QMessageBox::Information, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
             QStringLiteral("A imagem foi excluída do exame, mas o arquivo %1 foi mantido na pasta "
                            "de imagens porque outra imagem também o usa.")
                 .arg(name));
@@ -221,9 +231,14 @@ void ExamCatalogue::removeImage(int index) {
     if (!m_dialogs.ask(m_window, QStringLiteral("Pergunta"),
                        QStringLiteral("Deseja excluir a imagem %1 do exame?").arg(fileNameOf(item.caminho))))
         return;
-    if (dm.ExecutaSQL(
-            data::sql::removeImage(item.etapa, dm.numExame(), valueAsRead(item.peca), item.ordem)) &&
-        fileUnused(item)) {
+    if (!dm.ExecutaSQL(
+            data::sql::removeImage(item.etapa, dm.numExame(), valueAsRead(item.peca), item.ordem))) {
+        AtualizarCatalogo();
+        return;
+    }
+    if (m_editor && sameFile(m_editor->shownFile(), diskPath(item.caminho)))
+        m_editor->LimparEditor();
+    if (fileUnused(item)) {
         // The annotation file goes with its image, so a later image of the same name is not offered
         // stale annotations.
         const QString image = diskPath(item.caminho);

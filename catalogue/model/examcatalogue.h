@@ -20,15 +20,18 @@ struct ItemCatalogo {
     QString caminho;        // image root followed by the stored name, backslashes kept
     QString nomeArmazenado; // the stored name (IMAGEM), or the one computed for a row without it
 
-    // The same image: stage, piece and order identify it in its table.
+    // The same image: stage, piece and order identify its row, and the stored name its picture. Another
+    // workstation may remove A-1-3 and file a new A-1-3 under another month's folder: that is another
+    // picture, and nothing chosen or typed for the old one may pass to it.
     bool sameImage(const ItemCatalogo& o) const {
-        return etapa == o.etapa && peca == o.peca && ordem == o.ordem;
+        return etapa == o.etapa && peca == o.peca && ordem == o.ordem && nomeArmazenado == o.nomeArmazenado;
     }
 };
 
 // The legend to store for `typed` (the memo's text, with LF line breaks) over the stored legend
 // `stored`: the stored text itself when nothing changed, so a legend saved unchanged stays byte for
-// byte; otherwise the typed text with the line breaks of the stored one (CR LF when it uses them).
+// byte; otherwise the typed text with CR LF line breaks, as the laboratory's other programs write
+// them, unless the stored legend uses bare LF only.
 QString legendToStore(const QString& typed, const QString& stored);
 
 // The stage's name as the selected-image panel shows it.
@@ -41,8 +44,11 @@ public:
     // Opens an image file (a path of the file system) in the editing view. The editing side also
     // offers the image's annotation file, when one exists (see askOpenAnnotation).
     virtual void AbrirImagemNoEditor(const QString& path) = 0;
-    // The exam was closed: the view shows no file and holds no annotations.
+    // The exam was closed, or the image it shows left the exam: the view shows no file and holds no
+    // annotations.
     virtual void LimparEditor() = 0;
+    // The file the view shows (a path of the file system), empty when none.
+    virtual QString shownFile() const = 0;
 };
 
 // The annotation question of the editing view, for its implementation of AbrirImagemNoEditor: when
@@ -84,15 +90,18 @@ public:
     void clearSelection();
 
     // "Salvar": stores `legend` for the selected image, then rebuilds. Nothing without an exam or
-    // a selection (and then the database is not touched). Line breaks take the form of the stored
-    // legend (the laboratory's other programs write CR LF), so a legend saved unchanged stays byte for
-    // byte what it was. A legend with a character the database cannot hold (its character set is
-    // Windows-1252) is refused with a message naming the character; the memo keeps its text.
+    // a selection (and then the database is not touched). Line breaks are CR LF, as the laboratory's
+    // other programs write them, or bare LF where the stored legend uses only those (legendToStore); a
+    // legend saved unchanged stays byte for byte what it was. A legend with a character the database cannot
+    // hold (its character set is Windows-1252) is refused with a message naming the character; the memo keeps
+    // its text.
     void saveLegend(const QString& legend);
     // "Excluir imagem do exame" on entry `index`: asks, removes the row and then the file with its
     // annotation file, rebuilds. When the row cannot be removed the files are kept. When another row
     // of any stage still registers the same stored name, the file and its annotation file are kept
-    // too, and the user is told why.
+    // too, and the user is told why. Once the row is gone, an editing view that shows the image is
+    // cleared: the next filing of that stage and piece may take the same name, and a "Salvar" of the
+    // removed picture would then write over the new one.
     void removeImage(int index);
 
     // For tests and a clock-free setting of "today" (rows without a stored name).

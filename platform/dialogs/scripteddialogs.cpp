@@ -24,7 +24,7 @@ QMessageBox::StandardButton ScriptedDialogs::showMessage(QWidget*, QMessageBox::
                                                          const QString& title, const QString& text,
                                                          QMessageBox::StandardButtons buttons,
                                                          QMessageBox::StandardButton defaultButton) {
-    m_prompts.push_back({Kind::Message, icon, title, text, buttons, {}});
+    m_prompts.push_back({Kind::Message, icon, title, text, buttons, {}, defaultButton});
     const QVariant answer = takeAnswer();
     if (answer.typeId() == QMetaType::Int)
         return static_cast<QMessageBox::StandardButton>(answer.toInt());

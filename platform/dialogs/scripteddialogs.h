@@ -23,6 +23,8 @@ public:
         QString text;
         QMessageBox::StandardButtons buttons;
         QString defaultValue; // input box default, start folder or start name
+        // The button Enter presses in a message box; NoButton leaves the choice to the toolkit.
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
     };
     using DialogScript = std::function<int(QDialog&)>;
 

@@ -117,6 +117,37 @@ std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
     return image;
 }
 
+// Qt's bitmap reader reports success on a file that ends early and leaves the rows it could not read
+// as the memory held them. An uncompressed bitmap's header gives its whole length: a file shorter
+// than that is damaged. Compressed (run-length) bitmaps carry no such length and are left to Qt.
+bool truncatedBitmap(const QByteArray& data) {
+    if (data.size() < 26 || !data.startsWith("BM"))
+        return false;
+    const auto u16 = [&](int at) { return quint32(uchar(data[at])) | quint32(uchar(data[at + 1])) << 8; };
+    const auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    const quint32 offset = u32(10);
+    const quint32 headerSize = u32(14);
+    qint64 width = 0, height = 0, bits = 0;
+    quint32 compression = 0;
+    if (headerSize == 12) { // the OS/2 header
+        width = u16(18);
+        height = u16(20);
+        bits = u16(24);
+    } else {
+        if (headerSize < 40 || data.size() < 34)
+            return false;
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bits = u16(28);
+        compression = u32(30);
+    }
+    constexpr quint32 kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+        return false;
+    const qint64 rowBytes = (std::abs(width) * bits + 31) / 32 * 4;
+    return qint64(data.size()) < qint64(offset) + rowBytes * std::abs(height);
+}
+
 QImage to32Bit(const QImage& image) {
     if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32_Premultiplied)
         return image;
@@ -180,7 +211,7 @@ QImage loadPicture(const QString& path) {
     reader.setAutoTransform(true);
     QImageReader::setAllocationLimit(1024); // megabytes: microscope cameras exceed Qt's 128 MB default
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull() || truncatedBitmap(data))
         throw Error(damaged(path));
     return to32Bit(image);
 }
@@ -209,7 +240,7 @@ QImage loadPictureReduced(const QString& path, QSize box) {
             (original.width() > storedBox.width() || original.height() > storedBox.height()))
             reader.setScaledSize(original.scaled(storedBox, Qt::KeepAspectRatio));
         image = reader.read();
-        if (image.isNull())
+        if (image.isNull() || truncatedBitmap(data))
             throw Error(damaged(path));
     }
     if (image.width() > box.width() || image.height() > box.height())

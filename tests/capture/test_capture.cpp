@@ -120,14 +120,15 @@ private slots:
             << ""
             << "Metodo=3\r\n"
             << "JvXPButton7" << -1 << "tsEdicao" << choose << 3;
-        QTest::newRow("file list changed with an exam: the exam page's method")
+        // The file tab's list starts its own choice, never the exam page's method (here the scanner).
+        QTest::newRow("file list changed with an exam: its own method")
             << "000123"
             << "Metodo=3\r\n"
-            << "cbMetodoCapturaArq" << 0 << "tsTwain" << none << 3;
-        QTest::newRow("file list changed without exam: nothing")
+            << "cbMetodoCapturaArq" << 0 << "tsCaptura" << none << 3;
+        QTest::newRow("file list changed without exam: its own method")
             << ""
             << "Metodo=3\r\n"
-            << "cbMetodoCapturaArq" << 0 << "tsEdicao" << none << 3;
+            << "cbMetodoCapturaArq" << 2 << "tsCapMCI" << none << 3;
     }
     void activation() {
         QFETCH(QString, exam);
@@ -333,6 +334,50 @@ private slots:
         QVERIFY2(e.page().Capture1().connected(), "the device stays connected across exams");
         e.w->close();
         QVERIFY2(!e.page().Capture1().connected(), "released when the window closes");
+    }
+
+    // The next exam is proposed only after a capture that went into the exam: a capture the user
+    // did not file (chooser closed) or that failed (device disconnected) is shot again for the same
+    // exam. The proposal's default answer is "Não", so Enter never opens another patient's exam.
+    void sequentialOnlyAfterAFiledCapture() {
+        Station e(QStringLiteral("2024.0043"));
+        QVERIFY(e.connectMethod1());
+        e.get<QSpinBox>("edQtdConf")->setValue(1);
+        e.get<QCheckBox>("cbCapAuto")->setChecked(true);
+        const auto proposals = [&] {
+            int n = 0;
+            for (const auto& p : e.dialogs.prompts(ScriptedDialogs::Kind::Message))
+                n += p.title == QStringLiteral("Captura em sequência");
+            return n;
+        };
+        // The exam holds one image: each filed capture would reach the count.
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
+        e.page().buCapturaCapturar()->click();
+        QCOMPARE(proposals(), 1);
+        e.dialogs.clear();
+
+        e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
+        e.page().buCapturaCapturar()->click();
+        QCOMPARE(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1));
+        QCOMPARE(proposals(), 0);
+        e.page().sbCapturaConectar()->click();
+        e.captureStation().controller().buCapturaCapturarClick();
+        QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
+        QCOMPARE(e.w->dmVelmoImage()->numExame(), QStringLiteral("2024.0043"));
+
+        // Connected again, a filed capture: proposed, with "Não" as the default. The user who just
+        // presses Enter stays in this exam (and no exam follows the last proposed one).
+        e.dialogs.clear();
+        e.page().sbCapturaConectar()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(e.page().buCapturaCapturar()->isEnabled(), 30000);
+        test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
+        e.page().buCapturaCapturar()->click();
+        const auto messages = e.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QVERIFY(!messages.empty());
+        QCOMPARE(messages[0].title, QStringLiteral("Captura em sequência"));
+        QCOMPARE(messages[0].defaultButton, QMessageBox::No);
+        QCOMPARE(e.w->dmVelmoImage()->numExame(), QStringLiteral("2024.0043"));
+        QCOMPARE(e.macroImages(QStringLiteral("2024.0043")), 2);
     }
 
     void countPairsMirrorAndAreStored() {

@@ -1,3 +1,4 @@
+#include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
@@ -30,6 +31,7 @@ struct RecordingEditor : ImageEditorService {
     QStringList opened;
     void AbrirImagemNoEditor(const QString& path) override { opened << path; }
     void LimparEditor() override { opened.clear(); }
+    QString shownFile() const override { return opened.isEmpty() ? QString() : opened.last(); }
 };
 
 void writeJpeg(const QString& path, QSize size = {400, 300}) {
@@ -462,6 +464,25 @@ private slots:
         QVERIFY(e.panel.Memo1()->toPlainText().isEmpty());
     }
 
+    // Another workstation removes A-1-2 and files a new A-1-2, in another month's folder: a rebuild
+    // takes the selection and the typed legend away, and "Salvar" puts nothing on the new picture.
+    void aReplacedImageIsAnotherImage() {
+        CatalogueBench e;
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        e.panel.Memo1()->setPlainText("margem comprometida");
+        e.b.lab.isql(
+            "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND IMMA_NR_IMAGEM=2;\n"
+            "INSERT INTO IMAGENSMACRO (NUMEXAME, PECA, IMMA_NR_IMAGEM, IMAGEM) VALUES ('000123', 1, 2, "
+            "'2024\\06\\000123A12.jpg');\nCOMMIT;");
+        e.catalogue.AtualizarCatalogo();
+        QCOMPARE(e.catalogue.IndiceImagemSelecionada(), -1);
+        QVERIFY(e.panel.Memo1()->toPlainText().isEmpty());
+        e.panel.JvXPButton9()->click();
+        QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where IMAGEM='2024\\06\\000123A12.jpg' and "
+                           "DESCRICAO is not null"),
+                 0);
+    }
+
     // Without a selected image every typed key is refused with the "Alerta" message; with one, quotes
     // are not typed and everything else is.
     void legendKeyFilter() {
@@ -515,8 +536,10 @@ private slots:
         e.panel.JvXPButton9()->click();
         QCOMPARE(reloadedSpy.size(), 1);
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.b.dm->multiUseQuery(data::Statement{consulta, {}}).rows.at(0).at(0).toString(), legenda);
-        QCOMPARE(e.catalogue.selectedItem()->legenda, legenda);
+        // Stored with CR LF, as the laboratory's other programs write line breaks.
+        const QString stored = QString(legenda).replace("\n", "\r\n");
+        QCOMPARE(e.b.dm->multiUseQuery(data::Statement{consulta, {}}).rows.at(0).at(0).toString(), stored);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, stored);
         QCOMPARE(e.panel.Memo1()->toPlainText(), legenda);
     }
 
@@ -537,7 +560,7 @@ private slots:
     }
 
     // The laboratory's other programs store legends with CR LF: a legend saved unchanged comes back
-    // byte for byte, and an edited one keeps the line breaks of the stored one.
+    // byte for byte, a new or edited one is written with CR LF, unless the stored one uses bare LF.
     void legendLineBreaks_data() {
         QTest::addColumn<QString>("gravada");
         QTest::addColumn<QString>("digitada"); // empty: saved unchanged
@@ -554,6 +577,15 @@ private slots:
         QTest::newRow("mixed saved unchanged") << "a\r\nb\nc"
                                                << ""
                                                << "a\r\nb\nc";
+        QTest::newRow("no legend, two lines typed") << ""
+                                                    << "linha 1\nlinha 2"
+                                                    << "linha 1\r\nlinha 2";
+        QTest::newRow("one line edited to two") << "linha 1"
+                                                << "linha 1\nlinha 2"
+                                                << "linha 1\r\nlinha 2";
+        QTest::newRow("mixed edited") << "a\r\nb\nc"
+                                      << "a\nb\nc!"
+                                      << "a\r\nb\r\nc!";
     }
     void legendLineBreaks() {
         QFETCH(QString, gravada);
@@ -657,7 +689,7 @@ private slots:
         keptCheck();
         e.panel.JvXPButton9()->click();
         QVERIFY(e.b.dialogs.prompts().empty());
-        QCOMPARE(e.catalogue.selectedItem()->legenda, digitada);
+        QCOMPARE(e.catalogue.selectedItem()->legenda, QString(digitada).replace("\n", "\r\n"));
 
         // Restarted between two actions: the next one simply works.
         server.stop();
@@ -727,6 +759,33 @@ private slots:
         QCOMPARE(e.catalogue.selectedItem()->caminho, e.root() + "2024\\05\\000123A21.jpg");
     }
 
+    // The image the editing view shows is removed: the view is cleared, because the next filing of
+    // that stage and piece takes the removed image's name, and a "Salvar" of the removed picture
+    // would write it over the new one. Removing another image leaves the view alone.
+    void removingTheImageTheEditorShows() {
+        CatalogueBench e;
+        const QString shown = e.root() + "2024/05/000123A12.jpg";
+        e.catalogue.select(e.indexOf("000123A12.jpg"));
+        QCOMPARE(e.editor.shownFile(), shown);
+        e.b.dialogs.answer(QMessageBox::Yes);
+        e.catalogue.removeImage(e.indexOf("000123A21.jpg"));
+        QCOMPARE(e.editor.shownFile(), shown);
+        // The selection is cleared by a capture; the view still shows the picture.
+        e.catalogue.clearSelection();
+        e.b.dialogs.answer(QMessageBox::Yes);
+        e.catalogue.removeImage(e.indexOf("000123A12.jpg"));
+        QCOMPARE(e.editor.shownFile(), QString());
+
+        // The next filing of macroscopy piece 1 takes the freed name.
+        QTemporaryDir source;
+        writeJpeg(source.filePath("nova.jpg"));
+        ImageInsertion insertion(*e.b.session, true, nullptr, [] { return QDate(2024, 5, 17); });
+        e.b.choose("A", 1);
+        QVERIFY(insertion.InserirImagemEmExame(source.filePath("nova.jpg")));
+        QVERIFY(QFileInfo::exists(shown));
+        QCOMPARE(e.editor.shownFile(), QString());
+    }
+
     // A stored name registered by another row (another stage, or another exam whose number differs
     // only in a character a file name cannot hold): removing one image keeps the file and its
     // annotation file, and says why; removing the last image that uses it deletes them.
@@ -760,6 +819,7 @@ private slots:
         QCOMPARE(e.b.dialogs.prompts().size(), size_t(2));
         const auto& aviso = e.b.dialogs.prompts()[1];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
+        QCOMPARE(aviso.icon, QMessageBox::Warning);
         QCOMPARE(aviso.text, QStringLiteral("A imagem foi excluída do exame, mas o arquivo 000123A12.jpg foi "
                                             "mantido na pasta de imagens porque outra imagem também o usa."));
         QCOMPARE(e.b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and IMMA_NR_IMAGEM=2"),

@@ -176,6 +176,37 @@ private slots:
         QCOMPARE(b.count("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
     }
 
+    // A bitmap that ends early (a copy cut short, a capture written half) is refused with the editor's
+    // reason, after a whole picture of the same size and format was filed: nothing of it is filed,
+    // and least of all the rows of the previous picture.
+    void truncatedPictureIsRefused() {
+        test::ExamBench b("000777");
+        QTemporaryDir sources;
+        const QString whole = writePhoto(sources, "inteira.bmp", "BMP", {200, 150});
+        ImageInsertion insertion(*b.session, false, nullptr, may2024());
+        QVERIFY(insertion.InserirImagemEmExame(whole));
+
+        const QString cut = sources.filePath("cortada.bmp");
+        QImage red(200, 150, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(cut, "BMP"));
+        QFile f(cut);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.resize(f.size() / 2));
+        f.close();
+        b.dialogs.clear();
+        QVERIFY(!insertion.InserirImagemEmExame(cut));
+        const auto messages = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
+        QCOMPARE(messages.size(), size_t(1));
+        QCOMPARE(messages[0].title, QStringLiteral("Erro"));
+        QCOMPARE(messages[0].text, notInsertedText(QStringLiteral("Não foi possível abrir a imagem \"%1\": o "
+                                                                  "arquivo não é uma imagem reconhecida ou "
+                                                                  "está danificado.")
+                                                       .arg(QDir::toNativeSeparators(cut))));
+        QCOMPARE(b.count("select count(*) from IMAGENS where NUMEXAME='000777'"), 1);
+        QVERIFY(!QFileInfo::exists(b.lab.imageRoot() + "2024/05/000777R2.jpg"));
+    }
+
     // Each refusal leaves the laboratory exactly as it was: no file and no row.
     void refusedFilingWritesNothing_data() {
         QTest::addColumn<QString>("exame");
@@ -318,12 +349,14 @@ private slots:
         QTest::addColumn<QStringList>("sobras");
         QTest::addColumn<QString>("primeira");
         QTest::addColumn<QString>("segunda");
+        QTest::addColumn<QStringList>("sobrasDeNovo"); // the leftovers the second filing meets
+        // The second filing starts at the count plus one (3): past A22, on A23.
         QTest::newRow("one leftover at the next number")
             << QStringList{"000123A22.jpg"} << "2024\\05\\000123A23.jpg"
-            << "2024\\05\\000123A24.jpg";
+            << "2024\\05\\000123A24.jpg" << QStringList{};
         QTest::newRow("two leftovers in a row")
             << QStringList{"000123A22.jpg", "000123A23.jpg"} << "2024\\05\\000123A24.jpg"
-            << "2024\\05\\000123A25.jpg";
+            << "2024\\05\\000123A25.jpg" << QStringList{"000123A23.jpg"};
     }
     void leftoverFilesNeverJamNumbering() {
         QFETCH(QStringList, sobras);
@@ -357,7 +390,7 @@ private slots:
         QCOMPARE(b.dialogs.prompts().size(), size_t(1)); // the notice; no "Substituir" question
         const auto& aviso = b.dialogs.prompts()[0];
         QCOMPARE(aviso.title, QStringLiteral("Atenção"));
-        QCOMPARE(aviso.icon, QMessageBox::Information);
+        QCOMPARE(aviso.icon, QMessageBox::Warning);
         for (const QString& c : paths)
             QVERIFY2(aviso.text.contains(QDir::toNativeSeparators(c)), qPrintable(aviso.text));
         readLeftovers();
@@ -367,9 +400,18 @@ private slots:
         const auto r2 = a.file({"A", 2}, QByteArray("new"));
         QCOMPARE(r2.outcome, Outcome::Filed);
         QTEST(r2.storedName, "segunda");
-        QCOMPARE(b.dialogs.prompts().size(), size_t(r2.leftovers.isEmpty() ? 0 : 1));
-        for (const auto& p : b.dialogs.prompts())
-            QVERIFY(p.title != QStringLiteral("Substituir"));
+        QFETCH(QStringList, sobrasDeNovo);
+        QStringList again;
+        for (const QString& nome : sobrasDeNovo)
+            again << b.lab.imageRoot() + "2024/05/" + nome;
+        QCOMPARE(r2.leftovers, again);
+        QCOMPARE(b.dialogs.prompts().size(), size_t(again.isEmpty() ? 0 : 1));
+        for (const auto& p : b.dialogs.prompts()) {
+            QCOMPARE(p.title, QStringLiteral("Atenção"));
+            QCOMPARE(p.icon, QMessageBox::Warning);
+            for (const QString& c : again)
+                QVERIFY2(p.text.contains(QDir::toNativeSeparators(c)), qPrintable(p.text));
+        }
         readLeftovers();
         QCOMPARE(b.count("select count(*) from IMAGENSMACRO where NUMEXAME='000123' and PECA=2"), 3);
     }

@@ -293,33 +293,44 @@ private slots:
         QCOMPARE(dm.multiUseQuery(sql::QtdImagens("C", "000123", 1)).value(0, "QTD").toInt(), 1);
     }
 
-    // The workstation compiles the exam's reads on its attaching thread. That reads nothing and counts
-    // nothing; what another workstation writes afterwards is read; a statement the database refuses
-    // is not reported then, but by the read itself, as without the head start.
+    // The workstation compiles the exam's reads on its attaching thread. That runs none of them (the
+    // database itself counts each run of the conclusion listing, whose table is here a view over a
+    // procedure that notes every run in a transaction of its own); what another workstation writes
+    // afterwards is read; a statement the database refuses is not reported then, but by the read
+    // itself, as without the head start.
     void preparingTheExamReadsAhead_data() {
         QTest::addColumn<QString>("change");
-        QTest::newRow("laboratory database") << QString();
+        QTest::newRow("laboratory database") << QStringLiteral(
+            "DROP TABLE IMAGENSCONC;\nCREATE TABLE LEITURAS (N INTEGER);\nSET TERM ^ ;\n"
+            "CREATE PROCEDURE LE_CONC RETURNS (NUMEXAME VARCHAR(14), PECA SMALLINT, "
+            "IMCO_NR_IMAGEM INTEGER, IMAGEM VARCHAR(255), DESCRICAO BLOB SUB_TYPE TEXT) AS\n"
+            "BEGIN\n  IN AUTONOMOUS TRANSACTION DO INSERT INTO LEITURAS VALUES (1);\n"
+            "  NUMEXAME = '000123'; PECA = 1; IMCO_NR_IMAGEM = 1; IMAGEM = 'sonda.jpg';\n"
+            "  SUSPEND;\nEND^\nSET TERM ; ^\n"
+            "CREATE VIEW IMAGENSCONC AS SELECT * FROM LE_CONC;\nCOMMIT;\n");
         QTest::newRow("a listed table missing") << QStringLiteral("DROP TABLE IMAGENSCONC;\nCOMMIT;\n");
     }
     void preparingTheExamReadsAhead() {
         QFETCH(QString, change);
         test::Laboratory lab;
-        if (!change.isEmpty())
-            lab.isql(change);
+        lab.isql(change);
+        const bool probed = change.contains("LEITURAS");
         ScriptedDialogs dialogs;
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
-        const auto before = dm.roundTrips();
         dm.prepareExamReads();
-        QCOMPARE(dm.roundTrips().transactions, before.transactions);
-        QCOMPARE(dm.roundTrips().statements, before.statements);
+        if (probed)
+            QCOMPARE(countRows(dm, "LEITURAS"), 0);
         lab.isql(
             "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 7, 'novo.jpg', 'escrita depois');\nCOMMIT;\n");
         dm.openHeader("000123");
         QCOMPARE(dm.quDadosGerais()->nome, QStringLiteral("José da Conceição"));
-        if (change.isEmpty()) {
+        if (probed) {
             const auto listings = dm.multiUseQuery(sql::imageListing("000123"));
             QCOMPARE(listings[1].rows.back().at(listings[1].column("IMAGEM")).toString(),
                      QStringLiteral("novo.jpg"));
+            QCOMPARE(listings[2].rows.at(0).at(listings[2].column("IMAGEM")).toString(),
+                     QStringLiteral("sonda.jpg"));
+            QCOMPARE(countRows(dm, "LEITURAS"), 1); // the listing itself is counted
         } else {
             try {
                 dm.multiUseQuery(sql::imageListing("000123"));

@@ -39,7 +39,9 @@ struct FilingReport {
 // One running scale_filer (started with --wait), its output read as it comes.
 class Filer {
 public:
-    Filer(const QString& name, int count, const FilingTarget& target) : m_name(name) {
+    // `extra`: further arguments (--stop).
+    Filer(const QString& name, int count, const FilingTarget& target, const QStringList& extra = {})
+        : m_name(name) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ISC_USER"), QStringLiteral("sysdba"));
         env.insert(QStringLiteral("ISC_PASSWORD"), QStringLiteral("tulipbook"));
@@ -47,9 +49,10 @@ public:
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readOutput(); });
         m_process.start(QCoreApplication::applicationDirPath() + QStringLiteral("/scale_filer"),
-                        {target.database, target.imageRoot, target.exam, target.stage,
-                         QString::number(target.piece), QString::number(count), target.picture, name,
-                         QStringLiteral("--wait")});
+                        QStringList{target.database, target.imageRoot, target.exam, target.stage,
+                                    QString::number(target.piece), QString::number(count), target.picture,
+                                    name, QStringLiteral("--wait")} +
+                            extra);
     }
     ~Filer() {
         if (m_process.state() != QProcess::NotRunning) {
@@ -62,6 +65,13 @@ public:
 
     const QString& name() const { return m_name; }
     bool ready() const { return m_lines.contains(QStringLiteral("pronto")); }
+    // The "parada" line of a filer started with --stop, once it halted there; empty before.
+    QString halt() const {
+        for (const QString& l : m_lines)
+            if (l.startsWith(QLatin1String("parada ")))
+                return l;
+        return {};
+    }
     void go() { m_process.write("\n"); }
     // Its last line, "fim …", has come (the process may still be releasing the database).
     bool done() const { return !m_lines.isEmpty() && m_lines.back().startsWith(QLatin1String("fim ")); }

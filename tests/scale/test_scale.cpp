@@ -11,9 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QSet>
-#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -42,10 +40,21 @@ QString commentOf(const QString& path) {
     return QString::fromUtf8(d.mid(6, length - 2));
 }
 
+// The start of the stored file names of one macroscopy piece of the exam: "000888A1".
+QString prefixOf(int piece) {
+    return kExam + kStage + QString::number(piece);
+}
+
+// Whether `path` names a file of macroscopy piece `piece` (the pieces the tests use never make one
+// piece's prefix the start of another's).
+bool ofPiece(const QString& path, int piece) {
+    return QFileInfo(path).fileName().startsWith(prefixOf(piece));
+}
+
 // The order number in a stored file name of the exam's macroscopy piece: "000888A1<order>.jpg".
-int orderOfFile(const QString& path) {
+int orderOfFile(const QString& path, int piece = kPiece) {
     const QString nome = QFileInfo(path).completeBaseName();
-    const QString prefix = kExam + kStage + QString::number(kPiece);
+    const QString prefix = prefixOf(piece);
     return nome.startsWith(prefix) ? nome.mid(prefix.size()).toInt() : 0;
 }
 
@@ -62,10 +71,12 @@ class TestScale : public QObject {
 
     QString imageRoot() const { return m_station->lab.imageRoot(); }
 
-    Fleet start(const QString& prefix, int filers, int count) const {
-        return test::startFleet(prefix, filers, count,
-                                {m_server->address(m_station->lab.databasePath()), imageRoot(), kExam, kStage,
-                                 kPiece, m_picture});
+    test::FilingTarget target(int piece = kPiece) const {
+        return {
+            m_server->address(m_station->lab.databasePath()), imageRoot(), kExam, kStage, piece, m_picture};
+    }
+    Fleet start(const QString& prefix, int filers, int count, int piece = kPiece) const {
+        return test::startFleet(prefix, filers, count, target(piece));
     }
 
     void keepReports(const Fleet& fleet) {
@@ -74,19 +85,20 @@ class TestScale : public QObject {
                 m_reported.insert(a.path, a);
     }
 
-    // The exam's rows and image files agree: order numbers are never shared, every row has its file
-    // and that file was written by the filing that registered it, every reported filing is in its
-    // own file, and every file has its row. A filer killed midway (`killed`) may leave one file
-    // without row and one filing registered that it never got to report; nothing else may be left.
-    // Order numbers held by rows and leftovers run from 1 without a gap. The leftovers found are
-    // returned in `leftovers`.
-    QString check(const QString& killed = {}, QStringList* leftovers = nullptr) {
+    // The rows and image files of one piece of the exam agree: order numbers are never shared, every
+    // row has its file and that file was written by the filing that registered it, every reported
+    // filing is in its own file, and every file has its row. A filer killed midway (`killed`) may
+    // leave one file without row and one filing registered that it never got to report; nothing else
+    // may be left. Order numbers held by rows and leftovers run from 1 without a gap. The leftovers
+    // found are returned in `leftovers`, the number of rows never reported in `unreportedRows`.
+    QString check(const QString& killed = {}, QStringList* leftovers = nullptr, int piece = kPiece,
+                  int* unreportedRows = nullptr) {
         const int leftoversAllowed = killed.isEmpty() ? 0 : 1;
         int unreported = 0;
         const auto rs = m_station->dm->multiUseQuery(
             data::Statement{QStringLiteral("select IMMA_NR_IMAGEM, IMAGEM from IMAGENSMACRO where NUMEXAME=? "
                                            "and PECA=?"),
-                            {kExam, kPiece}});
+                            {kExam, piece}});
         QMap<int, QString> orders; // order → path
         for (const auto& row : rs.rows) {
             const int order = row.at(0).toInt();
@@ -96,7 +108,7 @@ class TestScale : public QObject {
             orders.insert(order, path);
             if (!QFileInfo::exists(path))
                 return QStringLiteral("row %1 has no file %2").arg(order).arg(path);
-            if (orderOfFile(path) != order)
+            if (orderOfFile(path, piece) != order)
                 return QStringLiteral("row %1 names %2").arg(order).arg(path);
             if (QImage(path).isNull())
                 return QStringLiteral("%1 is not a whole picture").arg(path);
@@ -115,7 +127,7 @@ class TestScale : public QObject {
                 return QStringLiteral("row %1 (%2, \"%3\") was never reported").arg(order).arg(path, writer);
         }
         for (const FilingReport& a : m_reported)
-            if (orders.value(a.order) != a.path)
+            if (ofPiece(a.path, piece) && orders.value(a.order) != a.path)
                 return QStringLiteral("%1 %2 reported order %3 in %4, which no row holds")
                     .arg(a.filer)
                     .arg(a.filing)
@@ -127,7 +139,9 @@ class TestScale : public QObject {
         QSet<QString> writers;
         while (it.hasNext()) {
             const QString path = it.next();
-            const int order = orderOfFile(path);
+            if (!ofPiece(path, piece))
+                continue;
+            const int order = orderOfFile(path, piece);
             if (orders.value(order) != path) {
                 withoutRow << path;
                 continue;
@@ -141,7 +155,7 @@ class TestScale : public QObject {
             return QStringLiteral("files without row: %1").arg(withoutRow.join(QStringLiteral(", ")));
         QSet<int> held(orders.keyBegin(), orders.keyEnd());
         for (const QString& s : withoutRow) {
-            const int order = orderOfFile(s);
+            const int order = orderOfFile(s, piece);
             if (order <= 0 || held.contains(order))
                 return QStringLiteral("leftover %1 shares its number with a row").arg(s);
             held.insert(order);
@@ -151,6 +165,8 @@ class TestScale : public QObject {
                 return QStringLiteral("order %1 skipped (%2 numbers held)").arg(n).arg(held.size());
         if (leftovers)
             *leftovers = withoutRow;
+        if (unreportedRows)
+            *unreportedRows = unreported;
         return {};
     }
 
@@ -189,42 +205,68 @@ private slots:
     }
 
     // A workstation that dies in the middle of a filing (power cut, killed program) leaves at most
-    // its one file without row; the others, and the ones that come after, go on numbering.
-    void aFilerKilledMidwayLeavesNoRowWithoutItsFile() {
-        auto* random = QRandomGenerator::global();
-        const int victim = int(random->bounded(8));
-        const int afterFilings = int(random->bounded(21));
-        const int delayMs = int(random->bounded(25));
-        qInfo("killing filer k%d after %d filings and %d ms", victim + 1, afterFilings, delayMs);
-
-        Fleet fleet = start(QStringLiteral("k"), 8, 25);
+    // its one file without row; the others, and the ones that come after, go on numbering. One filer
+    // of eight is killed inside its fourth filing, at each step of the filing in turn, each into a
+    // piece of its own: with a free number found (nothing is left), with its file written and no row
+    // (the file is left, and kept), with its row registered and the filing not reported (the row
+    // stays with its file).
+    void aFilerKilledAtEachStepOfFiling_data() {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<int>("piece");
+        QTest::addColumn<bool>("leftover");
+        QTest::addColumn<bool>("unreportedRow");
+        QTest::newRow("free number found") << "numerada" << 3 << false << false;
+        QTest::newRow("file written, no row") << "gravada" << 4 << true << false;
+        QTest::newRow("row registered, not reported") << "registrada" << 5 << false << true;
+    }
+    void aFilerKilledAtEachStepOfFiling() {
+        QFETCH(QString, step);
+        QFETCH(int, piece);
+        QFETCH(bool, leftover);
+        QFETCH(bool, unreportedRow);
+        constexpr size_t kVictim = 2;
+        Fleet fleet;
+        for (size_t i = 0; i < 8; ++i)
+            fleet.push_back(std::make_unique<test::Filer>(
+                QStringLiteral("k%1p%2").arg(i + 1).arg(piece), 10, target(piece),
+                i == kVictim ? QStringList{QStringLiteral("--stop=4:") + step} : QStringList{}));
         QVERIFY(test::startTogether(fleet));
-        test::Filer& target = *fleet[size_t(victim)];
-        QVERIFY(
-            QTest::qWaitFor([&] { return int(target.filings().size()) >= afterFilings || target.finished(); },
-                            test::kFilersEndMs));
-        QThread::msleep(ulong(delayMs));
-        target.kill();
-        target.waitForExit();
+        test::Filer& victim = *fleet[kVictim];
+        QVERIFY2(QTest::qWaitFor([&] { return !victim.halt().isEmpty() || victim.finished(); },
+                                 test::kFilersEndMs),
+                 qPrintable(victim.transcript()));
+        QVERIFY2(!victim.halt().isEmpty(), qPrintable(victim.transcript()));
+        const QString haltedAt = victim.halt().section(QLatin1Char(' '), 4);
+        victim.kill();
+        victim.waitForExit();
         QVERIFY(test::waitForFleet(fleet));
         keepReports(fleet);
         for (const auto& f : fleet)
-            if (f.get() != &target)
+            if (f.get() != &victim)
                 QVERIFY2(f->succeeded(), qPrintable(f->transcript()));
+        QCOMPARE(victim.filings().size(), size_t(3));
         QStringList leftovers;
-        QString error = check(target.name(), &leftovers);
+        int unreported = 0;
+        QString error = check(victim.name(), &leftovers, piece, &unreported);
         QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(leftovers, leftover ? QStringList{haltedAt} : QStringList{});
+        QCOMPARE(unreported, unreportedRow ? 1 : 0);
+        // Written whole before the kill, the victim's file holds its own picture. (A number found and
+        // never written is free for the others, and one of them may well have taken it.)
+        if (leftover || unreportedRow)
+            QCOMPARE(commentOf(haltedAt), victim.name() + QStringLiteral(" 4"));
         QByteArray leftoverBefore;
-        if (!leftovers.isEmpty()) {
-            QFile f(leftovers.front());
+        if (leftover) {
+            QFile f(haltedAt);
             QVERIFY(f.open(QIODevice::ReadOnly));
             leftoverBefore = f.readAll();
         }
         const int highestBefore = m_station->count(
-            "select max(IMMA_NR_IMAGEM) from IMAGENSMACRO where NUMEXAME='000888' and PECA=1");
+            QStringLiteral("select max(IMMA_NR_IMAGEM) from IMAGENSMACRO where NUMEXAME='000888' and PECA=%1")
+                .arg(piece));
 
         // The next filings carry on from there; a leftover is kept as it was.
-        Fleet after = start(QStringLiteral("d"), 2, 5);
+        Fleet after = start(QStringLiteral("d%1p").arg(piece), 2, 5, piece);
         QVERIFY(test::startTogether(after));
         QVERIFY(test::waitForFleet(after));
         keepReports(after);
@@ -233,10 +275,10 @@ private slots:
             for (const FilingReport& a : f->filings())
                 QVERIFY2(a.order > highestBefore, qPrintable(QString::number(a.order)));
         }
-        error = check(target.name());
+        error = check(victim.name(), nullptr, piece);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        if (!leftovers.isEmpty()) {
-            QFile f(leftovers.front());
+        if (leftover) {
+            QFile f(haltedAt);
             QVERIFY(f.open(QIODevice::ReadOnly));
             QCOMPARE(f.readAll(), leftoverBefore);
         }
