@@ -79,10 +79,14 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
 }
 
 ScannerPage::~ScannerPage() {
-    if (m_search) {
-        // A search still running goes on to its end on its own thread, then the thread goes.
-        disconnect(m_search, nullptr, this, nullptr);
-        connect(m_search, &QThread::finished, m_search, &QObject::deleteLater);
+    if (!m_search)
+        return;
+    // A search still running goes on to its end on its own thread, then the thread goes.
+    disconnect(m_search, nullptr, this, nullptr);
+    connect(m_search, &QThread::finished, m_search, &QObject::deleteLater);
+    if (m_search->isFinished()) { // it has ended already, unheard
+        m_search->wait();
+        delete m_search;
     }
 }
 
