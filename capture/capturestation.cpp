@@ -76,6 +76,8 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
     m_videoMci = std::make_unique<VideoMci>(programFolder);
+    connect(m_videoCap.get(), &VideoCap::statusChanged, m_mciPage, &MciCapturePage::setStatusText);
+    connect(m_videoMci.get(), &VideoMci::statusChanged, m_mciPage, &MciCapturePage::setStatusText);
     m_methods.push_back(std::make_unique<VideoFileMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
     m_methods.push_back(std::make_unique<CameraHoldingMethod>(

@@ -51,7 +51,15 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     m_trackBar->setRange(0, 99);
     m_trackBar->hide();
     buttons->addWidget(m_trackBar, 1);
-    buttons->addStretch(1);
+    auto* statusCaption = new QLabel(QStringLiteral("Situação:"), m_buttonPanel);
+    m_status = new QLabel(m_buttonPanel);
+    m_status->setObjectName(QStringLiteral("VideoStatus"));
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // A long text is cut on the screen rather than widening the window; it is read whole.
+    m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusCaption->setBuddy(m_status);
+    buttons->addWidget(statusCaption);
+    buttons->addWidget(m_status, 1);
     auto button = [&](const QString& name, const QString& text) {
         auto* b = new QPushButton(text, m_buttonPanel);
         b->setObjectName(name);
@@ -74,7 +82,18 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
             [this](bool capturing) { m_captureButton->setEnabled(!capturing); });
 }
 
+void MciCapturePage::setStatusText(const QString& text) {
+    m_status->setText(text);
+    m_status->setToolTip(text);
+}
+
 void MciCapturePage::sizeVideoArea(int pagesHeight) {
+    // Before the page is first shown its layout has not run, and the panel still has the height of a
+    // widget never laid out: the page is laid out here at the height it is to have.
+    if (!isVisible()) {
+        resize(width(), pagesHeight);
+        layout()->setGeometry(rect());
+    }
     const int freeHeight = pagesHeight - m_buttonPanel->height();
     m_videoArea->resize(int(std::lround(freeHeight * 1.333)), freeHeight - 8);
 }

@@ -18,8 +18,9 @@ class CaptureController;
 
 // The page tsCapMCI that methods 2 (video file) and 3 (video capture window) share: the video area
 // VideoArea, and under it the panel pnBuCapMet2e3 with the capture button JvXPButton15
-// ("Capturar"), the sequential controls, the driver dialog buttons and the track bar of the video.
-// The video units place their pictures in the video area and enable what they offer.
+// ("Capturar"), the sequential controls, the track bar of the video, the page's status line and the
+// driver dialog buttons. The video units place their pictures in the video area and enable what they
+// offer; their status texts go to the hidden label VideoLabel and are shown in the status line.
 class MciCapturePage : public QWidget {
     Q_OBJECT
 public:
@@ -33,9 +34,13 @@ public:
     QPushButton* VideoFormatBtn() const { return m_format; }
     QSlider* VideoTBar() const { return m_trackBar; }
     QLabel* VideoLabel() const { return m_label; }
+    // The page's status line: the video units' latest status text.
+    QLabel* statusLine() const { return m_status; }
+    void setStatusText(const QString& text);
 
     // Sizes the video area for a page `pagesHeight` high: its height is what the button panel
     // leaves (less 8), its width that height's 4:3 (from the panel's top), its top-left corner kept.
+    // The panel's height is the one the page's layout gives it, also before the page was first shown.
     void sizeVideoArea(int pagesHeight);
 
 private:
@@ -49,6 +54,7 @@ private:
     QPushButton* m_format = nullptr;
     QSlider* m_trackBar = nullptr;
     QLabel* m_label = nullptr;
+    QLabel* m_status = nullptr;
 };
 
 } // namespace sorvan::capture

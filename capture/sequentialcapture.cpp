@@ -17,7 +17,8 @@ void SequentialCapture::createControls(QWidget* parent, const QString& boxName, 
                                        QCheckBox*& box, QSpinBox*& count) {
     box = new QCheckBox(QStringLiteral("Mudar auto para o próx. exam. em:"), parent);
     box->setObjectName(boxName);
-    box->setAccessibleName(QStringLiteral("Mudar automaticamente para o próximo exame"));
+    // Read by its own text, which speech input users say; the abbreviations are spelt out beside it.
+    box->setAccessibleDescription(QStringLiteral("Mudar automaticamente para o próximo exame"));
     count = new QSpinBox(parent);
     count->setObjectName(countName);
     count->setAccessibleName(QStringLiteral("Imagens por exame antes de mudar"));

@@ -509,7 +509,6 @@ QWidget* EditingPage::makeObjectsPage() {
     layout->addWidget(caption(QStringLiteral("Imagem favorita"), page));
     m_imConfig = new QToolButton(page);
     m_imConfig->setObjectName(QStringLiteral("imConfig"));
-    m_imConfig->setAccessibleName(QStringLiteral("Imagem favorita"));
     m_imConfig->setToolTip(
         QStringLiteral("Inserir a imagem favorita (botão direito: Apontar para outra imagem)"));
     m_imConfig->setIconSize(kFavouriteThumbnail);
@@ -664,6 +663,8 @@ void EditingPage::JvXPButton1Click() {
 }
 
 void EditingPage::showFavourite(const QString& path) {
+    // Without a picture the button shows its text, and is read by it; with one, by what it is.
+    m_imConfig->setAccessibleName(QString());
     if (path.isEmpty()) {
         m_imConfig->setIcon(QIcon());
         m_imConfig->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -680,6 +681,8 @@ void EditingPage::showFavourite(const QString& path) {
     const QImage thumbnail = reader.read();
     m_imConfig->setIcon(thumbnail.isNull() ? QIcon() : QIcon(QPixmap::fromImage(thumbnail)));
     m_imConfig->setToolButtonStyle(thumbnail.isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    if (!thumbnail.isNull())
+        m_imConfig->setAccessibleName(QStringLiteral("Imagem favorita"));
     m_imConfig->setToolTip(path + QStringLiteral("\n(botão direito: Apontar para outra imagem)"));
 }
 

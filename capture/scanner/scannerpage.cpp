@@ -6,12 +6,14 @@
 #include "platform/scanner/sanescanner.h"
 #include "platform/scanner/scannedpage.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QThread>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -47,7 +49,8 @@ void ScannedImageBox::paintEvent(QPaintEvent*) {
 }
 
 ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent)
-    : QWidget(parent), m_host(host), m_dialogs(dialogs), m_handBack(programFolder) {
+    : QWidget(parent), m_host(host), m_dialogs(dialogs), m_handBack(programFolder),
+      m_lister(&scanner::listScanners) {
     setObjectName(QStringLiteral("ScannerPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -60,9 +63,31 @@ ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& pro
     m_goAcquire->setObjectName(QStringLiteral("GoAcquire"));
     m_goAcquire->setCheckable(true); // may stay down; its state is not used
     panelLayout->addWidget(m_goAcquire);
+    m_searching = new QProgressBar(panel);
+    m_searching->setObjectName(QStringLiteral("scannerSearch"));
+    m_searching->setAccessibleName(QStringLiteral("Procurando scanners"));
+    m_searching->setRange(0, 0);
+    m_searching->setMaximumWidth(80);
+    m_searching->setTextVisible(false);
+    m_searching->hide();
+    panelLayout->addWidget(m_searching);
     panelLayout->addStretch();
     layout->addWidget(panel);
-    connect(m_goAcquire, &QPushButton::clicked, this, &ScannerPage::GoAcquireClick);
+    // Every press changes the toggle's state once, however it was pressed: by mouse, by keyboard or
+    // through the accessibility action, which toggles without clicking.
+    connect(m_goAcquire, &QPushButton::toggled, this, &ScannerPage::GoAcquireClick);
+}
+
+ScannerPage::~ScannerPage() {
+    if (!m_search)
+        return;
+    // A search still running goes on to its end on its own thread, then the thread goes.
+    disconnect(m_search, nullptr, this, nullptr);
+    connect(m_search, &QThread::finished, m_search, &QObject::deleteLater);
+    if (m_search->isFinished()) { // it has ended already, unheard
+        m_search->wait();
+        delete m_search;
+    }
 }
 
 QString ScannerPage::captureFile() const {
@@ -70,36 +95,63 @@ QString ScannerPage::captureFile() const {
 }
 
 void ScannerPage::GoAcquireClick() {
-    // The dialogs below run event loops of their own: one acquisition at a time.
+    // The dialogs of an acquisition run event loops of their own: one acquisition at a time.
     if (m_busy)
         return;
     m_busy = true;
-    struct ClearBusy {
-        bool& busy;
-        ~ClearBusy() { busy = false; }
-    } clearBusy{m_busy};
-    QWidget* ownerWindow = m_host.ownerWindow();
+    auto search = std::make_shared<Search>();
+    m_search = QThread::create([search, lister = m_lister] {
+        QString reason;
+        search->saneReady = scanner::initialiseSane(&reason);
+        if (!search->saneReady)
+            return;
+        try {
+            search->scanners = lister();
+            search->listed = true;
+        } catch (const scanner::ScannerError& e) {
+            search->failure = e.message();
+        }
+    });
+    connect(m_search, &QThread::finished, this, [this, search] {
+        m_search->wait();
+        delete m_search;
+        m_search = nullptr;
+        setSearching(false);
+        searchEnded(*search);
+    });
+    setSearching(true);
+    m_search->start();
+}
 
-    QString reason;
-    if (!scanner::initialiseSane(&reason)) {
+void ScannerPage::setSearching(bool searching) {
+    m_searching->setVisible(searching);
+    if (searching)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void ScannerPage::endAcquisition() {
+    m_busy = false;
+    emit acquisitionEnded();
+}
+
+void ScannerPage::searchEnded(const Search& search) {
+    const auto ended = qScopeGuard([this] { endAcquisition(); }); // also when filing throws
+    QWidget* ownerWindow = m_host.ownerWindow();
+    if (!search.saneReady)
         m_dialogs.notice(ownerWindow, noSaneText());
-        return;
-    }
-    std::vector<scanner::ScannerInfo> scanners;
-    try {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        scanners = scanner::listScanners();
-        QApplication::restoreOverrideCursor();
-    } catch (const scanner::ScannerError& e) {
-        QApplication::restoreOverrideCursor();
+    else if (!search.listed)
         m_dialogs.error(ownerWindow,
-                        QStringLiteral("Não foi possível listar os scanners.\rMensagem: ") + e.message());
-        return;
-    }
-    if (scanners.empty()) {
+                        QStringLiteral("Não foi possível listar os scanners.\rMensagem: ") + search.failure);
+    else if (search.scanners.empty())
         m_dialogs.notice(ownerWindow, noScannerText());
-        return;
-    }
+    else
+        acquire(search.scanners);
+}
+
+void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
+    QWidget* ownerWindow = m_host.ownerWindow();
     ScannerChoiceDialog choice(scanners, ownerWindow);
     if (m_dialogs.exec(choice) != QDialog::Accepted || choice.chosen() < 0)
         return;

@@ -108,11 +108,11 @@ VideoCap::~VideoCap() {
 }
 
 void VideoCap::status(const QString& text) {
-    if (!m_label)
-        return;
-    m_label->setText(text);
-    m_label->setVisible(!text.isEmpty());
-    m_label->repaint();
+    if (m_label) {
+        m_label->setText(text);
+        m_label->repaint();
+    }
+    emit statusChanged(text);
 }
 
 bool VideoCap::tryDriver(int index) {

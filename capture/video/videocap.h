@@ -68,6 +68,8 @@ public:
 signals:
     // A picture arrived or the device was lost: whether a grab can be made changed.
     void pictureChanged();
+    // A status text went to the status label (which stays hidden): for the page's status line.
+    void statusChanged(const QString& text);
 
 private:
     bool tryDriver(int index);

@@ -57,10 +57,9 @@ QString VideoMci::path() const {
 }
 
 void VideoMci::status(const QString& text) {
-    if (!m_label)
-        return;
-    m_label->setText(text);
-    m_label->setVisible(!text.isEmpty());
+    if (m_label)
+        m_label->setText(text);
+    emit statusChanged(text);
 }
 
 int VideoMci::VideoFrameCount() const {

@@ -52,6 +52,8 @@ public:
 signals:
     // A frame was shown, or the video closed: whether there is a picture to capture changed.
     void frameChanged();
+    // A status text went to the status label (which stays hidden): for the page's status line.
+    void statusChanged(const QString& text);
 
 private:
     void status(const QString& text);

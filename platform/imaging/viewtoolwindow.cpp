@@ -52,7 +52,8 @@ QToolButton* ViewToolWindow::addButton(const QString& name, const QString& text,
     b->setObjectName(name);
     b->setText(text);
     b->setToolTip(tip);
-    b->setAccessibleName(tip);
+    // Named by what it does and by the text it shows, which speech input users say.
+    b->setAccessibleName(tip.startsWith(text) ? tip : QStringLiteral("%1 (%2)").arg(tip, text));
     b->setCheckable(checkable);
     b->setMinimumSize(40, 28);
     return b;

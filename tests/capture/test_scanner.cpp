@@ -1,7 +1,8 @@
 // "Método 4" over SANE's test scanner (the configuration folder the project ships), in the
-// workstation's main window on a real laboratory database: the scanner list, the option dialog, grey
-// and colour pages, a document feeder, cancelling (also a scan that does not stop), a scanner failing
-// mid-scan or delivering an empty page, and SANE without any backend.
+// workstation's main window on a real laboratory database: the scanner list and the search for it on a
+// thread of its own, the option dialog, grey and colour pages, a document feeder, cancelling (also a
+// scan that does not stop), a scanner failing mid-scan or delivering an empty page, and SANE without
+// any backend. Tests that need a process of their own fail with the child's backtraces when it hangs.
 #include "capture/capturestation.h"
 #include "capture/scanner/scannerdialogs.h"
 #include "capture/scanner/scannerpage.h"
@@ -14,6 +15,7 @@
 #include "tests/support/laboratory.h"
 #include "workstation/mainwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -22,12 +24,18 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <sys/prctl.h>
 
 using namespace sorvan;
 using namespace sorvan::workstation;
@@ -42,6 +50,12 @@ struct Station : test::CaptureStation {
     }
     capture::ScannerPage& page() const { return w->captureStation()->scannerPage(); }
     QString captureStation() const { return page().captureFile(); }
+    // Presses "Conectar com dispositivo SANE e capturar" and waits until the acquisition has ended
+    // (the scanners are searched for on a thread of their own).
+    void acquire() {
+        page().GoAcquire()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!page().acquiring(), 120000);
+    }
     int imageCount() const { return macroImages(QStringLiteral("000888")); }
     // Picks scanner `row` of the list, then sets the options dialog with `adjust`.
     void choose(int row, std::function<void(capture::ScannerOptionsDialog&)> adjust) {
@@ -72,34 +86,61 @@ int firstQuantisationStep(const QString& path) {
     return dqt < 0 ? -1 : uchar(data.at(dqt + 5));
 }
 
+// The backtraces of every thread of the running process `pid`, by gdb.
+QString backtraceOf(qint64 pid) {
+    QProcess gdb;
+    gdb.setProcessChannelMode(QProcess::MergedChannels);
+    gdb.start(QStringLiteral("gdb"),
+              {QStringLiteral("-batch"), QStringLiteral("-nx"), QStringLiteral("-p"), QString::number(pid),
+               QStringLiteral("-ex"), QStringLiteral("thread apply all bt")});
+    if (!gdb.waitForStarted(30000))
+        return QStringLiteral("(gdb could not be started: %1)").arg(gdb.errorString());
+    if (!gdb.waitForFinished(120000)) {
+        gdb.kill();
+        gdb.waitForFinished(10000);
+        return QStringLiteral("(gdb did not end)\n") + QString::fromLocal8Bit(gdb.readAll());
+    }
+    return QString::fromLocal8Bit(gdb.readAll());
+}
+
 // Runs test function `function` of this program in a process of its own (SANE and its test scanner keep
-// their state for a whole process), with `env` added; fails when it fails or does not end in time.
-// SANE's test backend, asked to fail a read, has been seen (about once in fifty runs) never to return
-// from that read: a child that does not end is run once more, and the test fails only when the second
-// one does not end either or when a child fails.
-void inOwnProcess(const char* function, const QMap<QString, QString>& env, const char* row = nullptr) {
+// their state for a whole process), with `env` added. Answers what went wrong, empty when the child
+// passed: a failure or crash of the child, or a child that did not end within `limitMs`, told with
+// the backtraces of its threads.
+QString runOwnProcess(const char* function, const QMap<QString, QString>& env, const char* row = nullptr,
+                      int limitMs = 120000) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (auto it = env.begin(); it != env.end(); ++it)
         environment.insert(it.key(), it.value());
     environment.insert(QStringLiteral("SORVAN_TESTE_FILHO"), QLatin1String(function));
     const QString target =
         QLatin1String(function) + (row ? QStringLiteral(":") + QString::fromUtf8(row) : QString());
-    for (int attempt = 1;; ++attempt) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::ForwardedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {target});
-        if (child.waitForFinished(120000)) {
-            QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-            QCOMPARE(child.exitCode(), 0);
-            return;
-        }
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {target});
+    if (!child.waitForStarted(30000))
+        return QStringLiteral("the child test %1 did not start: %2").arg(target, child.errorString());
+    if (!child.waitForFinished(limitMs)) {
+        const QString backtrace = backtraceOf(child.processId());
         child.kill();
         child.waitForFinished(10000);
-        if (attempt == 2)
-            QFAIL("the child test did not end, twice");
-        qWarning("the child test %s did not end in 120 s; running it once more", qPrintable(target));
+        return QStringLiteral("the child test %1 did not end in %2 s; its threads were at:\n%3")
+            .arg(target)
+            .arg(limitMs / 1000)
+            .arg(backtrace);
     }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return QStringLiteral("the child test %1 failed (exit status %2, code %3)")
+            .arg(target)
+            .arg(int(child.exitStatus()))
+            .arg(child.exitCode());
+    return {};
+}
+
+void inOwnProcess(const char* function, const QMap<QString, QString>& env, const char* row = nullptr) {
+    const QString failure = runOwnProcess(function, env, row);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 }
 
 bool inChild(const char* function) {
@@ -139,6 +180,56 @@ private slots:
         QVERIFY(options.previewButton());
     }
 
+    // SANE searches for scanners on a thread of its own (a network backend may take seconds): while
+    // the search is held up the window goes on working, the page shows the search and a second press
+    // starts nothing; the scanner list opens when the search has ended.
+    void buscaEmSegundoPlano() {
+        Station e;
+        struct Gate {
+            QSemaphore started, letGo;
+            std::atomic<int> searches{0};
+            std::atomic<bool> onInterfaceThread{false};
+        };
+        auto gate = std::make_shared<Gate>();
+        const auto release = qScopeGuard([gate] { gate->letGo.release(1 << 20); });
+        e.page().setScannerLister([gate] {
+            ++gate->searches;
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                gate->onInterfaceThread = true; // holding it up here would hold the window
+            else {
+                gate->started.release();
+                gate->letGo.acquire();
+            }
+            return scanner::listScanners();
+        });
+        int listed = -1;
+        e.dialogs.answerDialog([&listed](QDialog& d) {
+            listed = static_cast<capture::ScannerChoiceDialog&>(d).list()->count();
+            return int(QDialog::Rejected);
+        });
+        e.page().GoAcquire()->click();
+        QVERIFY(!gate->onInterfaceThread);
+        QVERIFY(gate->started.tryAcquire(1, 120000));
+
+        // The search is held up: the window handles its events, the page says it is searching.
+        QVERIFY(e.page().acquiring());
+        QVERIFY(e.page().searchIndicator()->isVisibleTo(&e.page()));
+        QCOMPARE(QAccessible::queryAccessibleInterface(e.page().searchIndicator())->text(QAccessible::Name),
+                 QStringLiteral("Procurando scanners"));
+        bool handled = false;
+        QTimer::singleShot(0, &e.page(), [&handled] { handled = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(handled, 120000);
+        e.page().GoAcquire()->click();
+        QVERIFY(e.dialogs.prompts().empty());
+
+        gate->letGo.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!e.page().acquiring(), 120000);
+        QCOMPARE(listed, 2);
+        QCOMPARE(e.dialogs.prompts().size(), size_t(1));
+        QCOMPARE(gate->searches.load(), 1);
+        QVERIFY(!e.page().searchIndicator()->isVisibleTo(&e.page()));
+    }
+
     void digitaliza_data() {
         QTest::addColumn<QString>("modo");
         QTest::addColumn<int>("origem");
@@ -166,7 +257,7 @@ private slots:
             previewed = o.previewLabel()->pixmap().width() > 0;
         });
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
-        e.page().GoAcquire()->click();
+        e.acquire();
         QVERIFY(e.dialogs.scriptExhausted());
         QVERIFY(previewed);
         QCOMPARE(e.messageTexts(), QStringList{});
@@ -191,14 +282,14 @@ private slots:
         Station e;
         // Cancel in the scanner list: nothing at all.
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.page().GoAcquire()->click();
+        e.acquire();
         QCOMPARE(e.dialogs.prompts().size(), size_t(1));
 
         // Cancel in the option dialog: nothing scanned.
         e.dialogs.clear();
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Accepted); });
         e.dialogs.answerDialog([](QDialog&) { return int(QDialog::Rejected); });
-        e.page().GoAcquire()->click();
+        e.acquire();
         QCOMPARE(e.dialogs.prompts().size(), size_t(2));
         QVERIFY(!QFile::exists(e.captureStation()));
 
@@ -215,7 +306,7 @@ private slots:
                 p->cancelButton()->click();
             });
         });
-        e.page().GoAcquire()->click();
+        e.acquire();
         QVERIFY(cancelled);
         QCOMPARE(e.messageTexts(), QStringList{});
         QVERIFY(!QFile::exists(e.captureStation()));
@@ -248,7 +339,7 @@ private slots:
         e.choose(0, [estado](capture::ScannerOptionsDialog& o) {
             o.scanner().setOption(QStringLiteral("read-return-value"), estado);
         });
-        e.page().GoAcquire()->click();
+        e.acquire();
         QCOMPARE(e.messageTexts(),
                  QStringList{QStringLiteral("Não foi possível digitalizar a página.\rMensagem: ") + motivo});
         QVERIFY(!QFile::exists(e.captureStation()));
@@ -305,12 +396,25 @@ private slots:
         QVERIFY(!page.isNull());
     }
 
+    // A child test that does not end fails its test, with the backtraces of the child's threads.
+    void filhoParado() {
+        if (inChild("filhoParado")) {
+            QSemaphore never;
+            never.tryAcquire(1, 600000); // ended by the parent long before
+            return;
+        }
+        const QString failure = runOwnProcess("filhoParado", {}, nullptr, 20000);
+        QVERIFY2(failure.contains(QStringLiteral("did not end")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("Thread 1")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("main")), qPrintable(failure));
+    }
+
     // SANE whose configuration enables no backend finds no scanner and says so. SANE reads its
     // configuration once per process, so this runs in a process of its own.
     void semBackend() {
         if (inChild("semBackend")) {
             Station e;
-            e.page().GoAcquire()->click();
+            e.acquire();
             QCOMPARE(e.messageTexts(), QStringList{capture::ScannerPage::noScannerText()});
             return;
         }
@@ -324,6 +428,11 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsSet("SORVAN_TESTE_FILHO")) {
+        // A child test ends with its parent, and the parent's gdb may read it when it hangs.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        prctl(PR_SET_PTRACER, PR_SET_PTRACER_ANY);
+    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     if (!qEnvironmentVariableIsSet("SANE_CONFIG_DIR") || !qEnvironmentVariableIsSet("SORVAN_TESTE_FILHO"))

@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 using namespace sorvan;
 using namespace sorvan::workstation;
@@ -138,12 +139,23 @@ private slots:
         qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
         QTemporaryDir folder;
         Station e(QStringLiteral("000888"), folder.path());
+        e.w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e.w.get()));
         e.startMethod(capture::kCaptureWindowMethod);
         QCOMPARE(e.currentPage(), QStringLiteral("tsCapMCI"));
         capture::VideoCap& cap = e.captureStation().videoCap();
         QVERIFY(cap.hasWindow());
         QCOMPARE(cap.connectedDriver(), driver);
-        QVERIFY(e.page().VideoLabel()->isVisible() || !e.w->isVisible());
+        // The status label stays hidden; the page's status line shows the status.
+        QVERIFY(e.page().isVisible());
+        QVERIFY(!e.page().VideoLabel()->isVisible());
+        QCOMPARE(e.page().statusLine()->text(), e.page().VideoLabel()->text());
+        QVERIFY(e.page().statusLine()->isVisible());
+        QVERIFY(e.page().statusLine()->text().startsWith(
+            QLatin1String(driver < 0 ? "Nenhum dispositivo" : "Conectado")));
+        // The video area was sized with the button panel's height as laid out, the page first shown.
+        const int freeHeight = e.w->pgOperacoes()->height() - e.page().pnBuCapMet2e3()->height();
+        QCOMPARE(e.page().VideoArea()->size(), QSize(int(std::lround(freeHeight * 1.333)), freeHeight - 8));
         if (driver < 0) {
             e.page().JvXPButton15()->click();
             QCOMPARE(e.messageTexts(), QStringList{capture::CaptureController::notCapturedText()});
