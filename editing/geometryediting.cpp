@@ -105,7 +105,7 @@ void GeometryEditing::sbCropFinalClick() {
     if (!r || !m_view.hasImage()) {
         setCropFrame(0);
         m_dialogs.message(
-            m_window, QMessageBox::Information, QStringLiteral("Atenção"),
+            m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
             QStringLiteral("Não há moldura de corte na imagem. Use o botão \"Redimensionar\" para "
                            "colocar a moldura e ajuste-a antes de cortar."));
         return;
@@ -114,7 +114,7 @@ void GeometryEditing::sbCropFinalClick() {
     const QRect area =
         QRect(r->left, r->top, r->right - r->left, r->bottom - r->top).intersected(m_view.image().rect());
     if (area.isEmpty()) {
-        m_dialogs.message(m_window, QMessageBox::Information, QStringLiteral("Atenção"),
+        m_dialogs.message(m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
                           QStringLiteral("A moldura de corte está fora da imagem: nada foi cortado."));
         return;
     }

@@ -79,7 +79,7 @@ ImageSaving::ImageSaving(ImageView& view, AnnotationLayer& layer, Dialogs& dialo
 bool ImageSaving::hasPicture() {
     if (m_view.hasImage())
         return true;
-    m_dialogs.message(m_window, QMessageBox::Information, QStringLiteral("Atenção"),
+    m_dialogs.message(m_window, QMessageBox::Warning, QStringLiteral("Atenção"),
                       QStringLiteral("Não há imagem aberta para salvar."));
     return false;
 }

@@ -5,6 +5,7 @@
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -174,6 +175,38 @@ private slots:
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
         QCOMPARE(jpeg.read().size(), QSize(64, 48));
         QCOMPARE(b.count("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
+    }
+
+    // A camera held turned writes its pixels lying and an EXIF orientation that says how to stand
+    // them up (6: a quarter clockwise). The stored file stands upright with no such tag, so that
+    // the strip, the editor and every other viewer show the same picture.
+    void cameraPictureHeldTurnedIsFiledUpright() {
+        test::ExamBench b("000777");
+        QTemporaryDir sources;
+        QImage lying(64, 48, QImage::Format_RGB32);
+        lying.fill(Qt::white);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                lying.setPixel(x, y, qRgb(255, 0, 0)); // the top left corner as the sensor saw it
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(lying.save(&buffer, "JPEG", 95));
+        const QString source = sources.filePath("camera.jpg");
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(test::withExifOrientation(jpeg, 6));
+        f.close();
+
+        ImageInsertion insertion(*b.session, false, nullptr, may2024());
+        QVERIFY(insertion.InserirImagemEmExame(source));
+        QImageReader stored(b.lab.imageRoot() + "2024/05/000777R1.jpg");
+        stored.setAutoTransform(true);
+        const QImage upright = stored.read();
+        QCOMPARE(stored.transformation(), QImageIOHandler::TransformationNone);
+        QCOMPARE(upright.size(), QSize(48, 64));
+        QVERIFY(qRed(upright.pixel(40, 8)) > 200 && qGreen(upright.pixel(40, 8)) < 60); // now top right
+        QVERIFY(qGreen(upright.pixel(8, 8)) > 200);
     }
 
     // A bitmap that ends early (a copy cut short, a capture written half) is refused with the editor's

@@ -360,6 +360,8 @@ private slots:
         const auto warnings = b.dialogs.prompts(ScriptedDialogs::Kind::Message);
         QCOMPARE(warnings.size(), size_t(1));
         QVERIFY(warnings[0].text.contains(QStringLiteral("moldura de corte")));
+        QCOMPARE(warnings[0].title, QStringLiteral("Atenção"));
+        QCOMPARE(warnings[0].icon, QMessageBox::Warning); // "Atenção" always comes with the warning icon
     }
 
     // "Salvar como..." burns the annotations in; "Salvar itens..." writes the plain picture and the
