@@ -1,6 +1,6 @@
 #pragma once
 
-#include "capture/handbackfolder.h"
+#include "catalogue/filing/handbackfolder.h"
 
 #include <QImage>
 #include <QString>
@@ -25,19 +25,19 @@ QString extensionOf(const QString& path);
 // when the bitmap cannot be read or the JPEG cannot be written.
 bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs);
 
-// The hand-back files of the camera program in the hand-back folder (capture::HandBackFolder: the
+// The hand-back files of the camera program in the hand-back folder (catalogue::HandBackFolder: the
 // program folder, or the per-user folder when the program folder cannot hold them):
 // "Capturadas\captura.bmp", the frame as captured, and "Capturadas\captura.jpg", the same frame as
 // JPEG at quality 100. Both survive the program and are replaced at every capture. "captura.jpg" and
 // "captura.bmp" directly in the hand-back folder are the grab files of the workstation's own capture
 // methods, which share the folder; the camera program removes them at every capture so that no stale
-// grab is filed. A capture holds the folder's lock (capture::HandBackLock) from write() until its
+// grab is filed. A capture holds the folder's lock (catalogue::HandBackLock) from write() until its
 // picture is filed or copied.
 class HandBackFiles {
 public:
     explicit HandBackFiles(const QString& programFolder);
 
-    const capture::HandBackFolder& folder() const { return m_handBack; }
+    const catalogue::HandBackFolder& folder() const { return m_handBack; }
     QString bitmapPath() const { return m_folder + QStringLiteral("Capturadas\\captura.bmp"); }
     QString jpegPath() const { return m_folder + QStringLiteral("Capturadas\\captura.jpg"); }
 
@@ -47,7 +47,7 @@ public:
     bool write(const QImage& picture, Dialogs& dialogs) const;
 
 private:
-    capture::HandBackFolder m_handBack;
+    catalogue::HandBackFolder m_handBack;
     QString m_folder; // the hand-back folder, ending with a separator
 };
 

@@ -207,7 +207,7 @@ bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
         const HandBackFiles files(m_programFolder);
         // Held until the capture is filed or copied: another camera program or the workstation,
         // capturing at the same moment, must neither replace this picture nor file it as theirs.
-        capture::HandBackLock lock(files.folder());
+        catalogue::HandBackLock lock(files.folder());
         if (!lock.acquire()) {
             if (lock.busy())
                 m_dialogs.message(nullptr, QMessageBox::Warning, QStringLiteral("Atenção"), lock.message());

@@ -33,7 +33,8 @@ QStringList methodTexts(int count) {
 }
 
 CaptureController::CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
-                                     HandBackFolder handBack, SequentialCapture& sequential, QObject* parent)
+                                     catalogue::HandBackFolder handBack, SequentialCapture& sequential,
+                                     QObject* parent)
     : QObject(parent), m_host(host), m_dialogs(dialogs), m_settings(std::move(settings)),
       m_handBack(std::move(handBack)), m_sequential(sequential) {}
 
@@ -110,7 +111,7 @@ void CaptureController::buCapturaCapturarClick() {
     emit capturingChanged(false);
 }
 
-bool CaptureController::takeHandBack(HandBackLock& lock) {
+bool CaptureController::takeHandBack(catalogue::HandBackLock& lock) {
     if (!lock.acquire()) {
         m_dialogs.notice(m_host.ownerWindow(), lock.busy()
                                                    ? lock.message()
@@ -124,7 +125,7 @@ bool CaptureController::takeHandBack(HandBackLock& lock) {
 void CaptureController::captureForExam(CaptureMethod& method) {
     // Held until the picture is filed: another capture, here or in a camera program, must neither
     // replace the hand-back files meanwhile nor file them as its own.
-    HandBackLock lock(m_handBack);
+    catalogue::HandBackLock lock(m_handBack);
     if (!takeHandBack(lock))
         return;
     m_handBack.createCapturedFolder();
@@ -162,7 +163,7 @@ void CaptureController::captureToFolder(CaptureMethod& method) {
         if (QFileInfo(chosen).suffix().isEmpty())
             chosen += QStringLiteral(".jpg"); // the dialog's default extension
         // Held from the grab until it is copied to the chosen file (not while the user chooses it).
-        HandBackLock lock(m_handBack);
+        catalogue::HandBackLock lock(m_handBack);
         if (takeHandBack(lock)) {
             try {
                 if (!method.captureToFile(m_handBack, chosen))

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
-#include "capture/handbackfolder.h"
+#include "catalogue/filing/handbackfolder.h"
 #include "data/settings/velmosettings.h"
 
 #include <QObject>
@@ -22,7 +22,8 @@ class CaptureController : public QObject {
     Q_OBJECT
 public:
     CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
-                      HandBackFolder handBack, SequentialCapture& sequential, QObject* parent = nullptr);
+                      catalogue::HandBackFolder handBack, SequentialCapture& sequential,
+                      QObject* parent = nullptr);
 
     // The method of list index `index`; null leaves the index without a method.
     void setMethod(int index, CaptureMethod* method);
@@ -43,7 +44,7 @@ public:
     // The caption of the capture button on tsCaptura for the navigation pane's page now.
     QString statusCaption() const;
 
-    const HandBackFolder& handBack() const { return m_handBack; }
+    const catalogue::HandBackFolder& handBack() const { return m_handBack; }
 
     static QString chooseMethodText() { return QStringLiteral("Escolha um método de captura."); }
     static QString notCapturedText() { return QStringLiteral("Não foi possível capturar a imagem."); }
@@ -57,14 +58,14 @@ private:
     CaptureMethod* methodOfPage() const;
     // Takes the hand-back lock and clears the last capture's pictures; false, having told the user
     // why, when another capture holds the lock.
-    bool takeHandBack(HandBackLock& lock);
+    bool takeHandBack(catalogue::HandBackLock& lock);
     void captureForExam(CaptureMethod& method);
     void captureToFolder(CaptureMethod& method);
 
     CaptureHost& m_host;
     Dialogs& m_dialogs;
     data::VelmoSettings m_settings;
-    HandBackFolder m_handBack;
+    catalogue::HandBackFolder m_handBack;
     SequentialCapture& m_sequential;
     BrowsedFolder* m_folder = nullptr;
     std::array<CaptureMethod*, kMethodCount> m_methods{};

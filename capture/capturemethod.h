@@ -5,9 +5,11 @@
 
 class QWidget;
 
-namespace sorvan::capture {
-
+namespace sorvan::catalogue {
 class HandBackFolder;
+}
+
+namespace sorvan::capture {
 
 // The five capture methods, by the item index of the method lists (the value stored as "Metodo").
 enum Method : int {
@@ -36,10 +38,10 @@ public:
     virtual bool activate() = 0;
     // Exam context: writes one picture, whole, to handBack.capturedJpeg(). Returns false, writing
     // nothing there, when there was nothing to capture; the flow then tells the user.
-    virtual bool captureForExam(const HandBackFolder& handBack) = 0;
+    virtual bool captureForExam(const catalogue::HandBackFolder& handBack) = 0;
     // Folder context: writes one picture to `file`, in the format its name asks for. Returns false
     // when there was nothing to capture; throws sorvan::Error when the picture could not be written.
-    virtual bool captureToFile(const HandBackFolder& handBack, const QString& file) = 0;
+    virtual bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) = 0;
     // Whether the method can take a picture right now (a device connected and showing a picture).
     virtual bool canCapture() const = 0;
 };

@@ -41,10 +41,10 @@ public:
         m_releaseOthers();
         return m_method->activate();
     }
-    bool captureForExam(const HandBackFolder& handBack) override {
+    bool captureForExam(const catalogue::HandBackFolder& handBack) override {
         return m_method->captureForExam(handBack);
     }
-    bool captureToFile(const HandBackFolder& handBack, const QString& file) override {
+    bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) override {
         return m_method->captureToFile(handBack, file);
     }
     bool canCapture() const override { return m_method->canCapture(); }
@@ -61,8 +61,8 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
                                const QString& programFolder, QObject* parent)
     : QObject(parent) {
     m_sequential = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
-    m_controller = std::make_unique<CaptureController>(host, dialogs, settings, HandBackFolder(programFolder),
-                                                       *m_sequential);
+    m_controller = std::make_unique<CaptureController>(
+        host, dialogs, settings, catalogue::HandBackFolder(programFolder), *m_sequential);
 
     m_boardPage = new BoardCapturePage(std::move(camera), *m_controller, *m_sequential, settings, dialogs);
     fill(pages.tsCaptura, m_boardPage);

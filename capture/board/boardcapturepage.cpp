@@ -2,8 +2,8 @@
 
 #include "capture/board/tfmconfig.h"
 #include "capture/capturecontroller.h"
-#include "capture/handbackfolder.h"
 #include "capture/sequentialcapture.h"
+#include "catalogue/filing/handbackfolder.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
@@ -276,11 +276,11 @@ bool BoardMethod::canCapture() const {
     return m_page.Capture1().hasPicture();
 }
 
-bool BoardMethod::captureForExam(const HandBackFolder& handBack) {
+bool BoardMethod::captureForExam(const catalogue::HandBackFolder& handBack) {
     return captureToFile(handBack, handBack.capturedJpeg());
 }
 
-bool BoardMethod::captureToFile(const HandBackFolder&, const QString& file) {
+bool BoardMethod::captureToFile(const catalogue::HandBackFolder&, const QString& file) {
     CaptureControl& control = m_page.Capture1();
     if (!control.hasPicture())
         return false;

@@ -100,8 +100,8 @@ public:
 
     QWidget* page() const override;
     bool activate() override;
-    bool captureForExam(const HandBackFolder& handBack) override;
-    bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
+    bool captureForExam(const catalogue::HandBackFolder& handBack) override;
+    bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) override;
     bool canCapture() const override;
 
 private:

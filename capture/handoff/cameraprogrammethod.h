@@ -34,8 +34,8 @@ public:
 
     QWidget* page() const override { return nullptr; }
     bool activate() override;
-    bool captureForExam(const HandBackFolder&) override { return false; }
-    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool captureForExam(const catalogue::HandBackFolder&) override { return false; }
+    bool captureToFile(const catalogue::HandBackFolder&, const QString&) override { return false; }
     bool canCapture() const override { return false; }
 
     static QString noExamText() { return QStringLiteral("Exame não selecioinado."); }

@@ -196,7 +196,7 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
     }
 
     // Held until the page is filed: no other capture may replace or file the hand-back file meanwhile.
-    HandBackLock lock(m_handBack);
+    catalogue::HandBackLock lock(m_handBack);
     if (!lock.acquire()) {
         m_dialogs.notice(ownerWindow, lock.busy() ? lock.message()
                                                   : QStringLiteral("Não foi possível capturar a imagem.\r") +

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
-#include "capture/handbackfolder.h"
+#include "catalogue/filing/handbackfolder.h"
 
 #include "platform/scanner/sanescanner.h"
 
@@ -91,7 +91,7 @@ private:
 
     CaptureHost& m_host;
     Dialogs& m_dialogs;
-    HandBackFolder m_handBack;
+    catalogue::HandBackFolder m_handBack;
     ScannerLister m_lister;
     ScannedImageBox* m_imageHolder = nullptr;
     QPushButton* m_goAcquire = nullptr;
@@ -108,8 +108,8 @@ public:
     ScannerPage& scannerPage() const { return m_page; }
     QWidget* page() const override { return m_tsTwain; }
     bool activate() override;
-    bool captureForExam(const HandBackFolder&) override { return false; }
-    bool captureToFile(const HandBackFolder&, const QString&) override { return false; }
+    bool captureForExam(const catalogue::HandBackFolder&) override { return false; }
+    bool captureToFile(const catalogue::HandBackFolder&, const QString&) override { return false; }
     bool canCapture() const override { return false; }
 
 private:

@@ -1,9 +1,9 @@
 #include "capture/video/videomethods.h"
 
-#include "capture/handbackfolder.h"
 #include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
+#include "catalogue/filing/handbackfolder.h"
 #include "platform/error.h"
 
 #include <QFileInfo>
@@ -19,13 +19,13 @@ QWidget* VideoMethod::page() const {
     return m_page.parentWidget() ? m_page.parentWidget() : &m_page;
 }
 
-bool VideoMethod::captureForExam(const HandBackFolder& handBack) {
+bool VideoMethod::captureForExam(const catalogue::HandBackFolder& handBack) {
     if (!writeBitmap(handBack.grabJpeg()))
         return false;
     return handBack.moveToCapturedFolder(handBack.grabJpeg());
 }
 
-bool VideoMethod::captureToFile(const HandBackFolder& handBack, const QString& file) {
+bool VideoMethod::captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) {
     if (!writeBitmap(handBack.grabBitmap()))
         return false;
     QImageReader reader(handBack.grabBitmap());

@@ -18,8 +18,8 @@ class VideoMci;
 class VideoMethod : public CaptureMethod {
 public:
     QWidget* page() const override;
-    bool captureForExam(const HandBackFolder& handBack) override;
-    bool captureToFile(const HandBackFolder& handBack, const QString& file) override;
+    bool captureForExam(const catalogue::HandBackFolder& handBack) override;
+    bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) override;
 
 protected:
     VideoMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap)

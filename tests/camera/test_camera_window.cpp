@@ -3,7 +3,7 @@
 #include "camera/previewbox.h"
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
-#include "capture/handbackfolder.h"
+#include "catalogue/filing/handbackfolder.h"
 #include "platform/app/application.h"
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -385,15 +385,15 @@ private slots:
                 qputenv("XDG_DATA_HOME", previousData);
         });
         const QString perUser = data.filePath(QStringLiteral("Brask/Sorvan"));
-        QCOMPARE(capture::HandBackFolder::perUserFolder(), perUser);
+        QCOMPARE(catalogue::HandBackFolder::perUserFolder(), perUser);
         if (!perUserUsable)
             writeText(data.filePath(QStringLiteral("Brask")), "um arquivo no lugar da pasta");
 
         Harness h(QStringLiteral("SorvanCamera 777"));
         writeText(h.path("Capturadas"), "um arquivo no lugar da pasta");
-        QCOMPARE(capture::HandBackFolder(h.folder.path()).folder(), perUser);
-        QCOMPARE(capture::HandBackFolder(QStringLiteral("/proc")).folder(), perUser);
-        QCOMPARE(capture::HandBackFolder(data.path()).folder(), data.path()); // a writable one is kept
+        QCOMPARE(catalogue::HandBackFolder(h.folder.path()).folder(), perUser);
+        QCOMPARE(catalogue::HandBackFolder(QStringLiteral("/proc")).folder(), perUser);
+        QCOMPARE(catalogue::HandBackFolder(data.path()).folder(), data.path()); // a writable one is kept
         h.camera->show(flatFrame(Qt::red));
         h.click("bbCapturar");
         QCOMPARE(QDir(h.folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -423,11 +423,11 @@ private slots:
     void captureWaitsForAnotherCapture() {
         Harness h(QStringLiteral("SorvanCamera 777"));
         h.leaveOldFiles();
-        auto other = std::make_unique<capture::HandBackLock>(capture::HandBackFolder(h.folder.path()));
+        auto other = std::make_unique<catalogue::HandBackLock>(catalogue::HandBackFolder(h.folder.path()));
         QVERIFY(other->acquire(0ms));
         h.camera->show(flatFrame(Qt::red));
         h.click("bbCapturar");
-        QCOMPARE(h.prompts(), QStringList{QStringLiteral("Atenção|") + capture::HandBackLock::busyText()});
+        QCOMPARE(h.prompts(), QStringList{QStringLiteral("Atenção|") + catalogue::HandBackLock::busyText()});
         QVERIFY(h.recording.calls.empty());
         for (const char* name :
              {"captura.jpg", "captura.bmp", "Capturadas/captura.jpg", "Capturadas/captura.bmp"})

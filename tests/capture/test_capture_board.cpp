@@ -70,7 +70,7 @@ struct BoardBench {
         sequential = std::make_unique<SequentialCapture>(
             host, dialogs, data::UserStore(dir.filePath(QStringLiteral("u.ini"))));
         controller = std::make_unique<CaptureController>(host, dialogs, settings(),
-                                                         HandBackFolder(dir.path()), *sequential);
+                                                         catalogue::HandBackFolder(dir.path()), *sequential);
         page = new BoardCapturePage(std::move(fake), *controller, *sequential, settings(), dialogs);
         host.pages.addWidget(page);
     }

@@ -4,10 +4,10 @@
 // processes on one database file.
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
-#include "capture/handbackfolder.h"
 #include "capture/handoff/cameraprogrammethod.h"
 #include "capture/mcicapturepage.h"
 #include "capture/video/videomci.h"
+#include "catalogue/filing/handbackfolder.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
@@ -275,7 +275,7 @@ private slots:
         bool toldBusy = false;
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1, [&] {
             camera = std::make_unique<CameraProcess>(e.cameraProgram(), cameraLine);
-            toldBusy = camera->waitToSay(capture::HandBackLock::busyText());
+            toldBusy = camera->waitToSay(catalogue::HandBackLock::busyText());
         });
         e.pressCapture();
         QVERIFY2(toldBusy, qPrintable(camera->said));
@@ -302,7 +302,7 @@ private slots:
         Station e;
         e.open({QStringLiteral("000888")});
         QVERIFY(e.showVideo());
-        const capture::HandBackFolder folder(e.lab.programFolder());
+        const catalogue::HandBackFolder folder(e.lab.programFolder());
         QVERIFY(QDir().mkpath(folder.capturedFolder()));
         QVERIFY(test::writeFile(folder.capturedJpeg(), "de outra captura"));
         // One process, the shell that becomes the sleep, holds the lock on its open file.
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(holder.readLine(), QByteArray("preso\n"));
 
         e.pressCapture();
-        QCOMPARE(e.messageTexts(), QStringList{capture::HandBackLock::busyText()});
+        QCOMPARE(e.messageTexts(), QStringList{catalogue::HandBackLock::busyText()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 0);
         QFile other(folder.capturedJpeg());
         QVERIFY(other.open(QIODevice::ReadOnly));
@@ -327,7 +327,7 @@ private slots:
         QVERIFY(holder.waitForFinished(60000));
         test::answerChooser(e.dialogs, QStringLiteral("A"), 1);
         e.pressCapture();
-        QCOMPARE(e.messageTexts(), QStringList{capture::HandBackLock::busyText()});
+        QCOMPARE(e.messageTexts(), QStringList{catalogue::HandBackLock::busyText()});
         QCOMPARE(e.macroImages(QStringLiteral("000888")), 1);
     }
 
@@ -344,11 +344,11 @@ private slots:
         const QStringList programFiles =
             QDir(e.lab.programFolder()).entryList(QDir::AllEntries | QDir::Hidden);
         const size_t before = e.w->catalogue().items().size();
-        const QString perUser = capture::HandBackFolder::perUserFolder();
+        const QString perUser = catalogue::HandBackFolder::perUserFolder();
 
         e.pressCapture();
         QCOMPARE(e.messageTexts(), QStringList{});
-        QCOMPARE(capture::HandBackFolder(e.lab.programFolder()).folder(), perUser);
+        QCOMPARE(catalogue::HandBackFolder(e.lab.programFolder()).folder(), perUser);
         QCOMPARE(e.w->catalogue().items().size(), before + 1);
         QCOMPARE(QImage(QDir(perUser).filePath(QStringLiteral("Capturadas/captura.jpg"))).size(),
                  QSize(64, 48));

@@ -3,7 +3,7 @@
 #include <QString>
 #include <chrono>
 
-namespace sorvan::capture {
+namespace sorvan::catalogue {
 
 // The hand-back files of the capture methods: "captura.jpg" and "captura.bmp", and the folder
 // "Capturadas" with "captura.jpg", the picture handed to filing (the camera program writes
@@ -84,4 +84,4 @@ private:
     QString m_message;
 };
 
-} // namespace sorvan::capture
+} // namespace sorvan::catalogue

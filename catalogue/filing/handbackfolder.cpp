@@ -1,4 +1,4 @@
-#include "capture/handbackfolder.h"
+#include "catalogue/filing/handbackfolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +16,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace sorvan::capture {
+namespace sorvan::catalogue {
 
 namespace {
 
@@ -155,4 +155,4 @@ bool HandBackLock::acquire(std::chrono::milliseconds wait) {
     }
 }
 
-} // namespace sorvan::capture
+} // namespace sorvan::catalogue
