@@ -6,7 +6,6 @@
 #include "platform/scanner/sanescanner.h"
 #include "platform/scanner/scannedpage.h"
 
-#include <QDir>
 #include <QFile>
 #include <QPainter>
 #include <QProgressBar>
