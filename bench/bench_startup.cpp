@@ -11,7 +11,7 @@
 #include "platform/app/application.h"
 #include "platform/app/termination.h"
 #include "tests/support/laboratory.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturecontroller.h"
 #include "capture/handoff/cameraprogrammethod.h"
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/scanner/scannerpage.h"
 #include "capture/sequentialcapture.h"
 #include "capture/video/videocap.h"

@@ -5,7 +5,7 @@
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "workstation/examdialog/examcontrol.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QComboBox>
 #include <QPushButton>

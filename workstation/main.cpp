@@ -1,7 +1,7 @@
 #include "data/db/firebird.h"
 #include "platform/app/application.h"
 #include "platform/app/termination.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QScreen>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "capture/board/boardcapturepage.h"
 
-#include "capture/board/tfmconfig.h"
+#include "capture/board/fmconfig.h"
 #include "capture/capturecontroller.h"
 #include "capture/sequentialcapture.h"
 #include "catalogue/filing/handbackfolder.h"

@@ -1,6 +1,6 @@
 #include "capture/video/videomethods.h"
 
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
 #include "catalogue/filing/handbackfolder.h"

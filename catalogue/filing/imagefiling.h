@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "data/settings/velmosettings.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "camera/handback.h"
 #include "camera/velmofiling.h"
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"

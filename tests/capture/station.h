@@ -4,7 +4,7 @@
 #include "data/settings/velmosettings.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QComboBox>
 #include <QPushButton>

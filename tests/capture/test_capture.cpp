@@ -12,7 +12,7 @@
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The capture board page and its settings dialog over a fake board: lists, remembered choices,
 // connecting and disconnecting, a machine without devices, a board that refuses a change.
 #include "capture/board/boardcapturepage.h"
-#include "capture/board/tfmconfig.h"
+#include "capture/board/fmconfig.h"
 #include "capture/capturecontroller.h"
 #include "capture/sequentialcapture.h"
 #include "platform/camera/capturecontrol.h"

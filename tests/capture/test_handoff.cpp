@@ -5,7 +5,7 @@
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/video/videomci.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "catalogue/model/examcatalogue.h"
@@ -17,7 +17,7 @@
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,8 +6,8 @@
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 #include "workstation/examdialog/examcontrol.h"
-#include "workstation/examdialog/tfmexamabrir.h"
-#include "workstation/mainwindow.h"
+#include "workstation/examdialog/fmexamabrir.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

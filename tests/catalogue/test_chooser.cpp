@@ -1,4 +1,4 @@
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/scripteddialogs.h"
 

@@ -2,7 +2,7 @@
 #include "platform/error.h"
 #include "tests/support/exambench.h"
 #include "workstation/examdialog/examcontrol.h"
-#include "workstation/examdialog/tfmexamabrir.h"
+#include "workstation/examdialog/fmexamabrir.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>

@@ -11,7 +11,7 @@
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
 #include "workstation/examdialog/examcontrol.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"

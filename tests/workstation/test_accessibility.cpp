@@ -3,7 +3,7 @@
 #include "capture/capturestation.h"
 #include "capture/scanner/scannerdialogs.h"
 #include "capture/scanner/scannerpage.h"
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "catalogue/panel/selectedimagepanel.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
@@ -15,8 +15,8 @@
 #include "platform/scanner/sanescanner.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
-#include "workstation/examdialog/tfmexamabrir.h"
-#include "workstation/mainwindow.h"
+#include "workstation/examdialog/fmexamabrir.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -4,7 +4,7 @@
 #include "platform/app/application.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "camera/principal.h"
 #include "camera/velmofiling.h"
-#include "catalogue/filing/mensagemescolher.h"
+#include "catalogue/chooser/fmmensagemescolher.h"
 #include "platform/app/application.h"
 #include "platform/camera/testpatterncamerasource.h"
 #include "platform/dialogs/scripteddialogs.h"

@@ -4,7 +4,7 @@
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
-#include "workstation/examdialog/tfmexamabrir.h"
+#include "workstation/examdialog/fmexamabrir.h"
 
 namespace sorvan::workstation {
 

@@ -1,4 +1,4 @@
-#include "capture/board/tfmconfig.h"
+#include "capture/board/fmconfig.h"
 
 #include "platform/camera/capturecontrol.h"
 #include "platform/dialogs/dialogs.h"

@@ -1,4 +1,4 @@
-#include "workstation/examdialog/tfmexamabrir.h"
+#include "workstation/examdialog/fmexamabrir.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include "capture/capturecontroller.h"
 #include "capture/capturestation.h"

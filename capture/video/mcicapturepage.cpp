@@ -1,4 +1,4 @@
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 
 #include "capture/capturecontroller.h"
 #include "capture/sequentialcapture.h"
