@@ -32,11 +32,12 @@ QStringList methodTexts(int count) {
     return texts;
 }
 
-CaptureController::CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
+CaptureController::CaptureController(CaptureHost& host, catalogue::FileIntoExam fileIntoExam,
+                                     Dialogs& dialogs, data::VelmoSettings settings,
                                      catalogue::HandBackFolder handBack, SequentialCapture& sequential,
                                      QObject* parent)
-    : QObject(parent), m_host(host), m_dialogs(dialogs), m_settings(std::move(settings)),
-      m_handBack(std::move(handBack)), m_sequential(sequential) {}
+    : QObject(parent), m_host(host), m_fileIntoExam(std::move(fileIntoExam)), m_dialogs(dialogs),
+      m_settings(std::move(settings)), m_handBack(std::move(handBack)), m_sequential(sequential) {}
 
 void CaptureController::setMethod(int index, CaptureMethod* method) {
     if (index >= 0 && index < kMethodCount)
@@ -142,7 +143,7 @@ void CaptureController::captureForExam(CaptureMethod& method) {
                                                    ? notCapturedText()
                                                    : notCapturedText() + QLatin1Char('\r') + reason);
     else
-        filed = m_host.InserirImagemEmExame(m_handBack.capturedJpeg());
+        filed = m_fileIntoExam(m_handBack.capturedJpeg());
     lock.release();
     buVelmoCapturaClick();
     // Only a picture that went into the exam counts: after a failed or refused capture the specimen

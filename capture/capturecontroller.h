@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "catalogue/filing/fileintoexam.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "data/settings/velmosettings.h"
 
@@ -21,9 +22,10 @@ class SequentialCapture;
 class CaptureController : public QObject {
     Q_OBJECT
 public:
-    CaptureController(CaptureHost& host, Dialogs& dialogs, data::VelmoSettings settings,
-                      catalogue::HandBackFolder handBack, SequentialCapture& sequential,
-                      QObject* parent = nullptr);
+    // Captures for the exam are filed through `fileIntoExam`.
+    CaptureController(CaptureHost& host, catalogue::FileIntoExam fileIntoExam, Dialogs& dialogs,
+                      data::VelmoSettings settings, catalogue::HandBackFolder handBack,
+                      SequentialCapture& sequential, QObject* parent = nullptr);
 
     // The method of list index `index`; null leaves the index without a method.
     void setMethod(int index, CaptureMethod* method);
@@ -63,6 +65,7 @@ private:
     void captureToFolder(CaptureMethod& method);
 
     CaptureHost& m_host;
+    catalogue::FileIntoExam m_fileIntoExam;
     Dialogs& m_dialogs;
     data::VelmoSettings m_settings;
     catalogue::HandBackFolder m_handBack;

@@ -66,8 +66,6 @@ public:
     // Height of the operation pages (for sizing the video area).
     virtual int pagesHeight() const = 0;
     virtual void setIndiceImagemSelecionada(int index) = 0;
-    // Files a picture into the open exam (asking stage and piece) and rebuilds the strip.
-    virtual bool InserirImagemEmExame(const QString& file) = 0;
 
     // Sequential capture: the open exam, its number of images in the strip, the exams that can be
     // opened (ListaExamesAbertos, by exam number), and the switch to another exam.

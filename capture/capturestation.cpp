@@ -3,9 +3,9 @@
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturecontroller.h"
 #include "capture/handoff/cameraprogrammethod.h"
-#include "capture/video/mcicapturepage.h"
 #include "capture/scanner/scannerpage.h"
 #include "capture/sequentialcapture.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videomci.h"
 #include "capture/video/videomethods.h"
@@ -56,13 +56,14 @@ private:
 
 } // namespace
 
-CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<CameraSource> camera,
-                               Dialogs& dialogs, data::VelmoSettings settings, data::UserStore store,
+CaptureStation::CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIntoExam, Pages pages,
+                               std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
+                               data::VelmoSettings settings, data::UserStore store,
                                const QString& programFolder, QObject* parent)
     : QObject(parent) {
     m_sequential = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
     m_controller = std::make_unique<CaptureController>(
-        host, dialogs, settings, catalogue::HandBackFolder(programFolder), *m_sequential);
+        host, fileIntoExam, dialogs, settings, catalogue::HandBackFolder(programFolder), *m_sequential);
 
     m_boardPage = new BoardCapturePage(std::move(camera), *m_controller, *m_sequential, settings, dialogs);
     fill(pages.tsCaptura, m_boardPage);
@@ -84,7 +85,7 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
         std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap),
         [this] { m_boardPage->releaseDevice(); }));
     m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
-    m_twainPage = new ScannerPage(host, dialogs, programFolder);
+    m_twainPage = new ScannerPage(host, std::move(fileIntoExam), dialogs, programFolder);
     fill(pages.tsTwain, m_twainPage);
     auto scanner = std::make_unique<ScannerMethod>(pages.tsTwain, *m_twainPage, host);
     m_controller->setMethod(kScannerMethod, scanner.get());
@@ -102,6 +103,10 @@ CaptureStation::CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<C
 }
 
 CaptureStation::~CaptureStation() = default;
+
+void CaptureStation::setSequentialControlsShown(bool shown) {
+    m_sequential->setControlsShown(shown);
+}
 
 void CaptureStation::navigationChanged() {
     m_boardPage->buCapturaCapturar()->setText(m_controller->statusCaption());

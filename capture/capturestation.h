@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "catalogue/filing/fileintoexam.h"
 #include "data/settings/velmosettings.h"
 
 #include <QObject>
@@ -38,9 +39,10 @@ public:
         QWidget* tsTwain = nullptr;
     };
 
-    CaptureStation(CaptureHost& host, Pages pages, std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
-                   data::VelmoSettings settings, data::UserStore store, const QString& programFolder,
-                   QObject* parent = nullptr);
+    // Every capture for the exam (the scanner's included) is filed through `fileIntoExam`.
+    CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIntoExam, Pages pages,
+                   std::unique_ptr<CameraSource> camera, Dialogs& dialogs, data::VelmoSettings settings,
+                   data::UserStore store, const QString& programFolder, QObject* parent = nullptr);
     ~CaptureStation() override;
 
     CaptureController& controller() const { return *m_controller; }
@@ -55,6 +57,9 @@ public:
     // The navigation pane changed between the exam and the file browser: the capture button says
     // where the next picture goes.
     void navigationChanged();
+    // The sequential capture controls (on tsCaptura and tsCapMCI) belong to the exam: the main window
+    // hides them while the navigation pane shows the file browser.
+    void setSequentialControlsShown(bool shown);
     // The window closes: the capture devices are released.
     void releaseDevices();
 

@@ -25,10 +25,22 @@ void SequentialCapture::createControls(QWidget* parent, const QString& boxName, 
     count->setRange(1, 10);
     count->setValue(m_counts.isEmpty() ? 1 : m_counts.first()->value());
     box->setChecked(active());
+    if (!m_shown) {
+        box->hide();
+        count->hide();
+    }
     m_boxes.append(box);
     m_counts.append(count);
     connect(box, &QCheckBox::toggled, this, &SequentialCapture::setActive);
     connect(count, &QSpinBox::valueChanged, this, &SequentialCapture::setCount);
+}
+
+void SequentialCapture::setControlsShown(bool shown) {
+    m_shown = shown;
+    for (QCheckBox* c : m_boxes)
+        c->setVisible(shown);
+    for (QSpinBox* c : m_counts)
+        c->setVisible(shown);
 }
 
 bool SequentialCapture::active() const {

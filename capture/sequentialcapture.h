@@ -29,6 +29,9 @@ public:
     void createControls(QWidget* parent, const QString& boxName, const QString& countName, QCheckBox*& box,
                         QSpinBox*& count);
 
+    // Shows or hides every pair, those made later included.
+    void setControlsShown(bool shown);
+
     bool active() const;
     int count() const;
     // Loads the stored count into the controls (each time tsCaptura is shown). A missing or
@@ -54,6 +57,7 @@ private:
     data::UserStore m_store;
     QList<QCheckBox*> m_boxes;
     QList<QSpinBox*> m_counts;
+    bool m_shown = true;
 };
 
 } // namespace sorvan::capture

@@ -1,6 +1,5 @@
 #include "workstation/capturehost.h"
 
-#include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
@@ -8,7 +7,6 @@
 #include "workstation/fmvelmosorvan.h"
 
 #include <QComboBox>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -23,8 +21,7 @@ bool CaptureHostWindow::examContext() const {
 }
 
 bool CaptureHostWindow::examOpen() const {
-    const auto* button = m_window.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"));
-    return button && button->isEnabled();
+    return m_window.examControl().isOpen();
 }
 
 int CaptureHostWindow::examMethod() const {
@@ -45,10 +42,6 @@ int CaptureHostWindow::pagesHeight() const {
 
 void CaptureHostWindow::setIndiceImagemSelecionada(int index) {
     m_window.setIndiceImagemSelecionada(index);
-}
-
-bool CaptureHostWindow::InserirImagemEmExame(const QString& file) {
-    return m_insertion.InserirImagemEmExame(file);
 }
 
 QString CaptureHostWindow::examNumber() const {

@@ -3,21 +3,15 @@
 #include "capture/capturemethod.h"
 #include "editing/filebrowser.h"
 
-namespace sorvan::catalogue {
-class ImageInsertion;
-}
-
 namespace sorvan::workstation {
 
 class TfmVelmoSorvan;
 
-// The main window as the capture side sees it: navigation pane, operation pages, the open exam,
-// filing and the exam switch of sequential capture.
+// The main window as the capture side sees it: navigation pane, operation pages, the open exam and
+// the exam switch of sequential capture. Filing is the window's FileIntoExam, handed to the station.
 class CaptureHostWindow final : public capture::CaptureHost {
 public:
-    // Captures are filed through `insertion`, the workstation's one way into the open exam.
-    CaptureHostWindow(TfmVelmoSorvan& window, catalogue::ImageInsertion& insertion)
-        : m_window(window), m_insertion(insertion) {}
+    explicit CaptureHostWindow(TfmVelmoSorvan& window) : m_window(window) {}
 
     QWidget* ownerWindow() const override;
     bool examContext() const override;
@@ -27,7 +21,6 @@ public:
     QWidget* currentPage() const override;
     int pagesHeight() const override;
     void setIndiceImagemSelecionada(int index) override;
-    bool InserirImagemEmExame(const QString& file) override;
     QString examNumber() const override;
     int imageCount() const override;
     QStringList openExams() override;
@@ -38,7 +31,6 @@ public:
 
 private:
     TfmVelmoSorvan& m_window;
-    catalogue::ImageInsertion& m_insertion;
 };
 
 // The file browser's folder as the capture side sees it.

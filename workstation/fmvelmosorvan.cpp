@@ -19,6 +19,7 @@
 #include "workstation/capturehost.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/examimageeditor.h"
+#include "workstation/startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,7 +35,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThreadPool>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -109,6 +109,9 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_insertion = new catalogue::ImageInsertion(*m_session, m_commandLine.bogUsaVelmo, this);
     connect(m_insertion, &catalogue::ImageInsertion::imageFiled, m_catalogue,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
+    m_fileIntoExam = [insertion = m_insertion](const QString& source) {
+        return insertion->InserirImagemEmExame(source);
+    };
     m_examControl = new ExamControl(*m_session, *m_catalogue, this);
     connect(m_examControl, &ExamControl::examOpened, this, [this] {
         // The colour grid may still hold a picture opened before (from the file viewer).
@@ -127,8 +130,13 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splitterPrincipal"));
     split->setChildrenCollapsible(true);
-    split->addWidget(buildLeftColumn());
-    split->addWidget(buildRightArea());
+    const LeftColumn left = buildLeftColumn();
+    m_tsArquivos = left.tsArquivos;
+    const RightArea right = buildRightArea();
+    m_pages = right.pages;
+    m_tsVisualizaArquivos = right.tsVisualizaArquivos;
+    split->addWidget(left.column);
+    split->addWidget(right.area);
     split->setStretchFactor(0, 0);
     split->setStretchFactor(1, 1);
     split->setSizes({split->widget(0)->minimumWidth(), 1280});
@@ -150,9 +158,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
 
     // The editing page creates the view (reporting a view that cannot show pictures) and sets the
     // annotation tools' defaults; it answers the window's Escape, Delete and closing.
-    QWidget* tsEdicao = m_pgOperacoes->widget(0);
-    m_editingPage = new editing::EditingPage(m_dialogs, data::UserStore(), tsEdicao);
-    auto* editingLayout = new QVBoxLayout(tsEdicao);
+    m_editingPage = new editing::EditingPage(m_dialogs, data::UserStore(), m_pages.tsEdicao);
+    auto* editingLayout = new QVBoxLayout(m_pages.tsEdicao);
     editingLayout->setContentsMargins(0, 0, 0, 0);
     editingLayout->addWidget(m_editingPage);
     m_examEditor = std::make_unique<ExamImageEditor>(*m_editingPage);
@@ -162,12 +169,27 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
             &editing::EditingPage::deleteAnnotations);
     connect(this, &TfmVelmoSorvan::closing, m_editingPage, &editing::EditingPage::closing);
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
-    if (auto* tsCorVisualizar = m_pgOperacoes->findChild<QWidget*>(QStringLiteral("tsCorVisualizar"))) {
-        auto* variationsLayout = new QVBoxLayout(tsCorVisualizar);
-        variationsLayout->setContentsMargins(0, 0, 0, 0);
-        variationsLayout->addWidget(&m_editingPage->variationsPage());
-        m_editingPage->variationsPage().show();
-    }
+    auto* variationsLayout = new QVBoxLayout(m_pages.tsCorVisualizar);
+    variationsLayout->setContentsMargins(0, 0, 0, 0);
+    variationsLayout->addWidget(&m_editingPage->variationsPage());
+    m_editingPage->variationsPage().show();
+
+    // The start-up sequence: the window is painted before the exam opens and the pages are made.
+    m_startup = new Startup(
+        m_commandLine.hasExam,
+        {.openExam = [this] { loadCommandLineExam(); },
+         .examOpen = [this] { return m_examControl->isOpen(); },
+         .attaching = [this] { return m_session->attaching(); },
+         .prepare = [this] { m_editingPage->firstActivation(); },
+         .repaint =
+             [this] {
+                 if (isVisible())
+                     repaint();
+             },
+         .paintPending = [this] { QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest); },
+         .buildPages = [this] { buildHiddenPages(); }},
+        {}, this);
+    connect(m_session, &catalogue::ExamSession::attachmentAheadDone, m_startup, &Startup::attachmentDone);
 
     // The pages the first screen does not show (the file tab, the templates, the capture pages) are
     // built once the exam is on the screen (handleActivation), or before when something asks for them. The
@@ -197,23 +219,17 @@ void TfmVelmoSorvan::buildHiddenPages() {
         return;
     // The file tab, the folder's thumbnails (same loader as the strip), the templates page and the
     // import from files. Both buttons of the exam page clear the strip's selection first.
-    m_filePages = new editing::FilePages(*m_thumbnails, m_settings, m_dialogs, this,
-                                         findChild<QWidget*>(QStringLiteral("tsArquivos")),
-                                         findChild<QWidget*>(QStringLiteral("tsVisualizaArquivos")),
-                                         findChild<QWidget*>(QStringLiteral("tsModelos")));
+    m_filePages = new editing::FilePages(*m_thumbnails, m_settings, m_dialogs, this, m_tsArquivos,
+                                         m_tsVisualizaArquivos, m_pages.tsModelos);
     m_filePages->setEditor(m_editingPage);
-    m_filePages->setFileIntoExam(
-        [insertion = m_insertion](const QString& source) { return insertion->InserirImagemEmExame(source); });
+    m_filePages->setFileIntoExam(m_fileIntoExam);
     m_filePages->setFileTabShown([this] { return m_pcPrincipal->currentIndex() == 1; });
 
     // The capture methods fill their pages; "Ir para Captura", the method list and the file browser's
     // method choice activate them.
-    m_captureHost = std::make_unique<CaptureHostWindow>(*this, *m_insertion);
-    auto pageNamed = [this](const char* name) {
-        return m_pgOperacoes->findChild<QWidget*>(QLatin1String(name));
-    };
+    m_captureHost = std::make_unique<CaptureHostWindow>(*this);
     m_captureStation = new capture::CaptureStation(
-        *m_captureHost, {pageNamed("tsCaptura"), pageNamed("tsCapMCI"), pageNamed("tsTwain")},
+        *m_captureHost, m_fileIntoExam, {m_pages.tsCaptura, m_pages.tsCapMCI, m_pages.tsTwain},
         createCameraSource(), m_dialogs, m_settings, data::UserStore(), m_programFolder, this);
     // Capture into the browsed folder: the file tab's method list and "Ir para capturar".
     editing::FileBrowserPage* files = m_filePages->fileBrowserPage();
@@ -244,6 +260,7 @@ void TfmVelmoSorvan::release() {
     if (m_released)
         return;
     m_released = true;
+    m_startup->stop();
     emit closing();
     m_examControl->releaseDialog(); // before the data module it reads
     m_session->release();           // disconnects
@@ -271,7 +288,7 @@ void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
 }
 
 bool TfmVelmoSorvan::InserirImagemEmExame(const QString& source) {
-    return m_insertion->InserirImagemEmExame(source);
+    return m_fileIntoExam(source);
 }
 
 void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
@@ -288,7 +305,7 @@ void TfmVelmoSorvan::toggleClicked(bool pressed) {
     }
 }
 
-QWidget* TfmVelmoSorvan::buildLeftColumn() {
+TfmVelmoSorvan::LeftColumn TfmVelmoSorvan::buildLeftColumn() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("pnEsquerda"));
     // The column was laid out for a narrow 8-point font; with the desktop's font it grows just enough
@@ -321,7 +338,7 @@ QWidget* TfmVelmoSorvan::buildLeftColumn() {
     m_pcPrincipal->addTab(files, icons::filesFolder(), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::switchMainPage);
     layout->addWidget(m_pcPrincipal, 1);
-    return column;
+    return {column, files};
 }
 
 QWidget* TfmVelmoSorvan::buildExamPage() {
@@ -400,7 +417,7 @@ QWidget* TfmVelmoSorvan::buildImagePanel() {
     return frame;
 }
 
-QWidget* TfmVelmoSorvan::buildRightArea() {
+TfmVelmoSorvan::RightArea TfmVelmoSorvan::buildRightArea() {
     auto* split = new QSplitter(Qt::Vertical, this);
     split->setObjectName(QStringLiteral("splitterDireita"));
 
@@ -408,19 +425,23 @@ QWidget* TfmVelmoSorvan::buildRightArea() {
     m_pgOperacoes = new QStackedWidget(split);
     m_pgOperacoes->setObjectName(QStringLiteral("pgOperacoes"));
     m_pgOperacoes->setAccessibleName(QStringLiteral("Operações"));
-    auto* editing = page(QStringLiteral("tsEdicao"), QStringLiteral("Edição"), m_pgOperacoes);
-    editing->setAutoFillBackground(true);
-    QPalette silver = editing->palette();
+    RightArea built;
+    OperationPages& pages = built.pages;
+    pages.tsEdicao = page(QStringLiteral("tsEdicao"), QStringLiteral("Edição"), m_pgOperacoes);
+    pages.tsEdicao->setAutoFillBackground(true);
+    QPalette silver = pages.tsEdicao->palette();
     silver.setColor(QPalette::Window, QColor(0xc0, 0xc0, 0xc0));
-    editing->setPalette(silver);
-    m_pgOperacoes->addWidget(editing);
-    m_pgOperacoes->addWidget(page(QStringLiteral("tsCaptura"), QStringLiteral("Captura"), m_pgOperacoes));
-    m_pgOperacoes->addWidget(page(QStringLiteral("tsModelos"), QStringLiteral("Modelos"), m_pgOperacoes));
-    m_pgOperacoes->addWidget(
-        page(QStringLiteral("tsCorVisualizar"), QStringLiteral("Variações de cor"), m_pgOperacoes));
-    m_pgOperacoes->addWidget(
-        page(QStringLiteral("tsCapMCI"), QStringLiteral("Captura de vídeo"), m_pgOperacoes));
-    m_pgOperacoes->addWidget(page(QStringLiteral("tsTwain"), QStringLiteral("Scanner"), m_pgOperacoes));
+    pages.tsEdicao->setPalette(silver);
+    pages.tsCaptura = page(QStringLiteral("tsCaptura"), QStringLiteral("Captura"), m_pgOperacoes);
+    pages.tsModelos = page(QStringLiteral("tsModelos"), QStringLiteral("Modelos"), m_pgOperacoes);
+    pages.tsCorVisualizar =
+        page(QStringLiteral("tsCorVisualizar"), QStringLiteral("Variações de cor"), m_pgOperacoes);
+    pages.tsCapMCI = page(QStringLiteral("tsCapMCI"), QStringLiteral("Captura de vídeo"), m_pgOperacoes);
+    pages.tsTwain = page(QStringLiteral("tsTwain"), QStringLiteral("Scanner"), m_pgOperacoes);
+    // In this order: the capture host and the editing shortcut switch to the editing page by index 0.
+    for (QWidget* p : {pages.tsEdicao, pages.tsCaptura, pages.tsModelos, pages.tsCorVisualizar,
+                       pages.tsCapMCI, pages.tsTwain})
+        m_pgOperacoes->addWidget(p);
     m_pgOperacoes->setCurrentIndex(0);
 
     m_pcVisualizacao = new QStackedWidget(split);
@@ -433,8 +454,9 @@ QWidget* TfmVelmoSorvan::buildRightArea() {
     m_strip = new catalogue::ThumbnailStrip(*m_catalogue, *m_thumbnails, tsVisualizaVelmo);
     stripLayout->addWidget(m_strip);
     m_pcVisualizacao->addWidget(tsVisualizaVelmo);
-    m_pcVisualizacao->addWidget(
-        page(QStringLiteral("tsVisualizaArquivos"), QStringLiteral("Imagens da pasta"), m_pcVisualizacao));
+    built.tsVisualizaArquivos =
+        page(QStringLiteral("tsVisualizaArquivos"), QStringLiteral("Imagens da pasta"), m_pcVisualizacao);
+    m_pcVisualizacao->addWidget(built.tsVisualizaArquivos);
     m_pcVisualizacao->setMinimumHeight(60);
 
     split->addWidget(m_pgOperacoes);
@@ -442,7 +464,8 @@ QWidget* TfmVelmoSorvan::buildRightArea() {
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
     split->setSizes({800 - kStripHeight, kStripHeight});
-    return split;
+    built.area = split;
+    return built;
 }
 
 data::TdmVelmoImage* TfmVelmoSorvan::dmVelmoImage() const {
@@ -459,62 +482,7 @@ void TfmVelmoSorvan::enableExamControls(bool enable) {
 }
 
 void TfmVelmoSorvan::handleActivation() {
-    if (m_firstActivationDone)
-        return;
-    m_firstActivationDone = true;
-    const bool stillToAppear = isVisible() && !(windowHandle() && windowHandle()->isExposed());
-    if (m_commandLine.hasExam) {
-        // A window still to appear is not kept off the screen while the attachment to the database is
-        // being made: it is painted first, and the exam opens after that paint.
-        if (stillToAppear && m_session->attaching())
-            m_examAfterPaint = true;
-        else
-            loadCommandLineExam();
-    }
-    // With or without an exam: the annotation layer is bound to the view and the palettes built.
-    m_editingPage->firstActivation();
-    // What the first screen does not show is made once the exam is on the screen: now when the
-    // window is already there (painted first), after its first paint when it is still to appear.
-    if (stillToAppear) {
-        m_pagesAfterPaint = true;
-        // Should the window never be painted (minimised by the window manager, say), the exam opens
-        // and the pages are made all the same a moment later.
-        QTimer::singleShot(1000, this, [this] { afterFirstPaint(); });
-        return;
-    }
-    if (isVisible())
-        repaint();
-    buildHiddenPages();
-}
-
-void TfmVelmoSorvan::afterFirstPaint() {
-    if (m_released || !m_pagesAfterPaint)
-        return;
-    m_pagesAfterPaint = false;
-    if (!m_examAfterPaint) {
-        buildHiddenPages();
-        return;
-    }
-    // The exam opens as soon as the attachment is made (at once when it already is); its number and
-    // images are painted before the hidden pages are made.
-    auto open = [this] {
-        if (m_released)
-            return;
-        m_examAfterPaint = false;
-        // An exam the user opened meanwhile stays.
-        if (!m_examControl->isOpen())
-            loadCommandLineExam();
-        QCoreApplication::sendPostedEvents(this, QEvent::UpdateRequest);
-        QTimer::singleShot(0, this, [this] {
-            if (!m_released)
-                buildHiddenPages();
-        });
-    };
-    if (m_session->attaching())
-        connect(m_session, &catalogue::ExamSession::attachmentAheadDone, this, open,
-                Qt::SingleShotConnection);
-    else
-        open();
+    m_startup->activated(isVisible() && !(windowHandle() && windowHandle()->isExposed()));
 }
 
 void TfmVelmoSorvan::loadCommandLineExam() {
@@ -539,18 +507,14 @@ void TfmVelmoSorvan::switchMainPage(int index) {
     // The strip below follows the navigation pane: the exam's images with the exam page, the
     // folder's pictures with "Arquivos". The sequential capture controls belong to the exam only.
     m_pcVisualizacao->setCurrentIndex(index);
-    const bool exam = index == 0;
-    for (const char* name : {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "edQtdConfMCI"})
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setVisible(exam);
+    if (m_captureStation)
+        m_captureStation->setSequentialControlsShown(index == 0);
 }
 
 bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
-    if (e->type() == QEvent::Paint && m_pagesAfterPaint) {
-        // The window paints before its children: what waits for the paint runs once it is complete.
-        QTimer::singleShot(0, this, [this] { afterFirstPaint(); });
-    }
+    if (e->type() == QEvent::Paint)
+        m_startup->painted();
     if (e->type() == QEvent::WindowActivate)
         handleActivation();
     return result;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/filing/fileintoexam.h"
 #include "data/settings/velmosettings.h"
 #include "workstation/commandline.h"
 
@@ -43,6 +44,7 @@ class CaptureStation;
 namespace sorvan::workstation {
 
 class ExamControl;
+class Startup;
 class CaptureHostWindow;
 class FileBrowserFolder;
 class ExamImageEditor;
@@ -82,7 +84,7 @@ public:
     // What the window does each time it becomes the active window. At the first activation it opens
     // the command-line exam (only then, so that it never replaces an exam opened since); a window
     // still to appear while the attachment to the database is being made opens it after its first
-    // paint, once the attachment is there (examLoaded() tells).
+    // paint, once the attachment is there (examLoaded() tells). See Startup.
     void handleActivation();
 
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
@@ -126,16 +128,36 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QWidget* buildLeftColumn();
+    // The operation pages (pgOperacoes), present and named from the start; the other libraries'
+    // widgets fill them.
+    struct OperationPages {
+        QWidget* tsEdicao = nullptr;
+        QWidget* tsCaptura = nullptr;
+        QWidget* tsModelos = nullptr;
+        QWidget* tsCorVisualizar = nullptr;
+        QWidget* tsCapMCI = nullptr;
+        QWidget* tsTwain = nullptr;
+    };
+    // The left column and the file browser's navigation page (tsArquivos) in it.
+    struct LeftColumn {
+        QWidget* column = nullptr;
+        QWidget* tsArquivos = nullptr;
+    };
+    // The right area: the operation pages above the strip's side, whose second page
+    // (tsVisualizaArquivos) shows the browsed folder's pictures.
+    struct RightArea {
+        QWidget* area = nullptr;
+        OperationPages pages;
+        QWidget* tsVisualizaArquivos = nullptr;
+    };
+
+    LeftColumn buildLeftColumn();
     QWidget* buildExamPage();
     QWidget* buildImagePanel();
-    QWidget* buildRightArea();
+    RightArea buildRightArea();
     // The file tab, the templates and the capture pages, with their wiring. Once.
     void buildHiddenPages();
     void loadCommandLineExam();
-    // What waits for the window's first paint: the command-line exam when the attachment was still
-    // being made at the first activation, then the hidden pages. Once.
-    void afterFirstPaint();
     void showHeader();
     void switchMainPage(int index);
     void toggleClicked(bool pressed);
@@ -160,9 +182,9 @@ private:
     editing::FilePages* m_filePages = nullptr;
     std::unique_ptr<FileBrowserFolder> m_browsedFolder;
     std::unique_ptr<ExamImageEditor> m_examEditor;
-    bool m_firstActivationDone = false;
-    bool m_pagesAfterPaint = false; // the hidden pages wait for the window's first paint
-    bool m_examAfterPaint = false;  // ... and so does the command-line exam
+    // Every way into the open exam files through this one (captures, scanner, import, templates).
+    catalogue::FileIntoExam m_fileIntoExam;
+    Startup* m_startup = nullptr;
     bool m_released = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
@@ -175,6 +197,9 @@ private:
     QComboBox* m_cbMetodoCaptura = nullptr;
     QStackedWidget* m_pgOperacoes = nullptr;
     QStackedWidget* m_pcVisualizacao = nullptr;
+    OperationPages m_pages;
+    QWidget* m_tsArquivos = nullptr;
+    QWidget* m_tsVisualizaArquivos = nullptr;
     QAction* m_action1 = nullptr;
 };
 

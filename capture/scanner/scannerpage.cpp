@@ -47,9 +47,10 @@ void ScannedImageBox::paintEvent(QPaintEvent*) {
     painter.drawImage(target, m_picture);
 }
 
-ScannerPage::ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent)
-    : QWidget(parent), m_host(host), m_dialogs(dialogs), m_handBack(programFolder),
-      m_lister(&scanner::listScanners) {
+ScannerPage::ScannerPage(CaptureHost& host, catalogue::FileIntoExam fileIntoExam, Dialogs& dialogs,
+                         const QString& programFolder, QWidget* parent)
+    : QWidget(parent), m_host(host), m_fileIntoExam(std::move(fileIntoExam)), m_dialogs(dialogs),
+      m_handBack(programFolder), m_lister(&scanner::listScanners) {
     setObjectName(QStringLiteral("ScannerPage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -219,7 +220,7 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
         m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }
-    m_host.InserirImagemEmExame(file);
+    m_fileIntoExam(file);
 }
 
 bool ScannerMethod::activate() {

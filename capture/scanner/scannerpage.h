@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "catalogue/filing/fileintoexam.h"
 #include "catalogue/filing/handbackfolder.h"
 
 #include "platform/scanner/sanescanner.h"
@@ -49,7 +50,9 @@ public:
     // Lists the scanners; runs on the searching thread. Throws scanner::ScannerError.
     using ScannerLister = std::function<std::vector<scanner::ScannerInfo>()>;
 
-    ScannerPage(CaptureHost& host, Dialogs& dialogs, const QString& programFolder, QWidget* parent = nullptr);
+    // A scanned page is filed through `fileIntoExam`.
+    ScannerPage(CaptureHost& host, catalogue::FileIntoExam fileIntoExam, Dialogs& dialogs,
+                const QString& programFolder, QWidget* parent = nullptr);
     ~ScannerPage() override;
 
     ScannedImageBox* ImageHolder() const { return m_imageHolder; }
@@ -90,6 +93,7 @@ private:
     void endAcquisition();
 
     CaptureHost& m_host;
+    catalogue::FileIntoExam m_fileIntoExam;
     Dialogs& m_dialogs;
     catalogue::HandBackFolder m_handBack;
     ScannerLister m_lister;

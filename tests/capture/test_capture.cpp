@@ -380,6 +380,17 @@ private slots:
         QCOMPARE(e.macroImages(QStringLiteral("2024.0043")), 2);
     }
 
+    // The sequential controls belong to the exam: hidden while the navigation pane shows the files.
+    void sequentialControlsFollowTheNavigation() {
+        Station e;
+        const char* names[] = {"cbCapAuto", "edQtdConf", "cbCapAutoMCI", "edQtdConfMCI"};
+        for (int page : {1, 0, 1}) {
+            e.w->pcPrincipal()->setCurrentIndex(page);
+            for (const char* name : names)
+                QVERIFY2(e.get<QWidget>(name)->isHidden() == (page == 1), name);
+        }
+    }
+
     void countPairsMirrorAndAreStored() {
         {
             Station e;

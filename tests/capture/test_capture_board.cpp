@@ -40,7 +40,6 @@ public:
     QWidget* currentPage() const override { return pages.currentWidget(); }
     int pagesHeight() const override { return pages.height(); }
     void setIndiceImagemSelecionada(int) override {}
-    bool InserirImagemEmExame(const QString&) override { return false; }
     QString examNumber() const override { return {}; }
     int imageCount() const override { return 0; }
     QStringList openExams() override { return {}; }
@@ -69,7 +68,7 @@ struct BoardBench {
         board = fake.get();
         sequential = std::make_unique<SequentialCapture>(
             host, dialogs, data::UserStore(dir.filePath(QStringLiteral("u.ini"))));
-        controller = std::make_unique<CaptureController>(host, dialogs, settings(),
+        controller = std::make_unique<CaptureController>(host, catalogue::FileIntoExam{}, dialogs, settings(),
                                                          catalogue::HandBackFolder(dir.path()), *sequential);
         page = new BoardCapturePage(std::move(fake), *controller, *sequential, settings(), dialogs);
         host.pages.addWidget(page);
