@@ -55,6 +55,7 @@ DeviceSettingsDialog::DeviceSettingsDialog(CameraSource& source, const QString& 
         }
         editor->setObjectName(name);
         editor->setAccessibleName(c.name);
+        m_editors.insert(c.id, editor);
         auto* caption = new QLabel(c.name + QLatin1Char(':'), this);
         caption->setBuddy(editor);
         form->addRow(caption, editor);
@@ -85,7 +86,7 @@ void DeviceSettingsDialog::apply(quint32 id, int value) {
 void DeviceSettingsDialog::restoreDefaults() {
     for (const CameraControl& c : m_source.controls()) {
         apply(c.id, c.defaultValue);
-        QWidget* editor = findChild<QWidget*>(QStringLiteral("controle%1").arg(c.id));
+        QWidget* editor = m_editors.value(c.id);
         const QSignalBlocker block(editor);
         if (auto* slider = qobject_cast<QSlider*>(editor))
             slider->setValue(c.defaultValue);

@@ -3,6 +3,7 @@
 #include "platform/camera/camerasource.h"
 
 #include <QDialog>
+#include <QHash>
 
 class QLabel;
 
@@ -23,6 +24,7 @@ private:
 
     CameraSource& m_source;
     QLabel* m_status = nullptr;
+    QHash<quint32, QWidget*> m_editors; // by control id
 };
 
 } // namespace sorvan

@@ -16,9 +16,10 @@ ViewToolWindow::ViewToolWindow(ImageView& view) : QWidget(&view, Qt::Tool), m_vi
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(2);
 
-    auto* arrow = addButton("tbSeta", "Seta", "Seta: as ferramentas de anotação usam o mouse", true);
-    auto* pan = addButton("tbMover", "Mover", "Arrastar a imagem", true);
-    auto* zoom = addButton("tbLupa", "Lupa", "Clique aumenta, clique direito diminui", true);
+    auto* arrow = m_arrow =
+        addButton("tbSeta", "Seta", "Seta: as ferramentas de anotação usam o mouse", true);
+    auto* pan = m_pan = addButton("tbMover", "Mover", "Arrastar a imagem", true);
+    auto* zoom = m_zoom = addButton("tbLupa", "Lupa", "Clique aumenta, clique direito diminui", true);
     auto* zoomIn = addButton("tbAumentar", "+", "Aumentar o zoom", false);
     auto* zoomOut = addButton("tbDiminuir", "-", "Diminuir o zoom", false);
     auto* actual = addButton("tbTamanhoReal", "1:1", "Tamanho real", false);
@@ -50,6 +51,7 @@ QToolButton* ViewToolWindow::addButton(const QString& name, const QString& text,
                                        bool checkable) {
     auto* b = new QToolButton(this);
     b->setObjectName(name);
+    m_buttons.insert(name, b);
     b->setText(text);
     b->setToolTip(tip);
     // Named by what it does and by the text it shows, which speech input users say.
@@ -60,14 +62,14 @@ QToolButton* ViewToolWindow::addButton(const QString& name, const QString& text,
 }
 
 QToolButton* ViewToolWindow::button(const QString& objectName) const {
-    return findChild<QToolButton*>(objectName);
+    return m_buttons.value(objectName);
 }
 
 void ViewToolWindow::syncChecks() {
     const auto tool = m_view.viewTool();
-    button("tbSeta")->setChecked(tool == ImageView::ViewTool::None);
-    button("tbMover")->setChecked(tool == ImageView::ViewTool::Pan);
-    button("tbLupa")->setChecked(tool == ImageView::ViewTool::Zoom);
+    m_arrow->setChecked(tool == ImageView::ViewTool::None);
+    m_pan->setChecked(tool == ImageView::ViewTool::Pan);
+    m_zoom->setChecked(tool == ImageView::ViewTool::Zoom);
 }
 
 } // namespace sorvan

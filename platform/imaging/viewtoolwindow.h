@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QWidget>
 
 class QToolButton;
@@ -23,6 +24,10 @@ private:
     void syncChecks();
 
     ImageView& m_view;
+    QHash<QString, QToolButton*> m_buttons; // by object name
+    QToolButton* m_arrow = nullptr;
+    QToolButton* m_pan = nullptr;
+    QToolButton* m_zoom = nullptr;
 };
 
 } // namespace sorvan
