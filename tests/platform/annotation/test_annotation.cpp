@@ -450,6 +450,71 @@ private slots:
         QVERIFY(ed.layer.items().empty());
     }
 
+    // Each operation of the program reports the change it made once, and none when it changed no
+    // item. The selection events come alike whether the layer is bound to a view, whose scene notices
+    // the selection, or not.
+    void programOperationsReportEachChangeOnce_data() {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("bound to a view") << true;
+        QTest::newRow("without a view") << false;
+    }
+
+    void programOperationsReportEachChangeOnce() {
+        QFETCH(bool, bound);
+        ScriptedDialogs dialogs;
+        ImageView view;
+        view.setImage(test::patternImage(400, 300));
+        AnnotationLayer layer(dialogs);
+        if (bound)
+            layer.AttachToView(&view);
+        const int handle = layer.PrepareLayer();
+        QSignalSpy changed(&layer, &AnnotationLayer::itemsChanged);
+        QSignalSpy events(&layer, &AnnotationLayer::OnAnnotateEvent);
+        auto lastEvent = [&events] {
+            return events.isEmpty() ? std::pair(0, 0)
+                                    : std::pair(events.last().at(0).toInt(), events.last().at(1).toInt());
+        };
+
+        const int a = layer.AppendItem(tool::Rectangle, QRect(10, 10, 50, 40));
+        const int b = layer.AppendItem(tool::Ellipse, QRect(100, 10, 50, 40));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(layer.SelectItem(handle, a));
+        QCOMPARE(lastEvent(), std::pair(1004, a));
+        QVERIFY(layer.SelectItem(handle, b));
+        QVERIFY(!layer.SelectItem(handle + 1, b)); // not the current layer
+        QCOMPARE(changed.count(), 2);              // selecting changes no item
+
+        QVERIFY(layer.RemoveItem(handle, a));
+        QVERIFY(!layer.RemoveItem(handle, a));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(lastEvent(), std::pair(1004, b)); // b is still selected
+
+        layer.CopySelected();
+        layer.PasteItems();
+        QCOMPARE(changed.count(), 4);
+        const std::vector<int> pasted = layer.store().selectedIds();
+        QCOMPARE(pasted.size(), size_t(1));
+        QCOMPARE(lastEvent(), std::pair(1004, pasted.front()));
+
+        layer.DeleteSelected();
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(lastEvent(), std::pair(1005, 0));
+        layer.DeleteSelected(); // nothing selected
+        layer.AddItems({});
+        QCOMPARE(changed.count(), 5);
+
+        layer.AddItems({sample(tool::Line, 1), sample(tool::Text, 2)});
+        QCOMPARE(changed.count(), 6);
+        layer.followPicture(QTransform::fromTranslate(5, 5));
+        QCOMPARE(changed.count(), 7);
+        QCOMPARE(*layer.GetItemRect(handle, b), (ItemRect{105, 15, 155, 55}));
+        layer.ClearItems();
+        QCOMPARE(changed.count(), 8);
+        QVERIFY(layer.items().empty());
+        layer.ClearItems(); // nothing there
+        QCOMPARE(changed.count(), 8);
+    }
+
     void mergeBurnsItemsOnlyWhereTheyAre() {
         QImage white(400, 300, QImage::Format_RGB32);
         white.fill(Qt::white);
