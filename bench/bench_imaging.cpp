@@ -116,11 +116,11 @@ int main(int argc, char** argv) {
     layer.PrepareLayer();
     auto addItems = [&] {
         for (int i = 0; i < 20; ++i) {
-            const int e = layer.NewElement();
-            layer.SetElementType(e, tool::First + i % 11);
-            layer.SetElementRect(e, 100 + i * 250, 100 + i * 150, 600 + i * 250, 400 + i * 150);
-            layer.AppendElement(e);
-            layer.FreeElement(e);
+            const int e = layer.elements().NewElement();
+            layer.elements().SetElementType(e, tool::First + i % 11);
+            layer.elements().SetElementRect(e, 100 + i * 250, 100 + i * 150, 600 + i * 250, 400 + i * 150);
+            layer.elements().AppendElement(e);
+            layer.elements().FreeElement(e);
         }
     };
     addItems();

@@ -126,9 +126,9 @@ void EditingController::setUpAtCreation() {
                     {tool::Ruler, attribute::RulerSetting, 2054},
                     {tool::Text, attribute::BackStyle, backstyle::Transparent}};
     for (const auto& p : defaults)
-        m_layer.SetToolAttribute(p.tool, p.attribute, p.value);
-    m_layer.setDefaultStampText(QString());
-    m_layer.setUsePaletteMenu(true);
+        m_layer.tools().SetToolAttribute(p.tool, p.attribute, p.value);
+    m_layer.tools().setDefaultStampText(QString());
+    m_layer.palette().setInUse(true);
 }
 
 void EditingController::firstActivation() {
@@ -221,9 +221,9 @@ void EditingController::SBSetaClick(const QString& button) {
         {4, 0,
          [](EditingController& c, const QString&) {
              // Any answer becomes the stamp text; Cancel gives back the text it had.
-             c.m_layer.setDefaultStampText(
-                 c.m_dialogs.inputBox(c.m_window, QStringLiteral("Digite o texto do carimbo:"),
-                                      QStringLiteral("Digite o texto"), c.m_layer.DefaultStampText()));
+             c.m_layer.tools().setDefaultStampText(c.m_dialogs.inputBox(
+                 c.m_window, QStringLiteral("Digite o texto do carimbo:"), QStringLiteral("Digite o texto"),
+                 c.m_layer.tools().DefaultStampText()));
              c.selectTool(tool::Stamp);
          }},
         {5, tool::Ellipse, nullptr},
@@ -315,9 +315,9 @@ void EditingController::SBcorLinhaClick() {
     const qint64 value = toWindowsColor(m_lineColour);
     for (int t : {tool::Ruler, tool::Line, tool::Polyline, tool::Freehand, tool::Polygon, tool::Ellipse,
                   tool::Rectangle})
-        m_layer.SetToolAttribute(t, attribute::PenColor, value);
+        m_layer.tools().SetToolAttribute(t, attribute::PenColor, value);
     for (int t : {tool::Polygon, tool::Ellipse, tool::Rectangle})
-        m_layer.SetToolAttribute(t, attribute::HatchColor, value);
+        m_layer.tools().SetToolAttribute(t, attribute::HatchColor, value);
 }
 
 void EditingController::SBcorPreenchimentoClick() {
@@ -327,7 +327,7 @@ void EditingController::SBcorPreenchimentoClick() {
     m_fillColour = *colour;
     emit fillColourChanged(m_fillColour);
     for (int t : {tool::Polygon, tool::Ellipse, tool::Rectangle})
-        m_layer.SetToolAttribute(t, attribute::FillColor, toWindowsColor(m_fillColour));
+        m_layer.tools().SetToolAttribute(t, attribute::FillColor, toWindowsColor(m_fillColour));
 }
 
 void EditingController::edLarguraChange(const QString& text) {
@@ -335,21 +335,21 @@ void EditingController::edLarguraChange(const QString& text) {
     const int parsed = text.trimmed().toInt(&ok);
     const int width = ok ? parsed : 0; // width 0 still draws a one-pixel line
     for (int t : kLineTools)
-        m_layer.SetToolAttribute(t, attribute::PenWidth, width);
+        m_layer.tools().SetToolAttribute(t, attribute::PenWidth, width);
 }
 
 void EditingController::ComboBox3Change(int index) {
     if (index < 0 || index > 2)
         return;
     for (int t : kAreaTools)
-        m_layer.SetToolAttribute(t, attribute::BackStyle, backstyle::Transparent + index);
+        m_layer.tools().SetToolAttribute(t, attribute::BackStyle, backstyle::Transparent + index);
 }
 
 void EditingController::ComboBoxEx1Change(int index) {
     if (index < 0 || index > 6)
         return;
     for (int t : kAreaTools)
-        m_layer.SetToolAttribute(t, attribute::HatchPattern, hatch::None + index);
+        m_layer.tools().SetToolAttribute(t, attribute::HatchPattern, hatch::None + index);
 }
 
 void EditingController::showFavourite(const QString& path) {

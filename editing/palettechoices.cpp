@@ -32,13 +32,13 @@ void buildPaletteMenus(AnnotationLayer& layer) {
     int n = 1000;
     for (int t = tool::Text; t <= tool::Ruler; ++t) {
         auto title = [&](int group, const char* text) {
-            layer.AddPaletteEntry(kMenu, t, group, 0, QString::fromLatin1(text), 0, 0);
+            layer.palette().addEntry({kMenu, t, group, 0, QString::fromLatin1(text), 0, 0});
         };
         auto entry = [&](int group, const QString& text, qint64 value) {
-            layer.AddPaletteEntry(kMenu, t, group, n++, text, group, value);
+            layer.palette().addEntry({kMenu, t, group, n++, text, group, value});
         };
         auto command = [&](int group, const char* text) {
-            layer.AddPaletteEntry(kMenu, t, group, 0, QString::fromLatin1(text), group, 0);
+            layer.palette().addEntry({kMenu, t, group, 0, QString::fromLatin1(text), group, 0});
         };
         auto colours = [&](int group, const char* text) {
             title(group, text);
@@ -46,18 +46,18 @@ void buildPaletteMenus(AnnotationLayer& layer) {
                 entry(group, QString::fromLatin1(name), value);
         };
 
-        if (AnnotationLayer::ToolHasAttribute(t, attribute::PenWidth)) {
+        if (ToolHasAttribute(t, attribute::PenWidth)) {
             title(attribute::PenWidth, "Set pen width");
             for (int width = 1; width <= 5; ++width)
                 entry(attribute::PenWidth, QString::number(width), width);
         }
-        if (AnnotationLayer::ToolHasAttribute(t, attribute::PenColor))
+        if (ToolHasAttribute(t, attribute::PenColor))
             colours(attribute::PenColor, "Set pen color");
-        if (AnnotationLayer::ToolHasAttribute(t, attribute::FillColor))
+        if (ToolHasAttribute(t, attribute::FillColor))
             colours(attribute::FillColor, "Set fill color");
-        if (AnnotationLayer::ToolHasAttribute(t, attribute::BackColor))
+        if (ToolHasAttribute(t, attribute::BackColor))
             colours(attribute::BackColor, "Set back color");
-        if (AnnotationLayer::ToolHasAttribute(t, attribute::BackStyle)) {
+        if (ToolHasAttribute(t, attribute::BackStyle)) {
             title(attribute::BackStyle, "Set BackStyle");
             for (const auto& [name, value] : kBackStyles)
                 entry(attribute::BackStyle, QString::fromLatin1(name), value);
@@ -74,7 +74,7 @@ void buildPaletteMenus(AnnotationLayer& layer) {
             command(attribute::Font, "Set button font...");
             command(attribute::ButtonCaption, "Set button caption...");
         }
-        layer.EnablePaletteMenu(kMenu, t, true);
+        layer.palette().enable(kMenu, t, true);
     }
 }
 
@@ -86,10 +86,11 @@ void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget*
         return;
     case attribute::StampText: {
         // An empty answer keeps the text the stamp had.
-        const QString text = dialogs.inputBox(window, QStringLiteral("Stamp Text"),
-                                              QStringLiteral("New Stamp text:"), layer.DefaultStampText());
+        const QString text =
+            dialogs.inputBox(window, QStringLiteral("Stamp Text"), QStringLiteral("New Stamp text:"),
+                             layer.tools().DefaultStampText());
         if (!text.isEmpty())
-            layer.setDefaultStampText(text);
+            layer.tools().setDefaultStampText(text);
         return;
     }
     case attribute::Font:
@@ -98,14 +99,14 @@ void Notate1PaletteMenuSelect(AnnotationLayer& layer, Dialogs& dialogs, QWidget*
     case attribute::ButtonCaption: {
         const QString text =
             dialogs.inputBox(window, QStringLiteral("Button Caption"), QStringLiteral("New Button caption:"),
-                             layer.DefaultButtonText());
+                             layer.tools().DefaultButtonText());
         if (!text.isEmpty())
-            layer.setDefaultButtonText(text);
+            layer.tools().setDefaultButtonText(text);
         return;
     }
     default:
         if (user1 > 0)
-            layer.SetToolAttribute(tool, user1, user2);
+            layer.tools().SetToolAttribute(tool, user1, user2);
         return;
     }
 }

@@ -123,7 +123,7 @@ void TextEditOverlay::close(bool keep) {
     }
     if (edited->data().text.isEmpty() && edited->kind() != tool::Button && (keep || m_editedIsNew))
         m_store.remove(edited); // an empty text or stamp is no annotation
-    emit itemsChanged();
+    m_store.commit();
     if (m_view)
         m_view->setFocus();
 }

@@ -27,10 +27,8 @@ public:
     void place();
     // Closes the editor, keeping the typed text or not.
     void close(bool keep);
+    // The editor while one is open, or null.
     QPlainTextEdit* editor() const { return m_editor; }
-
-signals:
-    void itemsChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

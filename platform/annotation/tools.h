@@ -1,7 +1,11 @@
 #pragma once
 
+#include "platform/annotation/itemstyle.h"
+
 #include <QColor>
+#include <QString>
 #include <QtGlobal>
+#include <map>
 
 // The numbers the annotation layer knows its tools and tool attributes by. The editing page passes
 // these numbers (tool buttons, line and fill settings, palette menus), so they are kept as they are.
@@ -74,5 +78,28 @@ bool ToolHasAttribute(int tool, int attribute);
 // Colours travel as the laboratory program's colour values, 0x00BBGGRR.
 QColor fromWindowsColor(qint64 value);
 qint64 toWindowsColor(const QColor& color);
+
+// What each tool gives its new items: its attributes (the laboratory program's defaults until the
+// program or the user changes them), and the texts of new stamps and buttons.
+class ToolDefaults {
+public:
+    ToolDefaults();
+
+    ItemStyle toolStyle(int tool) const;
+    void setToolStyle(int tool, const ItemStyle& style);
+    // Sets one attribute of the tool's new items by its number (colours as 0x00BBGGRR). A back style
+    // or hatching out of range, and the numbers that are commands (stamp text, font, caption), change
+    // nothing.
+    void SetToolAttribute(int tool, int attribute, qint64 value);
+    const QString& DefaultStampText() const { return m_stampText; }
+    void setDefaultStampText(const QString& text) { m_stampText = text; }
+    const QString& DefaultButtonText() const { return m_buttonText; }
+    void setDefaultButtonText(const QString& text) { m_buttonText = text; }
+
+private:
+    std::map<int, ItemStyle> m_styles;
+    QString m_stampText;
+    QString m_buttonText = QStringLiteral("Botão");
+};
 
 } // namespace sorvan

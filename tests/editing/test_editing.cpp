@@ -195,7 +195,7 @@ private slots:
         QCOMPARE(toolButton->isChecked(), staysDown);
         QCOMPARE(b.controller().buttons().isDown(button), staysDown);
         if (button == QLatin1String("SBCarimbo"))
-            QCOMPARE(b.layer().DefaultStampText(), QStringLiteral("Lâmina 3"));
+            QCOMPARE(b.layer().tools().DefaultStampText(), QStringLiteral("Lâmina 3"));
         if (button.startsWith(QLatin1String("SBApontador")))
             QCOMPARE(b.view().MousePointer(), int(ImageView::PlaceArrowPointer));
         if (button == QLatin1String("SBImagem"))
@@ -252,7 +252,7 @@ private slots:
         QFETCH(QString, answer);
         Bench b;
         b.open();
-        b.layer().setDefaultStampText(QStringLiteral("anterior"));
+        b.layer().tools().setDefaultStampText(QStringLiteral("anterior"));
         if (answered)
             b.dialogs.answerText(answer);
         b.press("SBCarimbo");
@@ -261,13 +261,13 @@ private slots:
         QCOMPARE(prompts[0].title, QStringLiteral("Digite o texto do carimbo:"));
         QCOMPARE(prompts[0].text, QStringLiteral("Digite o texto"));
         QCOMPARE(prompts[0].defaultValue, QStringLiteral("anterior"));
-        QTEST(b.layer().DefaultStampText(), "stampText");
+        QTEST(b.layer().tools().DefaultStampText(), "stampText");
         QCOMPARE(b.tool(), tool::Stamp);
     }
 
     void toolDefaultsAtCreation() {
         Bench b;
-        const AnnotationLayer& l = b.layer();
+        const ToolDefaults& l = b.layer().tools();
         for (int t : {tool::Picture, tool::Stamp, tool::Text})
             QCOMPARE(l.toolStyle(t).penWidth, 0);
         for (int t : {tool::Line, tool::Freehand})
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(l.toolStyle(tool::Text).backStyle, backstyle::Transparent);
         QCOMPARE(l.toolStyle(tool::Ruler).rulerSetting, 2054);
         QVERIFY(l.DefaultStampText().isEmpty());
-        QVERIFY(l.UsePaletteMenu());
+        QVERIFY(b.layer().palette().inUse());
         QCOMPARE(b.child<QComboBox>("ComboBox3")->currentText(), QStringLiteral("Transparente"));
         QCOMPARE(b.child<QComboBox>("ComboBoxEx1")->currentIndex(), -1);
         QCOMPARE(b.child<QSpinBox>("edLargura")->value(), 1);
@@ -293,7 +293,7 @@ private slots:
 
     void lineAndFillSettings() {
         Bench b;
-        const AnnotationLayer& l = b.layer();
+        const ToolDefaults& l = b.layer().tools();
         const QColor red(200, 10, 20), green(0, 160, 60);
 
         b.dialogs.answerColor(red);
@@ -513,11 +513,11 @@ private slots:
             writer.AttachToView(&view);
             writer.PrepareLayer();
             for (int kind : {tool::Rectangle, tool::Ellipse}) {
-                const int e = writer.NewElement();
-                writer.SetElementType(e, kind);
-                writer.SetElementRect(e, 10, 10, 90, 60);
-                writer.AppendElement(e);
-                writer.FreeElement(e);
+                const int e = writer.elements().NewElement();
+                writer.elements().SetElementType(e, kind);
+                writer.elements().SetElementRect(e, 10, 10, 90, 60);
+                writer.elements().AppendElement(e);
+                writer.elements().FreeElement(e);
             }
             writer.SaveAnnotationFile(path + ".tif");
         } else if (companion != "none") {
@@ -527,11 +527,11 @@ private slots:
         }
         // Something drawn on the image shown before, and tools left elsewhere.
         b.page.AbrirImagemNoEditor(b.jpeg(QStringLiteral("antes.jpg"), 100, 100));
-        const int e = b.layer().NewElement();
-        b.layer().SetElementType(e, tool::Line);
-        b.layer().SetElementRect(e, 1, 1, 50, 50);
-        QVERIFY(b.layer().AppendElement(e) > 0);
-        b.layer().FreeElement(e);
+        const int e = b.layer().elements().NewElement();
+        b.layer().elements().SetElementType(e, tool::Line);
+        b.layer().elements().SetElementRect(e, 1, 1, 50, 50);
+        QVERIFY(b.layer().elements().AppendElement(e) > 0);
+        b.layer().elements().FreeElement(e);
         b.press("SBLapis");
         b.press("SBApontador2");
         b.dialogs.clear();
@@ -576,7 +576,7 @@ private slots:
     // The palette menus: built once, exact entries, ids from 1000 never repeated.
     void paletteEntries() {
         Bench b;
-        const auto& entries = b.layer().paletteEntries();
+        const auto& entries = b.layer().palette().entries();
         const size_t built = entries.size();
         b.page.firstActivation();
         QCOMPARE(entries.size(), built);
@@ -635,7 +635,7 @@ private slots:
         b.open();
         b.press("SBLinha");
         QTest::mouseClick(b.view().viewport(), Qt::RightButton, {}, QPoint(50, 50));
-        QMenu* menu = b.layer().paletteMenu();
+        QMenu* menu = b.layer().palette().menu();
         QVERIFY(menu);
         QVERIFY(menu->isVisible());
         QAction* black = nullptr;
@@ -646,16 +646,16 @@ private slots:
                         black = a;
         QVERIFY(black);
         black->trigger();
-        QCOMPARE(b.layer().toolStyle(tool::Line).penColor, QColor(Qt::black));
-        QCOMPARE(b.layer().toolStyle(tool::Freehand).penColor, QColor(Qt::blue));
+        QCOMPARE(b.layer().tools().toolStyle(tool::Line).penColor, QColor(Qt::black));
+        QCOMPARE(b.layer().tools().toolStyle(tool::Freehand).penColor, QColor(Qt::blue));
         menu->close();
 
         // The menu key on the view opens the same palette.
         QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), b.view().mapToGlobal(QPoint(5, 5)));
         QCoreApplication::sendEvent(&b.view(), &key);
-        QVERIFY(b.layer().paletteMenu());
-        QVERIFY(b.layer().paletteMenu()->isVisible());
-        b.layer().paletteMenu()->close();
+        QVERIFY(b.layer().palette().menu());
+        QVERIFY(b.layer().palette().menu()->isVisible());
+        b.layer().palette().menu()->close();
     }
 
     void palettePrompts_data() {
@@ -680,8 +680,8 @@ private slots:
         QFETCH(QString, answer);
         Bench b;
         const bool stamp = attribute == 10;
-        stamp ? b.layer().setDefaultStampText(QStringLiteral("antes"))
-              : b.layer().setDefaultButtonText(QStringLiteral("antes"));
+        stamp ? b.layer().tools().setDefaultStampText(QStringLiteral("antes"))
+              : b.layer().tools().setDefaultButtonText(QStringLiteral("antes"));
         if (answered)
             b.dialogs.answerText(answer);
         const int t = stamp ? tool::Stamp : tool::Button;
@@ -692,7 +692,8 @@ private slots:
         QCOMPARE(prompts[0].text,
                  stamp ? QStringLiteral("New Stamp text:") : QStringLiteral("New Button caption:"));
         QCOMPARE(prompts[0].defaultValue, QStringLiteral("antes"));
-        QTEST(stamp ? b.layer().DefaultStampText() : b.layer().DefaultButtonText(), "expected");
+        QTEST(stamp ? b.layer().tools().DefaultStampText() : b.layer().tools().DefaultButtonText(),
+              "expected");
     }
 
     void copyPasteDeleteEscape() {
@@ -700,11 +701,11 @@ private slots:
         b.open();
         auto* copy = b.page.findChild<QToolButton*>("sbCopiar");
         auto* paste = b.page.findChild<QToolButton*>("sbColar");
-        const int e = b.layer().NewElement();
-        b.layer().SetElementType(e, tool::Rectangle);
-        b.layer().SetElementRect(e, 20, 20, 120, 80);
-        const int id = b.layer().AppendElement(e);
-        b.layer().FreeElement(e);
+        const int e = b.layer().elements().NewElement();
+        b.layer().elements().SetElementType(e, tool::Rectangle);
+        b.layer().elements().SetElementRect(e, 20, 20, 120, 80);
+        const int id = b.layer().elements().AppendElement(e);
+        b.layer().elements().FreeElement(e);
         QVERIFY(!copy->isEnabled());
         b.layer().SelectItem(b.layer().CurrentLayer(), id);
         QVERIFY(copy->isEnabled());

@@ -39,16 +39,16 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->parentWidget()->objectName(), QStringLiteral("tsEdicao"));
         AnnotationLayer& layer = page->Notate1();
-        QVERIFY(layer.paletteEntries().empty()); // built at the first activation, not before
+        QVERIFY(layer.palette().entries().empty()); // built at the first activation, not before
         w.resize(1200, 800);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         w.handleActivation();
         QCOMPARE(layer.view(), &page->Xpress1());
-        const size_t entries = layer.paletteEntries().size();
+        const size_t entries = layer.palette().entries().size();
         QVERIFY(entries > 0);
         w.handleActivation();
-        QCOMPARE(layer.paletteEntries().size(), entries);
+        QCOMPARE(layer.palette().entries().size(), entries);
 
         QTemporaryDir dir;
         const QString photo = dir.filePath(QStringLiteral("foto.jpg"));
@@ -56,11 +56,11 @@ private slots:
         w.pgOperacoes()->setCurrentIndex(1);
         page->AbrirImagemNoEditor(photo);
         QCOMPARE(w.pgOperacoes()->currentWidget()->objectName(), QStringLiteral("tsEdicao"));
-        const int e = layer.NewElement();
-        layer.SetElementType(e, tool::Ellipse);
-        layer.SetElementRect(e, 10, 10, 100, 80);
-        const int id = layer.AppendElement(e);
-        layer.FreeElement(e);
+        const int e = layer.elements().NewElement();
+        layer.elements().SetElementType(e, tool::Ellipse);
+        layer.elements().SetElementRect(e, 10, 10, 100, 80);
+        const int id = layer.elements().AppendElement(e);
+        layer.elements().FreeElement(e);
         layer.SelectItem(layer.CurrentLayer(), id);
 
         // Delete anywhere in the window deletes the selected annotations.
@@ -93,11 +93,11 @@ private slots:
             view.setFileName(photo);
             writer.AttachToView(&view);
             writer.PrepareLayer();
-            const int e = writer.NewElement();
-            writer.SetElementType(e, tool::Rectangle);
-            writer.SetElementRect(e, 5, 5, 60, 40);
-            writer.AppendElement(e);
-            writer.FreeElement(e);
+            const int e = writer.elements().NewElement();
+            writer.elements().SetElementType(e, tool::Rectangle);
+            writer.elements().SetElementRect(e, 5, 5, 60, 40);
+            writer.elements().AppendElement(e);
+            writer.elements().FreeElement(e);
             writer.SaveAnnotationFile(photo + ".tif");
         }
         TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);

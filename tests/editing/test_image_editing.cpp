@@ -306,9 +306,9 @@ private slots:
             const int cropFrame = b.geometryEditing().cropFrame();
             QCOMPARE(*b.layer().GetItemRect(b.layer().CurrentLayer(), cropFrame), (ItemRect{1, 1, 639, 479}));
             if (operacao == QLatin1String("cropOff"))
-                b.layer().item(cropFrame)->setFrame(QRectF(80, 40, 700, 600));
+                b.layer().store().find(cropFrame)->setFrame(QRectF(80, 40, 700, 600));
             b.press("sbCropFinal");
-            QVERIFY(!b.layer().item(cropFrame));
+            QVERIFY(!b.layer().store().find(cropFrame));
             QVERIFY(!b.page.button(QStringLiteral("sbCropFinal"))->isEnabled());
             QVERIFY(b.page.button(QStringLiteral("SBSeta"))->isChecked());
         } else {
@@ -331,11 +331,12 @@ private slots:
         QCOMPARE(b.caption("lbTamanhoAtual"), tamanho);
         QCOMPARE(b.caption("lbTamanhoNovo"), tamanho);
         // The annotation still frames the red mark.
-        const QPoint centre = b.layer().item(mark)->frame().center().toPoint();
+        const QPoint centre = b.layer().store().find(mark)->frame().center().toPoint();
         QVERIFY2(qRed(b.view().image().pixel(centre)) > 200 && qGreen(b.view().image().pixel(centre)) < 60,
                  qPrintable(QStringLiteral("(%1, %2)").arg(centre.x()).arg(centre.y())));
         const bool lyingDown = operacao == QLatin1String("turn");
-        QCOMPARE(b.layer().item(figure)->data().picture.size(), lyingDown ? QSize(10, 20) : QSize(20, 10));
+        QCOMPARE(b.layer().store().find(figure)->data().picture.size(),
+                 lyingDown ? QSize(10, 20) : QSize(20, 10));
     }
 
     // sbCropFinal without a frame (another tool chosen, or the frame deleted) says so and cuts nothing.
@@ -380,10 +381,10 @@ private slots:
         QFETCH(QByteArray, formato);
         for (const bool items : {false, true}) {
             Bench b;
-            ItemStyle style = b.layer().toolStyle(tool::Rectangle);
+            ItemStyle style = b.layer().tools().toolStyle(tool::Rectangle);
             style.backStyle = 2; // opaque
             style.fillColor = QColor(0, 0, 255);
-            b.layer().setToolStyle(tool::Rectangle, style);
+            b.layer().tools().setToolStyle(tool::Rectangle, style);
             const int id = b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
             const QString target = b.dir.filePath(nome);
             const QString written = QFileInfo(target).suffix().isEmpty() ? target + ".jpg" : target;
@@ -402,7 +403,7 @@ private slots:
                 AnnotationLayer other(b.dialogs);
                 other.LoadAnnotationFile(written + ".tif");
                 QCOMPARE(other.items().size(), size_t(1));
-                QCOMPARE(other.items().front().frame(), b.layer().item(id)->frame());
+                QCOMPARE(other.items().front().frame(), b.layer().store().find(id)->frame());
             } else {
                 QVERIFY2(qBlue(middle) > 200 && qRed(middle) < 60, qPrintable(QString::number(middle, 16)));
                 QVERIFY(b.layer().items().empty());
@@ -466,7 +467,7 @@ private slots:
         // The mark at (100, 60) lies at (419, 100) once turned clockwise.
         QCOMPARE(turned.pixel(419, 100), kRed);
         const int mark = b.layer().AppendItem(tool::Rectangle, QRect(413, 94, 13, 13));
-        const QRectF frame = b.layer().item(mark)->frame();
+        const QRectF frame = b.layer().store().find(mark)->frame();
 
         VariationsPage& grid = b.page.variationsPage();
         b.page.JvXPButton1Click();
@@ -481,7 +482,7 @@ private slots:
 
         QCOMPARE(withoutAlpha(b.view().image()), withoutAlpha(turned));
         QCOMPARE(b.layer().items().size(), size_t(1));
-        QCOMPARE(b.layer().item(mark)->frame(), frame);
+        QCOMPARE(b.layer().store().find(mark)->frame(), frame);
         QCOMPARE(b.view().FileName(), b.file);
     }
 

@@ -64,16 +64,16 @@ struct Editor {
         QTest::mouseClick(port(), Qt::LeftButton, mods, at(p));
     }
     int addRect(int l, int t, int r, int b, int optionB = 0) {
-        const int e = layer.NewElement();
-        layer.SetElementType(e, tool::Rectangle);
-        layer.SetElementOptionA(e, 1);
-        layer.SetElementOptionB(e, optionB);
-        layer.SetElementRect(e, l, t, r, b);
-        const int id = layer.AppendElement(e);
-        layer.FreeElement(e);
+        const int e = layer.elements().NewElement();
+        layer.elements().SetElementType(e, tool::Rectangle);
+        layer.elements().SetElementOptionA(e, 1);
+        layer.elements().SetElementOptionB(e, optionB);
+        layer.elements().SetElementRect(e, l, t, r, b);
+        const int id = layer.elements().AppendElement(e);
+        layer.elements().FreeElement(e);
         return id;
     }
-    QRectF frameOf(int id) { return layer.item(id)->frame(); }
+    QRectF frameOf(int id) { return layer.store().find(id)->frame(); }
 };
 
 // A one-pixel TIFF page with the given description (none when empty), as another program might leave.
@@ -174,8 +174,8 @@ private slots:
         QFETCH(QRectF, frame);
         QFETCH(int, pointCount);
         Editor ed;
-        ed.layer.setDefaultStampText(QStringLiteral("URGENTE"));
-        ed.layer.setDefaultButtonText(QStringLiteral("Ver laudo"));
+        ed.layer.tools().setDefaultStampText(QStringLiteral("URGENTE"));
+        ed.layer.tools().setDefaultButtonText(QStringLiteral("Ver laudo"));
         ed.layer.SelectTool(ed.layer.CurrentLayer(), toolNumber);
         QSignalSpy changed(&ed.layer, &AnnotationLayer::itemsChanged);
 
@@ -204,9 +204,9 @@ private slots:
             break;
         }
         if (toolNumber == tool::Text) {
-            QVERIFY(ed.layer.isEditingText());
-            QTest::keyClicks(ed.layer.textEditor(), QStringLiteral("Laudo"));
-            ed.layer.finishTextEditing();
+            QVERIFY(ed.layer.textEditing().editor());
+            QTest::keyClicks(ed.layer.textEditing().editor(), QStringLiteral("Laudo"));
+            ed.layer.textEditing().close(true);
         }
 
         const auto items = ed.layer.items();
@@ -219,7 +219,8 @@ private slots:
         if (pointCount)
             QCOMPARE(int(d.points.size()), pointCount);
         if (toolNumber == tool::Ruler)
-            QCOMPARE(static_cast<RulerAnnotation*>(ed.layer.item(d.id))->label(), QStringLiteral("300 px"));
+            QCOMPARE(static_cast<RulerAnnotation*>(ed.layer.store().find(d.id))->label(),
+                     QStringLiteral("300 px"));
         if (toolNumber == tool::Text)
             QCOMPARE(d.text, QStringLiteral("Laudo"));
         if (toolNumber == tool::Button)
@@ -269,14 +270,15 @@ private slots:
     void toolAttributesReachNewItemsOnly() {
         Editor ed;
         const int before = ed.addRect(300, 200, 350, 240);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::PenColor, 0x0000FF);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::FillColor, 0x00FF00);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::PenWidth, 7);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::BackStyle, 2);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::HatchPattern, 6004);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::HatchColor, 0xFF0000);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::BackStyle, 9); // not a back style: ignored
-        ed.layer.SetToolAttribute(tool::Ruler, attribute::RulerSetting, 2054);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::PenColor, 0x0000FF);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::FillColor, 0x00FF00);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::PenWidth, 7);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::BackStyle, 2);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::HatchPattern, 6004);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::HatchColor, 0xFF0000);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::BackStyle,
+                                          9); // not a back style: ignored
+        ed.layer.tools().SetToolAttribute(tool::Ruler, attribute::RulerSetting, 2054);
         ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Rectangle);
         ed.drag({60, 50}, {160, 120});
 
@@ -287,8 +289,8 @@ private slots:
         QCOMPARE(s.backStyle, 2);
         QCOMPARE(s.hatch, 6004);
         QCOMPARE(s.hatchColor, QColor(Qt::blue));
-        QCOMPARE(ed.layer.toolStyle(tool::Ruler).rulerSetting, 2054);
-        QCOMPARE(ed.layer.item(before)->data().style, ItemStyle::defaultsFor(tool::Rectangle));
+        QCOMPARE(ed.layer.tools().toolStyle(tool::Ruler).rulerSetting, 2054);
+        QCOMPARE(ed.layer.store().find(before)->data().style, ItemStyle::defaultsFor(tool::Rectangle));
     }
 
     void clickSelectsTheItemAndReportsIt() {
@@ -297,11 +299,11 @@ private slots:
         ed.addRect(220, 50, 320, 110);
         QSignalSpy events(&ed.layer, &AnnotationLayer::OnAnnotateEvent);
         ed.click({100, 80});
-        QCOMPARE(ed.layer.selectedIds(), std::vector<int>{a});
+        QCOMPARE(ed.layer.store().selectedIds(), std::vector<int>{a});
         QCOMPARE(events.last().at(0).toInt(), 1004);
         QCOMPARE(events.last().at(1).toInt(), a);
         ed.click({380, 230}); // nothing there
-        QVERIFY(ed.layer.selectedIds().empty());
+        QVERIFY(ed.layer.store().selectedIds().empty());
         QCOMPARE(events.last().at(0).toInt(), 1005);
         QCOMPARE(events.last().at(1).toInt(), 0);
     }
@@ -335,14 +337,14 @@ private slots:
         const int a = ed.addRect(60, 50, 160, 110);
         const int b = ed.addRect(220, 50, 320, 110);
         ed.drag({50, 40}, {330, 215}); // rubber band over both
-        QCOMPARE(ed.layer.selectedIds().size(), size_t(2));
+        QCOMPARE(ed.layer.store().selectedIds().size(), size_t(2));
         ed.click({270, 80}, Qt::ShiftModifier); // shift-click takes one out again
-        QCOMPARE(ed.layer.selectedIds(), std::vector<int>{a});
+        QCOMPARE(ed.layer.store().selectedIds(), std::vector<int>{a});
         ed.click({270, 80}, Qt::ControlModifier);
-        QCOMPARE(ed.layer.selectedIds().size(), size_t(2));
-        QVERIFY(ed.layer.item(b)->isSelected());
+        QCOMPARE(ed.layer.store().selectedIds().size(), size_t(2));
+        QVERIFY(ed.layer.store().find(b)->isSelected());
         ed.drag({380, 200}, {381, 201}); // a band too small to be one only clears
-        QVERIFY(ed.layer.selectedIds().empty());
+        QVERIFY(ed.layer.store().selectedIds().empty());
     }
 
     // Every handle, by the pure geometry and by the mouse on the zoomed, scrolled view: a corner moves
@@ -388,25 +390,25 @@ private slots:
         ed.drag(point, to);
         QVERIFY2(near(ed.frameOf(id), expected), qPrintable(describe(ed.frameOf(id))));
         QCOMPARE(changed.count(), 1);
-        QCOMPARE(ed.layer.selectedIds(), std::vector<int>{id});
+        QCOMPARE(ed.layer.store().selectedIds(), std::vector<int>{id});
     }
 
     void programmaticPictureAndCropFrame() {
         Editor ed;
         QImage arrow(169, 86, QImage::Format_RGB32);
         arrow.fill(Qt::white);
-        const int e = ed.layer.NewElement();
-        ed.layer.SetElementType(e, tool::Picture);
-        ed.layer.SetElementPicture(e, arrow);
-        ed.layer.SetElementOptionA(e, 1);
-        ed.layer.SetElementOptionB(e, 0);
-        ed.layer.SetElementRect(e, 10, 10, 10 + 42, 10 + 21);
-        const int id = ed.layer.AppendElement(e);
-        ed.layer.FreeElement(e);
+        const int e = ed.layer.elements().NewElement();
+        ed.layer.elements().SetElementType(e, tool::Picture);
+        ed.layer.elements().SetElementPicture(e, arrow);
+        ed.layer.elements().SetElementOptionA(e, 1);
+        ed.layer.elements().SetElementOptionB(e, 0);
+        ed.layer.elements().SetElementRect(e, 10, 10, 10 + 42, 10 + 21);
+        const int id = ed.layer.elements().AppendElement(e);
+        ed.layer.elements().FreeElement(e);
         QVERIFY(id > 0);
-        QCOMPARE(ed.layer.AppendElement(e), 0); // freed
+        QCOMPARE(ed.layer.elements().AppendElement(e), 0); // freed
         QCOMPARE(*ed.layer.GetItemRect(ed.layer.CurrentLayer(), id), (ItemRect{10, 10, 52, 31}));
-        QCOMPARE(ed.layer.item(id)->data().picture, arrow);
+        QCOMPARE(ed.layer.store().find(id)->data().picture, arrow);
 
         // The crop frame: the whole picture less one pixel at each edge, selected, then deleted.
         const int frame = ed.addRect(1, 1, 799, 599, 1);
@@ -429,7 +431,7 @@ private slots:
         QVERIFY(!QGuiApplication::clipboard()->image().isNull()); // other programs get a picture
         ed.layer.PasteItems();
         QCOMPARE(ed.layer.items().size(), size_t(2));
-        const std::vector<int> pasted = ed.layer.selectedIds();
+        const std::vector<int> pasted = ed.layer.store().selectedIds();
         QCOMPARE(pasted.size(), size_t(1));
         QVERIFY(pasted.front() != a);
         QVERIFY(near(ed.frameOf(pasted.front()), QRectF(70, 60, 100, 60)));
@@ -448,19 +450,84 @@ private slots:
         QVERIFY(ed.layer.items().empty());
     }
 
+    // Each operation of the program reports the change it made once, and none when it changed no
+    // item. The selection events come alike whether the layer is bound to a view, whose scene notices
+    // the selection, or not.
+    void programOperationsReportEachChangeOnce_data() {
+        QTest::addColumn<bool>("bound");
+        QTest::newRow("bound to a view") << true;
+        QTest::newRow("without a view") << false;
+    }
+
+    void programOperationsReportEachChangeOnce() {
+        QFETCH(bool, bound);
+        ScriptedDialogs dialogs;
+        ImageView view;
+        view.setImage(test::patternImage(400, 300));
+        AnnotationLayer layer(dialogs);
+        if (bound)
+            layer.AttachToView(&view);
+        const int handle = layer.PrepareLayer();
+        QSignalSpy changed(&layer, &AnnotationLayer::itemsChanged);
+        QSignalSpy events(&layer, &AnnotationLayer::OnAnnotateEvent);
+        auto lastEvent = [&events] {
+            return events.isEmpty() ? std::pair(0, 0)
+                                    : std::pair(events.last().at(0).toInt(), events.last().at(1).toInt());
+        };
+
+        const int a = layer.AppendItem(tool::Rectangle, QRect(10, 10, 50, 40));
+        const int b = layer.AppendItem(tool::Ellipse, QRect(100, 10, 50, 40));
+        QCOMPARE(changed.count(), 2);
+        QVERIFY(layer.SelectItem(handle, a));
+        QCOMPARE(lastEvent(), std::pair(1004, a));
+        QVERIFY(layer.SelectItem(handle, b));
+        QVERIFY(!layer.SelectItem(handle + 1, b)); // not the current layer
+        QCOMPARE(changed.count(), 2);              // selecting changes no item
+
+        QVERIFY(layer.RemoveItem(handle, a));
+        QVERIFY(!layer.RemoveItem(handle, a));
+        QCOMPARE(changed.count(), 3);
+        QCOMPARE(lastEvent(), std::pair(1004, b)); // b is still selected
+
+        layer.CopySelected();
+        layer.PasteItems();
+        QCOMPARE(changed.count(), 4);
+        const std::vector<int> pasted = layer.store().selectedIds();
+        QCOMPARE(pasted.size(), size_t(1));
+        QCOMPARE(lastEvent(), std::pair(1004, pasted.front()));
+
+        layer.DeleteSelected();
+        QCOMPARE(changed.count(), 5);
+        QCOMPARE(lastEvent(), std::pair(1005, 0));
+        layer.DeleteSelected(); // nothing selected
+        layer.AddItems({});
+        QCOMPARE(changed.count(), 5);
+
+        layer.AddItems({sample(tool::Line, 1), sample(tool::Text, 2)});
+        QCOMPARE(changed.count(), 6);
+        layer.followPicture(QTransform::fromTranslate(5, 5));
+        QCOMPARE(changed.count(), 7);
+        QCOMPARE(*layer.GetItemRect(handle, b), (ItemRect{105, 15, 155, 55}));
+        layer.ClearItems();
+        QCOMPARE(changed.count(), 8);
+        QVERIFY(layer.items().empty());
+        layer.ClearItems(); // nothing there
+        QCOMPARE(changed.count(), 8);
+    }
+
     void mergeBurnsItemsOnlyWhereTheyAre() {
         QImage white(400, 300, QImage::Format_RGB32);
         white.fill(Qt::white);
         Editor ed(white);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::FillColor, 0x0000FF);
-        ed.layer.SetToolAttribute(tool::Rectangle, attribute::BackStyle, 2);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::FillColor, 0x0000FF);
+        ed.layer.tools().SetToolAttribute(tool::Rectangle, attribute::BackStyle, 2);
         ed.addRect(100, 100, 200, 180);
         // A line typed as width 0 still shows as one pixel.
-        ed.layer.SetToolAttribute(tool::Line, attribute::PenWidth, 0);
-        const int e = ed.layer.NewElement();
-        ed.layer.SetElementType(e, tool::Line);
-        ed.layer.SetElementRect(e, 10, 250, 390, 250);
-        ed.layer.AppendElement(e);
+        ed.layer.tools().SetToolAttribute(tool::Line, attribute::PenWidth, 0);
+        const int e = ed.layer.elements().NewElement();
+        ed.layer.elements().SetElementType(e, tool::Line);
+        ed.layer.elements().SetElementRect(e, 10, 250, 390, 250);
+        ed.layer.elements().AppendElement(e);
 
         ed.layer.MergeIntoImage(24);
         const QImage merged = ed.view.image();
@@ -556,7 +623,7 @@ private slots:
 
     void layerSavesAndLoadsItsOwnItems() {
         Editor ed;
-        ed.layer.SetToolAttribute(tool::Ellipse, attribute::PenColor, 0x00FFFF);
+        ed.layer.tools().SetToolAttribute(tool::Ellipse, attribute::PenColor, 0x00FFFF);
         ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Ellipse);
         ed.drag({60, 50}, {200, 150});
         ed.addRect(100, 100, 150, 150);
@@ -612,22 +679,22 @@ private slots:
 
     void paletteMenuOnRightClickReportsTheEntry() {
         Editor ed;
-        ed.layer.setUsePaletteMenu(true);
-        ed.layer.AddPaletteEntry(2, tool::Rectangle, 1, 0, QStringLiteral("Set pen color"), 0, 0);
-        ed.layer.AddPaletteEntry(2, tool::Rectangle, 1, 1000, QStringLiteral("Red"), 1, 0x0000FF);
-        ed.layer.AddPaletteEntry(2, tool::Rectangle, 1, 1001, QStringLiteral("Black"), 1, 0);
-        ed.layer.AddPaletteEntry(2, tool::Stamp, 10, 0, QStringLiteral("Set stamp text..."), 10, 0);
-        ed.layer.EnablePaletteMenu(2, tool::Rectangle, true);
-        ed.layer.EnablePaletteMenu(2, tool::Stamp, true);
+        ed.layer.palette().setInUse(true);
+        ed.layer.palette().addEntry({2, tool::Rectangle, 1, 0, QStringLiteral("Set pen color"), 0, 0});
+        ed.layer.palette().addEntry({2, tool::Rectangle, 1, 1000, QStringLiteral("Red"), 1, 0x0000FF});
+        ed.layer.palette().addEntry({2, tool::Rectangle, 1, 1001, QStringLiteral("Black"), 1, 0});
+        ed.layer.palette().addEntry({2, tool::Stamp, 10, 0, QStringLiteral("Set stamp text..."), 10, 0});
+        ed.layer.palette().enable(2, tool::Rectangle, true);
+        ed.layer.palette().enable(2, tool::Stamp, true);
         QSignalSpy chosen(&ed.layer, &AnnotationLayer::OnPaletteMenuSelect);
 
         // The selection tool has no palette.
         QTest::mouseClick(ed.port(), Qt::RightButton, {}, ed.at({100, 100}));
-        QVERIFY(!ed.layer.paletteMenu());
+        QVERIFY(!ed.layer.palette().menu());
 
         ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Rectangle);
         QTest::mouseClick(ed.port(), Qt::RightButton, {}, ed.at({100, 100}));
-        QMenu* menu = ed.layer.paletteMenu();
+        QMenu* menu = ed.layer.palette().menu();
         QVERIFY(menu);
         QVERIFY(ed.layer.items().empty()); // a right click draws nothing
         QMenu* pen = menu->actions().front()->menu();
@@ -649,7 +716,7 @@ private slots:
         menu->actions().front()->trigger();
         QCOMPARE(chosen.takeFirst().at(3).toInt(), 10);
 
-        ed.layer.setUsePaletteMenu(false);
+        ed.layer.palette().setInUse(false);
         QVERIFY(!ed.layer.showPaletteMenu(tool::Rectangle, QPoint()));
         QVERIFY(!ed.layer.showPaletteMenu(tool::Ellipse, QPoint())); // never enabled
     }
@@ -658,40 +725,40 @@ private slots:
         Editor ed;
         ed.dialogs.answerColor(QColor(Qt::magenta));
         ed.layer.ShowColorChooser(ed.layer.CurrentLayer(), tool::Text, attribute::TextColor, 0);
-        QCOMPARE(ed.layer.toolStyle(tool::Text).textColor, QColor(Qt::magenta));
+        QCOMPARE(ed.layer.tools().toolStyle(tool::Text).textColor, QColor(Qt::magenta));
         QFont chosen(QStringLiteral("Courier New"));
         chosen.setPixelSize(30);
         ed.dialogs.answerFont(chosen);
         ed.layer.ShowFontChooser(ed.layer.CurrentLayer(), tool::Stamp, 0);
-        QCOMPARE(ed.layer.toolStyle(tool::Stamp).font, chosen);
+        QCOMPARE(ed.layer.tools().toolStyle(tool::Stamp).font, chosen);
         // Cancelled choosers change nothing.
         ed.layer.ShowColorChooser(ed.layer.CurrentLayer(), tool::Text, attribute::TextColor, 0);
         ed.layer.ShowFontChooser(ed.layer.CurrentLayer(), tool::Stamp, 0);
-        QCOMPARE(ed.layer.toolStyle(tool::Text).textColor, QColor(Qt::magenta));
-        QCOMPARE(ed.layer.toolStyle(tool::Stamp).font, chosen);
+        QCOMPARE(ed.layer.tools().toolStyle(tool::Text).textColor, QColor(Qt::magenta));
+        QCOMPARE(ed.layer.tools().toolStyle(tool::Stamp).font, chosen);
         QCOMPARE(ed.dialogs.prompts(ScriptedDialogs::Kind::Color).size(), size_t(2));
     }
 
     void stampTextIsEditedInPlace() {
         Editor ed;
-        ed.layer.setDefaultStampText(QStringLiteral("HE"));
+        ed.layer.tools().setDefaultStampText(QStringLiteral("HE"));
         ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Stamp);
         ed.click({100, 100});
         const int id = ed.layer.items().front().id;
         const double narrow = ed.frameOf(id).width();
         ed.layer.SelectTool(ed.layer.CurrentLayer(), tool::Selection);
         QTest::mouseDClick(ed.port(), Qt::LeftButton, {}, ed.at(ed.frameOf(id).center()));
-        QVERIFY(ed.layer.isEditingText());
-        QTest::keyClicks(ed.layer.textEditor(), QStringLiteral("Biopsia"));
-        QTest::keyClick(ed.layer.textEditor(), Qt::Key_Escape); // cancelled: the old text stays
-        QCOMPARE(ed.layer.item(id)->data().text, QStringLiteral("HE"));
+        QVERIFY(ed.layer.textEditing().editor());
+        QTest::keyClicks(ed.layer.textEditing().editor(), QStringLiteral("Biopsia"));
+        QTest::keyClick(ed.layer.textEditing().editor(), Qt::Key_Escape); // cancelled: the old text stays
+        QCOMPARE(ed.layer.store().find(id)->data().text, QStringLiteral("HE"));
         QCOMPARE(ed.frameOf(id).width(), narrow);
 
         QTest::mouseDClick(ed.port(), Qt::LeftButton, {}, ed.at(ed.frameOf(id).center()));
-        QTest::keyClicks(ed.layer.textEditor(), QStringLiteral("Biopsia de pele"));
-        QTest::keyClick(ed.layer.textEditor(), Qt::Key_Return, Qt::ControlModifier);
-        QVERIFY(!ed.layer.isEditingText());
-        QCOMPARE(ed.layer.item(id)->data().text, QStringLiteral("Biopsia de pele"));
+        QTest::keyClicks(ed.layer.textEditing().editor(), QStringLiteral("Biopsia de pele"));
+        QTest::keyClick(ed.layer.textEditing().editor(), Qt::Key_Return, Qt::ControlModifier);
+        QVERIFY(!ed.layer.textEditing().editor());
+        QCOMPARE(ed.layer.store().find(id)->data().text, QStringLiteral("Biopsia de pele"));
         QVERIFY(ed.frameOf(id).width() > narrow); // the stamp grows with its text
     }
 
@@ -734,10 +801,10 @@ private slots:
             view.setImage(test::patternImage(100, 100));
             layer.AttachToView(&view);
             layer.PrepareLayer();
-            const int e = layer.NewElement();
-            layer.SetElementType(e, tool::Ellipse);
-            layer.SetElementRect(e, 10, 10, 50, 50);
-            layer.SelectItem(layer.CurrentLayer(), layer.AppendElement(e));
+            const int e = layer.elements().NewElement();
+            layer.elements().SetElementType(e, tool::Ellipse);
+            layer.elements().SetElementRect(e, 10, 10, 50, 50);
+            layer.SelectItem(layer.CurrentLayer(), layer.elements().AppendElement(e));
         }
         QVERIFY(!layer.view());
         QCOMPARE(layer.items().size(), size_t(1));
