@@ -1,8 +1,8 @@
-#include "editing/filepages.h"
+#include "editing/files/filepages.h"
 
-#include "editing/filebrowser.h"
-#include "editing/imagesviewer.h"
-#include "editing/templates.h"
+#include "editing/files/filebrowser.h"
+#include "editing/files/imagesviewer.h"
+#include "editing/files/templates.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>

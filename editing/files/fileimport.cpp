@@ -1,4 +1,4 @@
-#include "editing/fileimport.h"
+#include "editing/files/fileimport.h"
 
 #include "platform/dialogs/dialogs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/settings/velmosettings.h"
-#include "editing/fileimport.h"
+#include "editing/files/fileimport.h"
 
 #include <QObject>
 #include <functional>
