@@ -40,7 +40,7 @@ void FilePages::setEditor(catalogue::ImageEditorService* editor) {
     m_browserPage->setEditor(editor);
 }
 
-void FilePages::setFileIntoExam(std::function<bool(const QString&)> fileIntoExam) {
+void FilePages::setFileIntoExam(catalogue::FileIntoExam fileIntoExam) {
     m_fileIntoExam = fileIntoExam;
     m_templatesPage->setFileIntoExam(std::move(fileIntoExam));
 }
