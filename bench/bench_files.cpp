@@ -4,7 +4,7 @@
 // same reduced thumbnails one after the other on the calling thread.
 #include "bench/timing.h"
 #include "catalogue/strip/thumbnailsource.h"
-#include "editing/imagesviewer.h"
+#include "editing/files/imagesviewer.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/fixtures.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
-#include "editing/filebrowser.h"
+#include "editing/files/filebrowser.h"
 
 namespace sorvan::workstation {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/model/examcatalogue.h"
-#include "editing/editingpage.h"
+#include "editing/page/editingpage.h"
 #include "platform/imaging/imageview.h"
 
 namespace sorvan::workstation {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "data/settings/velmosettings.h"
-#include "editing/editingcontroller.h"
-#include "editing/editingpage.h"
+#include "editing/page/editingcontroller.h"
+#include "editing/page/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"

@@ -1,6 +1,6 @@
-#include "editing/arrow.h"
-#include "editing/editingcontroller.h"
-#include "editing/editingpage.h"
+#include "editing/page/arrow.h"
+#include "editing/page/editingcontroller.h"
+#include "editing/page/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
@@ -729,6 +729,43 @@ private slots:
         QTest::keyClick(&b.view(), Qt::Key_Escape);
         QCOMPARE(b.tool(), tool::Selection);
         QVERIFY(b.down("SBSeta"));
+    }
+
+    // The order in which the Tab key visits the page's controls, those not shown included (a control
+    // that hands its focus to another is left out): the view, the colour variation grid (a hidden
+    // child of the page until the main window places it), the bar under the view, the navigation
+    // pages as they are built (colour, resolution, drawing, objects), and last the buttons that choose
+    // a page.
+    void tabOrder() {
+        Bench b;
+        QStringList order;
+        for (QWidget* w = b.page.nextInFocusChain(); w != &b.page; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && b.page.isAncestorOf(w))
+                order << (w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                    : w->objectName());
+        const QStringList expected{
+            "Xpress1",
+            // the colour variation grid
+            "cbCorAlterar", "edCorVariar", "JvXPButton12", "JvXPButton14", "Xpress2", "Xpress3", "Xpress4",
+            "Xpress5", "Xpress6", "Xpress7",
+            // the bar
+            "sbCopiar", "sbColar", "ComboBox2", "JvXPButton2", "JvXPButton3", "JvXPButton4",
+            // colour
+            "sdBrilho", "sdContraste", "sdGamma", "sdHue", "sdSaturacao", "sdLuminosidade", "JvXPButton1",
+            // resolution
+            "edTamanhoNovo", "JvXPButton6",
+            // drawing
+            "SBSeta", "SBLapis", "SBLinha", "SBMultiLinha", "SBLetra", "SBCarimbo", "SBQuadrado", "SBCirculo",
+            "SBPoligono", "SBJanela", "SBRodar", "SBFlip", "SBcrop", "sbCropFinal", "SBcorLinha",
+            "SBcorPreenchimento", "trbarLargura", "edLargura", "ComboBox3", "ComboBoxEx1",
+            // objects
+            "SBImagem", "SpeedButton1", "SBRegua", "SBApontador5", "SBApontador2", "SBApontador6",
+            "SBApontador1", "SBApontador3", "SBApontador8", "SBApontador4", "SBApontador7", "sdTamanho",
+            "imConfig",
+            // the page buttons
+            "btPaginaJvPanelPageDesenho", "btPaginaJvPanelPageObjetos", "btPaginaJvPanelPageCor",
+            "btPaginaJvPanelPageResolucao"};
+        QCOMPARE(order, expected);
     }
 
     void toolWindowButtonWarnsFirst() {

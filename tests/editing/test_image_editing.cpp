@@ -1,10 +1,10 @@
 // Colour correction and the variation grid, geometry with the annotations following it, and saving.
-#include "editing/colourcorrection.h"
-#include "editing/editingcontroller.h"
-#include "editing/editingpage.h"
-#include "editing/geometryediting.h"
-#include "editing/imagesaving.h"
-#include "editing/variationspage.h"
+#include "editing/colour/colourcorrection.h"
+#include "editing/colour/variationspage.h"
+#include "editing/geometry/geometryediting.h"
+#include "editing/page/editingcontroller.h"
+#include "editing/page/editingpage.h"
+#include "editing/saving/imagesaving.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -411,6 +412,39 @@ private slots:
             }
             QCOMPARE(b.dialogs.prompts(ScriptedDialogs::Kind::SavePicture).front().defaultValue, b.file);
         }
+    }
+
+    // Each save button under the view runs its own save: "Salvar" merges and writes over the picture's
+    // file once the merge is agreed to, "Salvar como..." asks for a file after the same question, and
+    // "Salvar itens..." asks the question of the separate pair, then for a file. The file dialog is
+    // dismissed: only "Salvar" merges the annotations.
+    void saveButtons_data() {
+        QTest::addColumn<QString>("botao");
+        QTest::addColumn<bool>("escolheArquivo");
+        QTest::addColumn<QString>("pergunta");
+        QTest::newRow("Salvar") << "JvXPButton2" << false << "unir permanentemente";
+        QTest::newRow("Salvar como...") << "JvXPButton3" << true << "unir permanentemente";
+        QTest::newRow("Salvar itens...") << "JvXPButton4" << true << "salvar separadamente";
+    }
+    void saveButtons() {
+        QFETCH(QString, botao);
+        QFETCH(bool, escolheArquivo);
+        QFETCH(QString, pergunta);
+        Bench b;
+        b.layer().AppendItem(tool::Rectangle, QRect(200, 200, 60, 40));
+        b.dialogs.clear();
+        b.dialogs.answer(QMessageBox::Yes);
+        auto* button = b.page.findChild<QPushButton*>(botao);
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString::fromUtf8(QTest::currentDataTag()));
+        QTest::mouseClick(button, Qt::LeftButton);
+        const auto& prompts = b.dialogs.prompts();
+        QCOMPARE(prompts.size(), size_t(escolheArquivo ? 2 : 1));
+        QCOMPARE(prompts[0].kind, ScriptedDialogs::Kind::Message);
+        QVERIFY2(prompts[0].text.contains(pergunta), qPrintable(prompts[0].text));
+        if (escolheArquivo)
+            QCOMPARE(prompts[1].kind, ScriptedDialogs::Kind::SavePicture);
+        QCOMPARE(b.layer().items().empty(), !escolheArquivo);
     }
 
     // A write that fails half way leaves the stored file as it was, says "Erro" with the reason, and

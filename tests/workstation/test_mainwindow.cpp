@@ -1,6 +1,6 @@
 #include "data/db/dmvelmoimage.h"
-#include "editing/filebrowser.h"
-#include "editing/filepages.h"
+#include "editing/files/filebrowser.h"
+#include "editing/files/filepages.h"
 #include "platform/app/application.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"

@@ -1,10 +1,10 @@
-#include "editing/templates.h"
+#include "editing/files/templates.h"
 
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
 #include "catalogue/filing/names.h"
-#include "editing/filebrowser.h"
-#include "editing/imagesviewer.h"
+#include "editing/files/filebrowser.h"
+#include "editing/files/imagesviewer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/filing/fileintoexam.h"
 #include "data/settings/velmosettings.h"
 
 #include <QWidget>
@@ -59,9 +60,7 @@ public:
 
     // The services the page works with: filing into the open exam (InserirImagemEmExame), the file
     // browser, and which of the two "Utilizar modelo selecionado" serves (true: the file tab is shown).
-    void setFileIntoExam(std::function<bool(const QString&)> fileIntoExam) {
-        m_fileIntoExam = std::move(fileIntoExam);
-    }
+    void setFileIntoExam(catalogue::FileIntoExam fileIntoExam) { m_fileIntoExam = std::move(fileIntoExam); }
     void setFileBrowser(FileBrowser* browser) { m_browser = browser; }
     void setFileTabShown(std::function<bool()> fileTabShown) { m_fileTabShown = std::move(fileTabShown); }
 
@@ -86,7 +85,7 @@ private:
     ImagesViewer* m_viewer;
     QPushButton* m_useButton;
     QPushButton* m_addButton;
-    std::function<bool(const QString&)> m_fileIntoExam;
+    catalogue::FileIntoExam m_fileIntoExam;
     FileBrowser* m_browser = nullptr;
     std::function<bool()> m_fileTabShown;
 };

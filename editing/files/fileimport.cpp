@@ -1,4 +1,4 @@
-#include "editing/fileimport.h"
+#include "editing/files/fileimport.h"
 
 #include "platform/dialogs/dialogs.h"
 
@@ -26,8 +26,8 @@ QString folderWithSeparator(const QString& file) {
 
 } // namespace
 
-FileImport::FileImport(data::VelmoSettings settings, Dialogs& dialogs,
-                       std::function<bool(const QString&)> fileIntoExam, QWidget* window)
+FileImport::FileImport(data::VelmoSettings settings, Dialogs& dialogs, catalogue::FileIntoExam fileIntoExam,
+                       QWidget* window)
     : m_settings(std::move(settings)), m_dialogs(dialogs), m_fileIntoExam(std::move(fileIntoExam)),
       m_window(window) {}
 

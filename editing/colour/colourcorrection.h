@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/busycursor.h"
+#include "editing/page/busycursor.h"
 #include "platform/imaging/colourops.h"
 
 #include <QFutureWatcher>

@@ -1,4 +1,4 @@
-#include "editing/imagesviewer.h"
+#include "editing/files/imagesviewer.h"
 
 #include <QCollator>
 #include <QDir>

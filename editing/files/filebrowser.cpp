@@ -1,7 +1,7 @@
-#include "editing/filebrowser.h"
+#include "editing/files/filebrowser.h"
 
 #include "catalogue/model/examcatalogue.h"
-#include "editing/imagesviewer.h"
+#include "editing/files/imagesviewer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/icons/icons.h"
 

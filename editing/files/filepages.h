@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/settings/velmosettings.h"
-#include "editing/fileimport.h"
+#include "editing/files/fileimport.h"
 
 #include <QObject>
 #include <functional>
@@ -36,7 +36,7 @@ public:
     // The editing view the file viewer opens pictures in (AbrirImagemNoEditor).
     void setEditor(catalogue::ImageEditorService* editor);
     // InserirImagemEmExame of the window: the import and the templates file through it.
-    void setFileIntoExam(std::function<bool(const QString&)> fileIntoExam);
+    void setFileIntoExam(catalogue::FileIntoExam fileIntoExam);
     // Whether the file tab is the one shown (templates are then used in the browsed folder).
     void setFileTabShown(std::function<bool()> fileTabShown);
 
@@ -57,7 +57,7 @@ private:
     Dialogs& m_dialogs;
     QWidget* m_window;
     QWidget* m_tsModelos;
-    std::function<bool(const QString&)> m_fileIntoExam;
+    catalogue::FileIntoExam m_fileIntoExam;
     ImagesViewer* m_viewer = nullptr;
     FileBrowserPage* m_browserPage = nullptr;
     TemplatesPage* m_templatesPage = nullptr;

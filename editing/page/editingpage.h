@@ -3,16 +3,13 @@
 #include "catalogue/model/examcatalogue.h"
 #include "data/settings/velmosettings.h"
 
-#include <QHash>
 #include <QWidget>
+#include <array>
 #include <memory>
 
 class QButtonGroup;
-class QComboBox;
-class QSlider;
-class QSpinBox;
-class QFrame;
 class QLabel;
+class QSlider;
 class QStackedWidget;
 class QToolButton;
 
@@ -25,13 +22,15 @@ class ImageView;
 namespace sorvan::editing {
 
 class EditingController;
+class ToolButtons;
 class VariationsPage;
 
 // The editing page `tsEdicao`: the image view `Xpress1` with the annotation layer `Notate1` over it,
 // the bar under the view (copy and paste), and beside it the navigation pane `JvNavigationPane2`
 // with the drawing tools ("Desenho"), the objects page (pictures, ruler, arrows, favourite picture),
-// and the colour and resolution pages. What the controls do lives in EditingController; this widget
-// only lays them out and wires them.
+// and the colour and resolution pages. What the controls do lives in EditingController; each
+// navigation page has a builder of its own (drawingpage, objectspage, colourpage, resolutionpage) and
+// the bar one too (editingbar): this widget composes them and switches the pages.
 class EditingPage : public QWidget, public catalogue::ImageEditorService {
     Q_OBJECT
 public:
@@ -54,7 +53,7 @@ public:
     // The six colour sliders, in the order brightness, contrast, gamma, hue, saturation, lightness.
     QSlider* colourSlider(int index) const { return m_sliders[index]; }
     // A tool button by its objectName.
-    QToolButton* button(const QString& name) const { return m_buttons.value(name); }
+    QToolButton* button(const QString& name) const;
 
     // Shows this page in the page control that holds it, then opens the image.
     void AbrirImagemNoEditor(const QString& path) override;
@@ -71,18 +70,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makeBar();
     QWidget* makeNavigationPane();
-    QWidget* makeDrawingPage();
-    QWidget* makeObjectsPage();
-    QWidget* makeColourPage();
-    QWidget* makeResolutionPage();
-    void applyColour();
-    void showColourValues();
-    QToolButton* makeToolButton(const QString& name, const QString& tip, QWidget* parent);
-    QFrame* makeSwatch(const QString& name, const QString& spokenName, const QColor& colour, QWidget* parent);
     void showNavigationPage(int index);
-    void showFavourite(const QString& path);
     void showThisPage();
     bool variationsShown() const;
 
@@ -90,22 +79,11 @@ private:
     ImageView* m_view = nullptr;
     std::unique_ptr<AnnotationLayer> m_layer;
     EditingController* m_controller = nullptr;
-    QHash<QString, QToolButton*> m_buttons;
+    std::unique_ptr<ToolButtons> m_tools;
     QStackedWidget* m_pages = nullptr;
     QLabel* m_pageTitle = nullptr;
     QButtonGroup* m_pageButtons = nullptr;
-    QFrame* m_pnCorLinha = nullptr;
-    QFrame* m_pnCorPreenchimento = nullptr;
-    QToolButton* m_imConfig = nullptr;
-    QToolButton* m_sbCopiar = nullptr;
-    QToolButton* m_sbColar = nullptr;
-    QToolButton* m_sbCropFinal = nullptr;
-    QComboBox* m_zoom = nullptr;
-    QSlider* m_sliders[6] = {};
-    QLabel* m_colourLabels[6] = {};
-    QSpinBox* m_edTamanhoNovo = nullptr;
-    QLabel* m_lbTamanhoAtual = nullptr;
-    QLabel* m_lbTamanhoNovo = nullptr;
+    std::array<QSlider*, 6> m_sliders{};
     VariationsPage* m_variationsPage = nullptr;
 };
 

@@ -1,4 +1,4 @@
-#include "editing/colourvariations.h"
+#include "editing/colour/colourvariations.h"
 
 #include "platform/imaging/colourops.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editing/colourvariations.h"
+#include "editing/colour/colourvariations.h"
 #include "platform/jpeg/jpeg.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "editing/palettechoices.h"
+#include "editing/page/palettechoices.h"
 
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"

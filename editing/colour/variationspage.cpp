@@ -1,6 +1,6 @@
-#include "editing/variationspage.h"
+#include "editing/colour/variationspage.h"
 
-#include "editing/busycursor.h"
+#include "editing/page/busycursor.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"

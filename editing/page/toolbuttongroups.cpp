@@ -1,4 +1,4 @@
-#include "editing/toolbuttongroups.h"
+#include "editing/page/toolbuttongroups.h"
 
 #include <QStringList>
 

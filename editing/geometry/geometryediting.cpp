@@ -1,6 +1,6 @@
-#include "editing/geometryediting.h"
+#include "editing/geometry/geometryediting.h"
 
-#include "editing/busycursor.h"
+#include "editing/page/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"

@@ -1,8 +1,8 @@
-#include "editing/filepages.h"
+#include "editing/files/filepages.h"
 
-#include "editing/filebrowser.h"
-#include "editing/imagesviewer.h"
-#include "editing/templates.h"
+#include "editing/files/filebrowser.h"
+#include "editing/files/imagesviewer.h"
+#include "editing/files/templates.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -40,7 +40,7 @@ void FilePages::setEditor(catalogue::ImageEditorService* editor) {
     m_browserPage->setEditor(editor);
 }
 
-void FilePages::setFileIntoExam(std::function<bool(const QString&)> fileIntoExam) {
+void FilePages::setFileIntoExam(catalogue::FileIntoExam fileIntoExam) {
     m_fileIntoExam = fileIntoExam;
     m_templatesPage->setFileIntoExam(std::move(fileIntoExam));
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "catalogue/filing/fileintoexam.h"
 #include "data/settings/velmosettings.h"
 
 #include <QStringList>
-#include <functional>
 
 class QWidget;
 
@@ -22,8 +22,8 @@ class FileImport {
 public:
     // `fileIntoExam` is InserirImagemEmExame: files one picture, tells the user itself why it did not, and
     // returns whether it filed it. `window` owns the dialogs (the main window).
-    FileImport(data::VelmoSettings settings, Dialogs& dialogs,
-               std::function<bool(const QString&)> fileIntoExam, QWidget* window = nullptr);
+    FileImport(data::VelmoSettings settings, Dialogs& dialogs, catalogue::FileIntoExam fileIntoExam,
+               QWidget* window = nullptr);
 
     struct Result {
         QStringList chosen;     // as the dialog gave them; empty when cancelled
@@ -41,7 +41,7 @@ public:
 private:
     data::VelmoSettings m_settings;
     Dialogs& m_dialogs;
-    std::function<bool(const QString&)> m_fileIntoExam;
+    catalogue::FileIntoExam m_fileIntoExam;
     QWidget* m_window;
 };
 

@@ -1,6 +1,6 @@
-#include "editing/imagesaving.h"
+#include "editing/saving/imagesaving.h"
 
-#include "editing/busycursor.h"
+#include "editing/page/busycursor.h"
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"

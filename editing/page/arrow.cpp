@@ -1,4 +1,4 @@
-#include "editing/arrow.h"
+#include "editing/page/arrow.h"
 
 #include <QPainter>
 #include <QPolygon>

@@ -1,4 +1,4 @@
-#include "editing/colourcorrection.h"
+#include "editing/colour/colourcorrection.h"
 
 #include "platform/imaging/imageview.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/settings/velmosettings.h"
-#include "editing/toolbuttongroups.h"
+#include "editing/page/toolbuttongroups.h"
 #include "platform/imaging/imagedocument.h"
 
 #include <QColor>

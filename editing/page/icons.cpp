@@ -1,6 +1,6 @@
-#include "editing/icons.h"
+#include "editing/page/icons.h"
 
-#include "editing/arrow.h"
+#include "editing/page/arrow.h"
 #include "platform/annotation/tools.h"
 #include "platform/icons/icons.h"
 #include "platform/imaging/imageops.h"

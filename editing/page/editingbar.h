@@ -1,0 +1,13 @@
+#pragma once
+
+class QWidget;
+
+namespace sorvan::editing {
+
+class EditingController;
+
+// The bar `pnBarraEdicao` under the editing view: copy and paste of the selected items (enabled as
+// the controller says), the zoom, and the three save buttons.
+QWidget* buildEditingBar(EditingController& controller, QWidget* parent);
+
+} // namespace sorvan::editing
