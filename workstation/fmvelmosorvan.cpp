@@ -16,6 +16,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "platform/widgets/captions.h"
 #include "workstation/capturehost.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/examimageeditor.h"
@@ -47,15 +48,6 @@ namespace {
 constexpr int kLeftColumnWidth = 175;
 constexpr int kNavigationButtonWidth = 76;
 constexpr int kStripHeight = 142;
-const QColor kCaptionColour{0x44, 0x54, 0x6a};
-
-QLabel* caption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, kCaptionColour);
-    label->setPalette(palette);
-    return label;
-}
 
 // A label that shows a value keeps its text as its accessible name (a screen reader reads the value);
 // its caption names it through the buddy relation.
@@ -316,13 +308,9 @@ TfmVelmoSorvan::LeftColumn TfmVelmoSorvan::buildLeftColumn() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    auto* header = new QLabel(QStringLiteral("Sorvan"), column);
+    QLabel* header = navigationHeader(QStringLiteral("Sorvan"), column, HeaderSize::Window);
     header->setObjectName(QStringLiteral("JvNavPanelHeader1"));
     header->setAccessibleName(QStringLiteral("Sorvan"));
-    header->setStyleSheet(
-        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3a6ea5, "
-                       "stop:1 #24507f); color: white; font-weight: bold; font-size: 13pt; "
-                       "padding: 6px 8px;"));
     layout->addWidget(header);
 
     m_pcPrincipal = new QTabWidget(column);
