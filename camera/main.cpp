@@ -1,4 +1,4 @@
-#include "camera/principal.h"
+#include "camera/fmprincipal.h"
 #include "camera/velmofiling.h"
 #include "data/db/firebird.h"
 #include "platform/app/application.h"

@@ -1,7 +1,7 @@
 #include "camera/examfiling.h"
+#include "camera/fmprincipal.h"
 #include "camera/handback.h"
 #include "camera/previewbox.h"
-#include "camera/principal.h"
 #include "camera/velmofiling.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "platform/app/application.h"

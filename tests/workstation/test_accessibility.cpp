@@ -1,4 +1,4 @@
-#include "camera/principal.h"
+#include "camera/fmprincipal.h"
 #include "camera/velmofiling.h"
 #include "capture/capturestation.h"
 #include "capture/scanner/scannerdialogs.h"

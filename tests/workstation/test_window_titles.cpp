@@ -1,4 +1,4 @@
-#include "camera/principal.h"
+#include "camera/fmprincipal.h"
 #include "camera/velmofiling.h"
 #include "catalogue/chooser/fmmensagemescolher.h"
 #include "platform/app/application.h"
