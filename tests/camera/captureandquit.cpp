@@ -8,7 +8,7 @@
 #include "platform/app/application.h"
 #include "platform/app/termination.h"
 #include "platform/camera/cameraview.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QTimer>
 #include <cstdio>

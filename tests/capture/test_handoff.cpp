@@ -14,11 +14,11 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
 #include "platform/camera/capturecontrol.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/avifixture.h"
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/mainwindow.h"
 
 #include <QApplication>

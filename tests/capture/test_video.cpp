@@ -12,7 +12,6 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/camera/camerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/video/videofileview.h"
 #include "platform/video/videoheader.h"
@@ -21,6 +20,7 @@
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>

@@ -9,12 +9,12 @@
 #include "data/db/firebird.h"
 #include "platform/camera/cameraview.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
 #include "platform/imaging/viewtoolwindow.h"
 #include "platform/scanner/sanescanner.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/examdialog/fmexamabrir.h"
 #include "workstation/fmvelmosorvan.h"
 

@@ -3,7 +3,7 @@
 #include "catalogue/chooser/fmmensagemescolher.h"
 #include "platform/app/application.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QProcess>
 #include <QStandardPaths>
