@@ -4,7 +4,7 @@
 // a real laboratory database and the test-pattern cameras.
 #include "capture/capturecontroller.h"
 #include "capture/capturestation.h"
-#include "capture/video/mcicapturepage.h"
+#include "capture/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videocapdialogs.h"
 #include "capture/video/videomci.h"
@@ -21,7 +21,7 @@
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
-#include "workstation/fmvelmosorvan.h"
+#include "workstation/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +96,7 @@ private:
 class TestVideo : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { qunsetenv("SORVAN_TEST_CAMERA_RECUSA"); }
+    void cleanup() { qunsetenv("SORVAN_TEST_CAMERA_REFUSE"); }
 
     void frameCount_data() {
         QTest::addColumn<QString>("fixture");
@@ -136,7 +136,7 @@ private slots:
     void driverOrder() {
         QFETCH(QByteArray, refusing);
         QFETCH(int, driver);
-        qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
+        qputenv("SORVAN_TEST_CAMERA_REFUSE", refusing);
         QTemporaryDir folder;
         Station e(QStringLiteral("000888"), folder.path());
         e.w->show();
