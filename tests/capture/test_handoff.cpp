@@ -7,7 +7,7 @@
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/video/videomci.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "catalogue/model/examcatalogue.h"
@@ -19,7 +19,7 @@
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
 #include <QComboBox>

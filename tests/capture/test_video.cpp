@@ -4,7 +4,7 @@
 // a real laboratory database and the test-pattern cameras.
 #include "capture/capturecontroller.h"
 #include "capture/capturestation.h"
-#include "capture/mcicapturepage.h"
+#include "capture/video/mcicapturepage.h"
 #include "capture/video/videocap.h"
 #include "capture/video/videocapdialogs.h"
 #include "capture/video/videomci.h"
@@ -21,7 +21,7 @@
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
-#include "workstation/mainwindow.h"
+#include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
 #include <QComboBox>
