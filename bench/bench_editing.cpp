@@ -11,11 +11,11 @@
 #include "editing/geometry/geometryediting.h"
 #include "editing/saving/imagesaving.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "platform/jpeg/jpeg.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,12 +3,12 @@
 // a baseline from the same run (Qt's own decoder; a naive whole-picture rescale per paint).
 #include "bench/timing.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageview.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

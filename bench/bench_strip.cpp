@@ -12,8 +12,8 @@
 #include "catalogue/strip/thumbnailtile.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QDir>

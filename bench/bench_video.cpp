@@ -4,9 +4,9 @@
 #include "bench/timing.h"
 #include "capture/video/videocap.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/video/videoheader.h"
 #include "tests/capture/avifixture.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "data/settings/velmosettings.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QApplication>
 #include <QLabel>

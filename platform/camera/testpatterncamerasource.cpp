@@ -132,7 +132,7 @@ QList<int> TestPatternCameraSource::frameRates(int device) const {
 bool TestPatternCameraSource::requestFrameRate(int fps) {
     if (!isOpen())
         return false;
-    const QStringList refusing = qEnvironmentVariable("SORVAN_TEST_CAMERA_RECUSA").split(QLatin1Char(','));
+    const QStringList refusing = qEnvironmentVariable("SORVAN_TEST_CAMERA_REFUSE").split(QLatin1Char(','));
     if (refusing.contains(QString::number(m_device)) || !frameRates(m_device).contains(fps))
         return false;
     m_fps = fps;

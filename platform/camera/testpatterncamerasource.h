@@ -14,7 +14,7 @@ namespace sorvan {
 // hardware: four resolutions, two pixel formats ("RGB3", "YUYV"), two inputs ("Composto" shows the
 // device's own pattern, "S-Vídeo" the other device's) and three controls (brightness, contrast,
 // automatic white balance) whose values are written on the picture. They run at 5, 10, 15 or 30
-// frames per second; the environment variable SORVAN_TEST_CAMERA_RECUSA lists devices (by index,
+// frames per second; the environment variable SORVAN_TEST_CAMERA_REFUSE lists devices (by index,
 // separated by commas, e.g. "0" or "0,1") that refuse every requested frame rate, as a capture
 // driver that does not accept the capture parameters.
 //

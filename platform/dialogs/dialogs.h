@@ -15,8 +15,9 @@ namespace sorvan {
 
 // Every modal interaction of both programs goes through this one seam: message and question boxes,
 // the input box, file, colour, font and folder choices, and running the programs' own modal
-// dialogs. The real implementation (QtDialogs) shows Qt's dialogs; tests install ScriptedDialogs,
-// which answers from a script and records each prompt so that the exact texts can be checked.
+// dialogs. The real implementation (QtDialogs) shows Qt's dialogs; tests install ScriptedDialogs
+// (tests/support/scripteddialogs.h), which answers from a script and records each prompt so that
+// the exact texts can be checked.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

@@ -1,13 +1,13 @@
 #include "camera/handback.h"
 #include "camera/velmofiling.h"
 #include "catalogue/chooser/fmmensagemescolher.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,16 +1,16 @@
 #include "camera/examfiling.h"
+#include "camera/fmprincipal.h"
 #include "camera/handback.h"
 #include "camera/previewbox.h"
-#include "camera/principal.h"
 #include "camera/velmofiling.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "platform/app/application.h"
 #include "platform/camera/cameraview.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "tests/platform/camera/fakecamerasource.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QDir>
 #include <QFile>

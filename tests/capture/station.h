@@ -2,8 +2,8 @@
 
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QComboBox>

@@ -8,10 +8,10 @@
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
 #include "platform/camera/capturecontrol.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>

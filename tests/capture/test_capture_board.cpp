@@ -6,9 +6,9 @@
 #include "capture/sequentialcapture.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "tests/capture/fakeboard.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QAccessible>
 #include <QCheckBox>

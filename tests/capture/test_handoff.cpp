@@ -1,7 +1,9 @@
 // "Método 5": the hand-off to the camera program. The command line as the program receives it (a
 // small program in its place records its arguments), the refusals, a camera program that cannot start
-// or crashes, and the real SorvanCamera filing into the exam that the workstation holds open, both
-// processes on one database file.
+// or crashes, and the camera program filing into the exam that the workstation holds open, both
+// processes on one database file. There the camera program is camera_capture_and_quit
+// (tests/camera): SorvanCamera's own program, built from the camera library, that presses
+// "Capturar e sair" by itself once its first frame is on screen.
 #include "capture/board/boardcapturepage.h"
 #include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
@@ -12,11 +14,11 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/settings/velmosettings.h"
 #include "platform/camera/capturecontrol.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/capture/avifixture.h"
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
@@ -42,10 +44,11 @@ struct Station : test::CaptureStation {
     QString cameraProgram() const {
         return QDir(lab.programFolder()).filePath(QStringLiteral("SorvanCamera"));
     }
-    // The real camera program in the program folder.
+    // The camera program that presses "Capturar e sair" by itself, as "SorvanCamera" in the
+    // program folder.
     bool copyCameraProgram() const {
         return QFile::copy(
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera")),
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("camera_capture_and_quit")),
             cameraProgram());
     }
     // "Método 2" on the program folder's video, showing its first frame; false when it shows none.
@@ -88,16 +91,13 @@ struct Station : test::CaptureStation {
     }
 };
 
-// The camera program as another process, started on `arguments` with the test hook: it presses
-// "Capturar e sair" once its first frame is shown and prints every message on its error output.
+// The camera program as another process, started on `arguments`: it presses "Capturar e sair" once
+// its first frame is shown and prints every message on its error output.
 struct CameraProcess {
     QProcess process;
     QString said;
 
     CameraProcess(const QString& program, const QStringList& arguments) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SORVAN_TEST_CAPTURAR_E_SAIR"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
         process.setWorkingDirectory(QFileInfo(program).absolutePath());
         process.start(program, arguments);
     }
@@ -227,17 +227,14 @@ private slots:
         QCOMPARE(e.storedMethod(), 4);
     }
 
-    // The real camera program, started by the workstation on the exam it holds open, files a capture
+    // The camera program, started by the workstation on the exam it holds open, files a capture
     // of the test-pattern camera into it; both programs use the one database file meanwhile. While it
     // runs the workstation shows that it waits and takes no input.
     void pontaAPonta() {
         Station e;
-        const QString original =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("SorvanCamera"));
-        QVERIFY2(QFile::copy(original, e.cameraProgram()), qPrintable(original));
+        QVERIFY(e.copyCameraProgram());
         e.open({QStringLiteral("000777"), QStringLiteral("TAVO")}); // stage "R", piece 1: no chooser
         const size_t before = e.w->catalogue().items().size();
-        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         QString modal;
         connect(&e.w->captureStation()->cameraProgram(), &capture::CameraProgramMethod::programStarted, this,
                 [&](qint64) {
@@ -247,7 +244,6 @@ private slots:
                     });
                 });
         e.activateMethod5(180000);
-        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(modal, QStringLiteral("fmEsperaCamera")); // modal: the main window takes no input
         QCOMPARE(e.w->catalogue().items().size(), before + 1);
@@ -353,9 +349,7 @@ private slots:
         QCOMPARE(QImage(QDir(perUser).filePath(QStringLiteral("Capturadas/captura.jpg"))).size(),
                  QSize(64, 48));
 
-        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         e.activateMethod5(180000);
-        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(e.w->catalogue().items().size(), before + 2);
         // The camera program's own hand-back file, beside the workstation's.
@@ -377,9 +371,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return board.buCapturaCapturar()->isEnabled(); }, 30000));
         QCOMPARE(board.Capture1().device(), 0);
 
-        qputenv("SORVAN_TEST_CAPTURAR_E_SAIR", "1");
         e.activateMethod5(180000);
-        qunsetenv("SORVAN_TEST_CAPTURAR_E_SAIR");
         QCOMPARE(e.texts(), QStringList{});
         QCOMPARE(e.w->catalogue().items().size(), before + 1);
         QVERIFY(!board.Capture1().connected());

@@ -8,11 +8,11 @@
 #include "capture/scanner/scannerpage.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/scanner/sanescanner.h"
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QAccessible>

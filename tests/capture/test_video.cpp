@@ -12,7 +12,6 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/camera/camerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/video/videofileview.h"
 #include "platform/video/videoheader.h"
@@ -21,6 +20,7 @@
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
@@ -96,7 +96,7 @@ private:
 class TestVideo : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { qunsetenv("SORVAN_TEST_CAMERA_RECUSA"); }
+    void cleanup() { qunsetenv("SORVAN_TEST_CAMERA_REFUSE"); }
 
     void frameCount_data() {
         QTest::addColumn<QString>("fixture");
@@ -136,7 +136,7 @@ private slots:
     void driverOrder() {
         QFETCH(QByteArray, refusing);
         QFETCH(int, driver);
-        qputenv("SORVAN_TEST_CAMERA_RECUSA", refusing);
+        qputenv("SORVAN_TEST_CAMERA_REFUSE", refusing);
         QTemporaryDir folder;
         Station e(QStringLiteral("000888"), folder.path());
         e.w->show();

@@ -1,6 +1,6 @@
 #include "catalogue/chooser/fmmensagemescolher.h"
 #include "data/db/dmvelmoimage.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>

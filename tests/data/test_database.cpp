@@ -1,7 +1,7 @@
 #include "data/db/dmvelmoimage.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QDir>
 

@@ -4,8 +4,8 @@
 #include "editing/page/editingcontroller.h"
 #include "editing/page/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -2,11 +2,11 @@
 #include "editing/page/editingcontroller.h"
 #include "editing/page/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 #include "tests/editing/editingbench.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -6,10 +6,10 @@
 #include "editing/colour/variationspage.h"
 #include "editing/page/editingpage.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/fmvelmosorvan.h"
 

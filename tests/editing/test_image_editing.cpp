@@ -6,7 +6,6 @@
 #include "editing/page/editingpage.h"
 #include "editing/saving/imagesaving.h"
 #include "platform/annotation/annotationlayer.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
@@ -14,6 +13,7 @@
 #include "platform/jpeg/jpeg.h"
 #include "tests/editing/editingbench.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 
 #include "catalogue/chooser/fmmensagemescolher.h"
 #include "data/db/stages.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -4,10 +4,10 @@
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -2,8 +2,8 @@
 #include "editing/files/filebrowser.h"
 #include "editing/files/filepages.h"
 #include "platform/app/application.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QAbstractButton>

@@ -1,9 +1,9 @@
-#include "camera/principal.h"
+#include "camera/fmprincipal.h"
 #include "camera/velmofiling.h"
 #include "catalogue/chooser/fmmensagemescolher.h"
 #include "platform/app/application.h"
 #include "platform/camera/testpatterncamerasource.h"
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QProcess>
 #include <QStandardPaths>

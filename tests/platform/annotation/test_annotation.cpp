@@ -1,10 +1,10 @@
 #include "platform/annotation/annotationlayer.h"
 #include "platform/annotation/companionfile.h"
 #include "platform/annotation/layeritems.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
 #include "platform/imaging/imageview.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #include "platform/app/application.h"
-#include "platform/dialogs/scripteddialogs.h"
 #include "platform/error.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "platform/dialogs/scripteddialogs.h"
+#include "tests/support/scripteddialogs.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "camera/principal.h"
+#include "camera/fmprincipal.h"
 
 #include "camera/examfiling.h"
 #include "camera/handback.h"
