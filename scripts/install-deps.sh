@@ -2,7 +2,7 @@
 # Installs everything Sorvan needs to build, run and test on Debian 12 (run as root). Idempotent.
 set -euo pipefail
 packages=(
-  build-essential cmake ninja-build pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format ccache
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-multimedia-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libjpeg62-turbo-dev libtiff-dev libv4l-dev libsane-dev sane-utils libavformat-dev
