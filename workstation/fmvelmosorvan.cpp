@@ -20,6 +20,7 @@
 #include "workstation/capturehost.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/examimageeditor.h"
+#include "workstation/exampage.h"
 #include "workstation/startup.h"
 
 #include <QAction>
@@ -49,20 +50,6 @@ constexpr int kLeftColumnWidth = 175;
 constexpr int kNavigationButtonWidth = 76;
 constexpr int kStripHeight = 142;
 
-// A label that shows a value keeps its text as its accessible name (a screen reader reads the value);
-// its caption names it through the buddy relation.
-QLabel* boldValue(const QString& name, QLabel* caption, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    caption->setBuddy(label);
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * 1.1);
-    label->setFont(f);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    return label;
-}
-
 // An empty operation page, present and named; its contents come from the page's own widget.
 QWidget* page(const QString& name, const QString& accessible, QWidget* parent) {
     auto* w = new QWidget(parent);
@@ -90,7 +77,6 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The open exam's catalogue and the services around it come first: the pages below show them.
     m_session = new catalogue::ExamSession(
         m_settings, m_dialogs, catalogue::ExamSession::ConnectionMessage::NamingTheDatabase, this);
-    connect(m_session, &catalogue::ExamSession::headerChanged, this, &TfmVelmoSorvan::showHeader);
     // With an exam on the command line, the attachment to the database is made on another thread while
     // the window is built.
     if (m_commandLine.hasExam)
@@ -146,7 +132,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The remembered capture method; a value outside the list leaves it without selection. An
     // unreadable settings file reads as the default, "Método 1".
     const int metodo = m_settings.metodo();
-    m_cbMetodoCaptura->setCurrentIndex(metodo >= 0 && metodo < m_cbMetodoCaptura->count() ? metodo : -1);
+    m_examPage->cbMetodoCaptura()->setCurrentIndex(
+        metodo >= 0 && metodo < m_examPage->cbMetodoCaptura()->count() ? metodo : -1);
 
     // The editing page creates the view (reporting a view that cannot show pictures) and sets the
     // annotation tools' defaults; it answers the window's Escape, Delete and closing.
@@ -186,17 +173,17 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     // The pages the first screen does not show (the file tab, the templates, the capture pages) are
     // built once the exam is on the screen (handleActivation), or before when something asks for them. The
     // controls that lead to them reach them through their accessors.
-    connect(m_buVelmoArquivo, &QPushButton::clicked, this, [this] {
+    connect(m_examPage->buVelmoArquivo(), &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
         filePages()->buVelmoArquivoClick();
     });
-    connect(m_buVelmoModelos, &QPushButton::clicked, this, [this] {
+    connect(m_examPage->buVelmoModelos(), &QPushButton::clicked, this, [this] {
         setIndiceImagemSelecionada(-1);
         filePages()->openTemplates();
     });
-    connect(m_buVelmoCaptura, &QPushButton::clicked, this,
+    connect(m_examPage->buVelmoCaptura(), &QPushButton::clicked, this,
             [this] { captureStation()->controller().buVelmoCapturaClick(); });
-    connect(m_cbMetodoCaptura, &QComboBox::activated, this,
+    connect(m_examPage->cbMetodoCaptura(), &QComboBox::activated, this,
             [this] { captureStation()->controller().buVelmoCapturaClick(); });
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this,
             [this] { captureStation()->navigationChanged(); });
@@ -288,15 +275,6 @@ void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {
     m_catalogue->setEditor(editor);
 }
 
-void TfmVelmoSorvan::toggleClicked(bool pressed) {
-    try {
-        enableExamControls(m_examControl->toggleClicked(pressed));
-    } catch (const Error& e) {
-        m_dialogs.error(this, e.message());
-        enableExamControls(m_examControl->isOpen());
-    }
-}
-
 TfmVelmoSorvan::LeftColumn TfmVelmoSorvan::buildLeftColumn() {
     auto* column = new QWidget(this);
     column->setObjectName(QStringLiteral("pnEsquerda"));
@@ -321,88 +299,13 @@ TfmVelmoSorvan::LeftColumn TfmVelmoSorvan::buildLeftColumn() {
     // the exam page through the (slow) style sheet machinery.
     m_pcPrincipal->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { min-width: %1px; padding: 5px 4px; }").arg(kNavigationButtonWidth));
-    m_pcPrincipal->addTab(buildExamPage(), icons::examRecord(), QStringLiteral("Velmo"));
+    m_examPage = new ExamPage(*m_examControl, *m_session, *m_catalogue, m_dialogs, this);
+    m_pcPrincipal->addTab(m_examPage, icons::examRecord(), QStringLiteral("Velmo"));
     auto* files = page(QStringLiteral("tsArquivos"), QStringLiteral("Arquivos"), m_pcPrincipal);
     m_pcPrincipal->addTab(files, icons::filesFolder(), QStringLiteral("Arquivos"));
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this, &TfmVelmoSorvan::switchMainPage);
     layout->addWidget(m_pcPrincipal, 1);
     return {column, files};
-}
-
-QWidget* TfmVelmoSorvan::buildExamPage() {
-    auto* exam = new QWidget(this);
-    exam->setObjectName(QStringLiteral("tsVelmo"));
-    exam->setAccessibleName(QStringLiteral("Exame"));
-    auto* layout = new QVBoxLayout(exam);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(4);
-
-    QLabel* examNumberCaption = caption(QStringLiteral("Número do Exame"), exam);
-    layout->addWidget(examNumberCaption);
-    auto* row = new QHBoxLayout;
-    m_tuAbrirFechar = new QToolButton(exam);
-    m_tuAbrirFechar->setObjectName(QStringLiteral("tuAbrirFechar"));
-    m_tuAbrirFechar->setCheckable(true);
-    m_tuAbrirFechar->setAutoRaise(true);
-    m_tuAbrirFechar->setIconSize(QSize(24, 24));
-    m_tuAbrirFechar->setIcon(icons::examClosed());
-    m_tuAbrirFechar->setToolTip(QStringLiteral("Abrir ou fechar exame"));
-    m_tuAbrirFechar->setAccessibleName(QStringLiteral("Abrir ou fechar exame"));
-    m_tuAbrirFechar->setFocusPolicy(Qt::StrongFocus);
-    connect(m_tuAbrirFechar, &QToolButton::toggled, this, [this](bool opened) {
-        m_tuAbrirFechar->setIcon(opened ? icons::examOpen() : icons::examClosed());
-    });
-    connect(m_tuAbrirFechar, &QToolButton::clicked, this, &TfmVelmoSorvan::toggleClicked);
-    row->addWidget(m_tuAbrirFechar);
-    m_lbNumExame = boldValue(QStringLiteral("lbNumExame"), examNumberCaption, exam);
-    row->addWidget(m_lbNumExame, 1);
-    layout->addLayout(row);
-
-    layout->addSpacing(4);
-    QLabel* patientCaption = caption(QStringLiteral("Paciente"), exam);
-    layout->addWidget(patientCaption);
-    m_lbPaciente = boldValue(QStringLiteral("lbPaciente"), patientCaption, exam);
-    m_lbPaciente->setWordWrap(true);
-    layout->addWidget(m_lbPaciente);
-    layout->addSpacing(10);
-
-    auto button = [&](const QString& name, const QString& text, const QIcon& icon) {
-        auto* b = new QPushButton(icon, text, exam);
-        b->setObjectName(name);
-        b->setAccessibleName(text);
-        b->setMinimumHeight(30);
-        layout->addWidget(b);
-        return b;
-    };
-    m_buVelmoArquivo =
-        button(QStringLiteral("buVelmoArquivo"), QStringLiteral("Inserir de Arquivo"), icons::filesFolder());
-    m_buVelmoModelos =
-        button(QStringLiteral("buVelmoModelos"), QStringLiteral("Ir para Modelos"), icons::templates());
-    m_buVelmoCaptura =
-        button(QStringLiteral("buVelmoCaptura"), QStringLiteral("Ir para Captura"), icons::camera());
-
-    m_cbMetodoCaptura = new QComboBox(exam);
-    m_cbMetodoCaptura->setObjectName(QStringLiteral("cbMetodoCaptura"));
-    m_cbMetodoCaptura->setAccessibleName(QStringLiteral("Método de captura"));
-    for (int i = 1; i <= 5; ++i)
-        m_cbMetodoCaptura->addItem(QStringLiteral("Método %1").arg(i));
-    layout->addWidget(m_cbMetodoCaptura);
-
-    layout->addStretch(1);
-    layout->addWidget(buildImagePanel());
-    return exam;
-}
-
-QWidget* TfmVelmoSorvan::buildImagePanel() {
-    // What is known of the selected image, and its legend.
-    auto* frame = new QFrame(this);
-    frame->setObjectName(QStringLiteral("pnVelmoInfoMoldura"));
-    frame->setFrameShape(QFrame::StyledPanel);
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(2, 2, 2, 2);
-    m_panel = new catalogue::SelectedImagePanel(*m_catalogue, m_dialogs, frame);
-    layout->addWidget(m_panel);
-    return frame;
 }
 
 TfmVelmoSorvan::RightArea TfmVelmoSorvan::buildRightArea() {
@@ -460,13 +363,20 @@ data::TdmVelmoImage* TfmVelmoSorvan::dmVelmoImage() const {
     return m_session->existingModule();
 }
 
+QToolButton* TfmVelmoSorvan::tuAbrirFechar() const {
+    return m_examPage->tuAbrirFechar();
+}
+
+QComboBox* TfmVelmoSorvan::cbMetodoCaptura() const {
+    return m_examPage->cbMetodoCaptura();
+}
+
+catalogue::SelectedImagePanel* TfmVelmoSorvan::pnVelmoInfo() const {
+    return m_examPage->pnVelmoInfo();
+}
+
 void TfmVelmoSorvan::enableExamControls(bool enable) {
-    for (QWidget* w : {static_cast<QWidget*>(m_buVelmoArquivo), static_cast<QWidget*>(m_buVelmoCaptura),
-                       static_cast<QWidget*>(m_cbMetodoCaptura), static_cast<QWidget*>(m_buVelmoModelos)})
-        w->setEnabled(enable);
-    QSignalBlocker block(m_tuAbrirFechar);
-    m_tuAbrirFechar->setChecked(enable);
-    m_tuAbrirFechar->setIcon(enable ? icons::examOpen() : icons::examClosed());
+    m_examPage->enableExamControls(enable);
 }
 
 void TfmVelmoSorvan::handleActivation() {
@@ -482,13 +392,6 @@ void TfmVelmoSorvan::loadCommandLineExam() {
         // The program stays up without an exam; the user may open one once the database answers.
         m_dialogs.error(this, e.message());
     }
-}
-
-void TfmVelmoSorvan::showHeader() {
-    const data::TdmVelmoImage* dm = m_session->existingModule();
-    const auto& header = dm ? dm->quDadosGerais() : std::nullopt;
-    m_lbNumExame->setText(header ? header->numExame : QString());
-    m_lbPaciente->setText(header ? header->nome : QString());
 }
 
 void TfmVelmoSorvan::switchMainPage(int index) {

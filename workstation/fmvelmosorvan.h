@@ -44,6 +44,7 @@ class CaptureStation;
 namespace sorvan::workstation {
 
 class ExamControl;
+class ExamPage;
 class Startup;
 class CaptureHostWindow;
 class FileBrowserFolder;
@@ -90,7 +91,7 @@ public:
     // The catalogue of the open exam (AtualizarCatalogo), the strip and the selected-image panel.
     catalogue::ExamCatalogue& catalogue() const { return *m_catalogue; }
     catalogue::ThumbnailStrip* thumbnailStrip() const { return m_strip; }
-    catalogue::SelectedImagePanel* pnVelmoInfo() const { return m_panel; }
+    catalogue::SelectedImagePanel* pnVelmoInfo() const;
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
     ExamControl& examControl() const { return *m_examControl; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
@@ -109,8 +110,8 @@ public:
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
     QStackedWidget* pcVisualizacao() const { return m_pcVisualizacao; }
     QTabWidget* pcPrincipal() const { return m_pcPrincipal; }
-    QToolButton* tuAbrirFechar() const { return m_tuAbrirFechar; }
-    QComboBox* cbMetodoCaptura() const { return m_cbMetodoCaptura; }
+    QToolButton* tuAbrirFechar() const;
+    QComboBox* cbMetodoCaptura() const;
 
 signals:
     // The header row changed (an exam was opened, reloaded or closed).
@@ -152,15 +153,11 @@ private:
     };
 
     LeftColumn buildLeftColumn();
-    QWidget* buildExamPage();
-    QWidget* buildImagePanel();
     RightArea buildRightArea();
     // The file tab, the templates and the capture pages, with their wiring. Once.
     void buildHiddenPages();
     void loadCommandLineExam();
-    void showHeader();
     void switchMainPage(int index);
-    void toggleClicked(bool pressed);
     // Lets the pages and the exam dialog go, then the data module (disconnecting). Once.
     void release();
 
@@ -174,7 +171,6 @@ private:
     catalogue::ImageInsertion* m_insertion = nullptr;
     ExamControl* m_examControl = nullptr;
     catalogue::ThumbnailStrip* m_strip = nullptr;
-    catalogue::SelectedImagePanel* m_panel = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::EditingPage* m_editingPage = nullptr;
     std::unique_ptr<CaptureHostWindow> m_captureHost;
@@ -188,13 +184,7 @@ private:
     bool m_released = false;
 
     QTabWidget* m_pcPrincipal = nullptr;
-    QToolButton* m_tuAbrirFechar = nullptr;
-    QLabel* m_lbNumExame = nullptr;
-    QLabel* m_lbPaciente = nullptr;
-    QPushButton* m_buVelmoArquivo = nullptr;
-    QPushButton* m_buVelmoModelos = nullptr;
-    QPushButton* m_buVelmoCaptura = nullptr;
-    QComboBox* m_cbMetodoCaptura = nullptr;
+    ExamPage* m_examPage = nullptr;
     QStackedWidget* m_pgOperacoes = nullptr;
     QStackedWidget* m_pcVisualizacao = nullptr;
     OperationPages m_pages;
