@@ -71,6 +71,8 @@ void CaptureController::activate(int index, bool forExam) {
     }
     // Always the exam page's choice, also when the file browser's list activated the method.
     m_settings.setMetodo(m_host.examMethod());
+    if (const QString lost = m_settings.takeLostChoiceMessage(); !lost.isEmpty())
+        m_dialogs.notice(m_host.ownerWindow(), lost);
 }
 
 CaptureMethod* CaptureController::methodOfPage() const {

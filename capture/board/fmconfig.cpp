@@ -184,6 +184,8 @@ void Tfmconfig::FormClose() {
     m_settings.setResolucao(m_resolution->currentIndex());
     m_settings.setEntrada(m_videoInput->currentIndex());
     m_settings.setCor(m_colorFormat->currentIndex());
+    if (const QString lost = m_settings.takeLostChoiceMessage(); !lost.isEmpty())
+        m_dialogs.notice(this, lost);
 }
 
 void Tfmconfig::ResolutionComboChange() {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <memory>
+#include <utility>
 
 namespace sorvan::data {
 
@@ -15,23 +16,42 @@ const QString kGeral = QStringLiteral("Geral");
 const QString kCaptura = QStringLiteral("Captura");
 } // namespace
 
-VelmoSettings::VelmoSettings(const QString& programFolder)
-    : m_file(QDir(programFolder).filePath(fileName())) {}
+VelmoSettings::VelmoSettings(const QString& programFolder, UserStore userStore, const QString& systemFolder)
+    : m_programFile(QDir(programFolder).filePath(fileName())),
+      m_systemFile(QDir(systemFolder).filePath(fileName())), m_userStore(std::move(userStore)) {}
+
+QString VelmoSettings::defaultSystemFolder() {
+    const QString chosen = qEnvironmentVariable("SORVAN_SYSTEM_SETTINGS");
+    return chosen.isEmpty() ? QStringLiteral("/etc/velmo") : chosen;
+}
+
+IniFile VelmoSettings::file() const {
+    if (!QFileInfo::exists(m_programFile.path()) && QFileInfo::exists(m_systemFile.path()))
+        return m_systemFile;
+    return m_programFile;
+}
+
+QStringList VelmoSettings::placesLooked() const {
+    return {QDir::toNativeSeparators(m_programFile.path()), QDir::toNativeSeparators(m_systemFile.path())};
+}
 
 QString VelmoSettings::caminhoBanco() const {
-    return m_file.readString(kGeral, QStringLiteral("CaminhoBanco"));
+    return file().readString(kGeral, QStringLiteral("CaminhoBanco"));
 }
 QString VelmoSettings::databasePathProblem() const {
     if (!caminhoBanco().isEmpty())
         return {};
-    const QString path = m_file.path();
+    const QString path = file().path();
     const QString where =
         QStringLiteral("o caminho do banco de dados do laboratório (\"CaminhoBanco\" na seção "
                        "[Geral])");
     QFile f(path);
-    if (!QFileInfo::exists(path))
-        return QStringLiteral("O arquivo de configuração %1 não foi encontrado. É nele que fica %2.")
-            .arg(QDir::toNativeSeparators(path), where);
+    if (!QFileInfo::exists(path)) {
+        const QStringList places = placesLooked();
+        return QStringLiteral("O arquivo de configuração %1 não foi encontrado: foi procurado em %2 e em %3. "
+                              "É nele que fica %4.")
+            .arg(fileName(), places[0], places[1], where);
+    }
     if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly))
         return QStringLiteral("O arquivo de configuração %1 não pôde ser lido (%2). É nele que fica %3.")
             .arg(QDir::toNativeSeparators(path),
@@ -44,56 +64,110 @@ QString VelmoSettings::databasePathProblem() const {
 }
 
 QString VelmoSettings::caminhoImagens() const {
-    return m_file.readString(kGeral, QStringLiteral("CaminhoImagens"));
+    return file().readString(kGeral, QStringLiteral("CaminhoImagens"));
 }
 QString VelmoSettings::usuario() const {
-    return m_file.readString(kGeral, QStringLiteral("Usuario"));
+    return file().readString(kGeral, QStringLiteral("Usuario"));
 }
 QString VelmoSettings::senha() const {
-    return m_file.readString(kGeral, QStringLiteral("Senha"));
+    return file().readString(kGeral, QStringLiteral("Senha"));
+}
+
+namespace {
+QString userStoreName(const QString& key) {
+    return kCaptura + QLatin1Char('/') + key;
+}
+} // namespace
+
+QString VelmoSettings::readChoice(const QString& key) const {
+    if (const auto own = m_userStore.value(userStoreName(key)))
+        return *own;
+    return file().readString(kCaptura, key);
+}
+
+int VelmoSettings::readChoice(const QString& key, int defaultValue) const {
+    if (const auto own = m_userStore.value(userStoreName(key))) {
+        // The same rule as the file's: a value that is not a whole number gives the default.
+        bool ok = false;
+        const int value = own->trimmed().toInt(&ok);
+        return ok ? value : defaultValue;
+    }
+    return file().readInteger(kCaptura, key, defaultValue);
+}
+
+void VelmoSettings::writeChoice(const QString& key, const QString& value) {
+    const QString name = userStoreName(key);
+    try {
+        IniFile shared = file();
+        shared.writeString(kCaptura, key, value);
+        // The file holds the choice now: a copy of the user's from an earlier time must not hide it.
+        if (m_userStore.value(name))
+            m_userStore.remove(name);
+        return;
+    } catch (const Error&) {
+        // This user may not write the shared file: the choice is kept for this user alone.
+    }
+    if (m_userStore.setValue(name, value) || m_lostChoice->noticed)
+        return;
+    m_lostChoice->noticed = true;
+    m_lostChoice->message =
+        (QStringLiteral("A escolha \"%1\" não pôde ser guardada: não foi possível gravar nem o arquivo de "
+                        "configuração %2 nem as preferências do usuário (%3). Ela vale só até o fim "
+                        "desta sessão.")
+             .arg(key, QDir::toNativeSeparators(file().path()),
+                  QDir::toNativeSeparators(m_userStore.location())));
+}
+
+QString VelmoSettings::takeLostChoiceMessage() {
+    return std::exchange(m_lostChoice->message, QString());
 }
 
 int VelmoSettings::metodo() const {
-    return m_file.readInteger(kCaptura, QStringLiteral("Metodo"), 0);
+    return readChoice(QStringLiteral("Metodo"), 0);
 }
 void VelmoSettings::setMetodo(int index) {
-    m_file.writeInteger(kCaptura, QStringLiteral("Metodo"), index);
+    writeChoice(QStringLiteral("Metodo"), QString::number(index));
 }
 QString VelmoSettings::localInserirArq() const {
-    return m_file.readString(kCaptura, QStringLiteral("LocalInserirArq"));
+    return readChoice(QStringLiteral("LocalInserirArq"));
 }
 bool VelmoSettings::setLocalInserirArq(const QString& folder) {
     if (IniFile::breaksLine(folder))
         return false;
-    m_file.writeString(kCaptura, QStringLiteral("LocalInserirArq"), folder);
+    writeChoice(QStringLiteral("LocalInserirArq"), folder);
     return true;
 }
 bool VelmoSettings::capturaExists() const {
-    return m_file.sectionExists(kCaptura);
+    if (file().sectionExists(kCaptura))
+        return true;
+    for (const char* key : {"Dispositivo", "Resolucao", "Entrada", "Cor"})
+        if (m_userStore.value(userStoreName(QLatin1String(key))))
+            return true;
+    return false;
 }
 int VelmoSettings::dispositivo() const {
-    return m_file.readInteger(kCaptura, QStringLiteral("Dispositivo"), 0);
+    return readChoice(QStringLiteral("Dispositivo"), 0);
 }
 void VelmoSettings::setDispositivo(int index) {
-    m_file.writeInteger(kCaptura, QStringLiteral("Dispositivo"), index);
+    writeChoice(QStringLiteral("Dispositivo"), QString::number(index));
 }
 int VelmoSettings::resolucao() const {
-    return m_file.readInteger(kCaptura, QStringLiteral("Resolucao"), 0);
+    return readChoice(QStringLiteral("Resolucao"), 0);
 }
 void VelmoSettings::setResolucao(int index) {
-    m_file.writeInteger(kCaptura, QStringLiteral("Resolucao"), index);
+    writeChoice(QStringLiteral("Resolucao"), QString::number(index));
 }
 int VelmoSettings::entrada() const {
-    return m_file.readInteger(kCaptura, QStringLiteral("Entrada"), 0);
+    return readChoice(QStringLiteral("Entrada"), 0);
 }
 void VelmoSettings::setEntrada(int index) {
-    m_file.writeInteger(kCaptura, QStringLiteral("Entrada"), index);
+    writeChoice(QStringLiteral("Entrada"), QString::number(index));
 }
 int VelmoSettings::cor() const {
-    return m_file.readInteger(kCaptura, QStringLiteral("Cor"), 0);
+    return readChoice(QStringLiteral("Cor"), 0);
 }
 void VelmoSettings::setCor(int index) {
-    m_file.writeInteger(kCaptura, QStringLiteral("Cor"), index);
+    writeChoice(QStringLiteral("Cor"), QString::number(index));
 }
 
 namespace {
@@ -118,6 +192,31 @@ void write(const QString& filePath, const QString& name, const QVariant& value) 
 
 UserStore::UserStore() = default;
 UserStore::UserStore(const QString& filePath) : m_filePath(filePath) {}
+
+QString UserStore::location() const {
+    return open(m_filePath)->fileName();
+}
+
+std::optional<QString> UserStore::value(const QString& name) const {
+    auto store = open(m_filePath);
+    if (!store->contains(name))
+        return std::nullopt;
+    return store->value(name).toString();
+}
+
+bool UserStore::setValue(const QString& name, const QVariant& value) {
+    auto store = open(m_filePath);
+    store->setValue(name, value);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
+
+bool UserStore::remove(const QString& name) {
+    auto store = open(m_filePath);
+    store->remove(name);
+    store->sync();
+    return store->status() == QSettings::NoError;
+}
 
 std::optional<QString> UserStore::imConfigurada() const {
     auto store = open(m_filePath);

@@ -3,19 +3,68 @@
 #include "data/settings/inifile.h"
 
 #include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
 #include <optional>
 
 namespace sorvan::data {
 
+// The per-user store of the workstation (the registry key "\SOFTWARE\Brask\Sorvan\" of the original
+// platform): Qt's native settings under organisation "Brask", application "Sorvan". Read and written
+// at the moment of use, nothing cached.
+class UserStore {
+public:
+    UserStore(); // the user's own store
+    // A store kept in the given file (INI format); tests use this to stay away from the user's store.
+    explicit UserStore(const QString& filePath);
+
+    // The file that holds the store, for messages.
+    QString location() const;
+
+    // "imConfigurada": full path of the favourite picture; nothing when absent.
+    std::optional<QString> imConfigurada() const;
+    void setImConfigurada(const QString& path);
+    // "imQtdCapSeq": captures per exam of the sequential capture; nothing when absent. A value that
+    // is not a 32-bit integer is an error (sorvan::Error), as a registry value of the wrong type is.
+    std::optional<qint32> imQtdCapSeq() const;
+    void setImQtdCapSeq(qint32 count);
+
+    // Any other value, by its name ("Captura/Metodo"); nothing when absent.
+    std::optional<QString> value(const QString& name) const;
+    // False when the store could not be written.
+    bool setValue(const QString& name, const QVariant& value);
+    // Forgets a value; false when the store could not be written.
+    bool remove(const QString& name);
+
+private:
+    QString m_filePath; // empty: the native store
+};
+
 // Every value of "Velmo.ini" that the two programs use, each key named once with its default.
-// The file lies in the program folder (beside both executables) and is read afresh at every call.
+// The file is read afresh at every call. It lies in the program folder (beside both executables),
+// where the laboratory's other programs expect it; when it is not there, the system-wide file of
+// an installation is read (/etc/velmo/Velmo.ini).
+//
+// The remembered choices of section [Captura] go to that file when this user may write it. When not
+// (an installed program, an ordinary account), they go to the user's own store, which from then on
+// takes precedence for those keys; a later write that reaches the file forgets the user's copy.
+// The administrator's keys of section [Geral] are never written.
 class VelmoSettings {
 public:
-    // `programFolder` is the folder of the running executable.
-    explicit VelmoSettings(const QString& programFolder);
+    // `programFolder` is the folder of the running executable; `userStore` receives the choices the
+    // file cannot keep; `systemFolder` is where an installation keeps the file.
+    explicit VelmoSettings(const QString& programFolder, UserStore userStore = UserStore(),
+                           const QString& systemFolder = defaultSystemFolder());
 
     static QString fileName() { return QStringLiteral("Velmo.ini"); }
-    const IniFile& file() const { return m_file; }
+    // "/etc/velmo", or the folder named by SORVAN_SYSTEM_SETTINGS (a test's stand-in for it).
+    static QString defaultSystemFolder();
+    // The file in use now: the program folder's when it exists, else the system's when that exists,
+    // else the program folder's (where a missing file is reported and first written).
+    IniFile file() const;
+    // Every file looked for, in order, for messages.
+    QStringList placesLooked() const;
 
     // [Geral] — written from outside the programs.
     QString caminhoBanco() const; // database name handed to the client, default empty
@@ -35,6 +84,9 @@ public:
     // A folder whose name holds a line break cannot be kept in the file: it is not remembered (the
     // value stays as it was) and false is returned.
     bool setLocalInserirArq(const QString& folder);
+    // Every setter of a remembered choice: when neither the file nor the user's store can be written,
+    // the choice is lost for this time. The first such loss of this object and of its copies leaves
+    // a message naming both places for takeLostChoiceMessage(), so that the user is told once.
     bool capturaExists() const; // whether the section "Captura" is present at all
     int dispositivo() const;
     void setDispositivo(int index);
@@ -45,29 +97,24 @@ public:
     int cor() const;
     void setCor(int index);
 
-private:
-    IniFile m_file;
-};
-
-// The per-user store of the workstation (the registry key "\SOFTWARE\Brask\Sorvan\" of the original
-// platform): Qt's native settings under organisation "Brask", application "Sorvan". Read and written
-// at the moment of use, nothing cached.
-class UserStore {
-public:
-    UserStore(); // the user's own store
-    // A store kept in the given file (INI format); tests use this to stay away from the user's store.
-    explicit UserStore(const QString& filePath);
-
-    // "imConfigurada": full path of the favourite picture; nothing when absent.
-    std::optional<QString> imConfigurada() const;
-    void setImConfigurada(const QString& path);
-    // "imQtdCapSeq": captures per exam of the sequential capture; nothing when absent. A value that
-    // is not a 32-bit integer is an error (sorvan::Error), as a registry value of the wrong type is.
-    std::optional<qint32> imQtdCapSeq() const;
-    void setImQtdCapSeq(qint32 count);
+    // The message about a choice that could not be kept anywhere, once: empty when there is none or
+    // when it was taken already (by this object or a copy).
+    QString takeLostChoiceMessage();
 
 private:
-    QString m_filePath; // empty: the native store
+    QString readChoice(const QString& key) const;
+    int readChoice(const QString& key, int defaultValue) const;
+    void writeChoice(const QString& key, const QString& value);
+
+    IniFile m_programFile;
+    IniFile m_systemFile;
+    UserStore m_userStore;
+    // Shared by the copies of one object: a lost choice is told once.
+    struct LostChoice {
+        bool noticed = false;
+        QString message; // until taken
+    };
+    std::shared_ptr<LostChoice> m_lostChoice = std::make_shared<LostChoice>();
 };
 
 } // namespace sorvan::data

@@ -51,6 +51,8 @@ FileImport::Result FileImport::buVelmoArquivoClick() {
     if (r.chosen.isEmpty())
         return r;
     m_settings.setLocalInserirArq(folderWithSeparator(r.chosen.first()));
+    if (const QString lost = m_settings.takeLostChoiceMessage(); !lost.isEmpty())
+        m_dialogs.notice(m_window, lost);
 
     // Many files take a while (each is converted, and in the first variant each asks for its stage
     // and piece): a progress window keeps the main window painted and lets the user stop between

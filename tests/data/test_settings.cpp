@@ -2,9 +2,14 @@
 #include "data/settings/velmosettings.h"
 #include "platform/error.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace sorvan;
 using namespace sorvan::data;
@@ -18,6 +23,37 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 QByteArray readFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Makes a folder and what it holds unwritable for the code under test until the end of the scope:
+// by mode bits and, for the superuser (whom mode bits do not stop), by acting as the account "nobody"
+// meanwhile, as an ordinary account meets an installed program's files.
+class ReadOnlyForUs {
+public:
+    explicit ReadOnlyForUs(const QString& folder) : m_folder(folder) {
+        for (const QString& name : QDir(folder).entryList(QDir::Files))
+            ::chmod(QFile::encodeName(QDir(folder).filePath(name)).constData(), 0444);
+        ::chmod(QFile::encodeName(folder).constData(), 0555);
+        if (::geteuid() == 0)
+            m_actedAsNobody = ::seteuid(65534) == 0;
+    }
+    ~ReadOnlyForUs() {
+        if (m_actedAsNobody)
+            (void)::seteuid(0);
+        ::chmod(QFile::encodeName(m_folder).constData(), 0755);
+    }
+    ReadOnlyForUs(const ReadOnlyForUs&) = delete;
+    ReadOnlyForUs& operator=(const ReadOnlyForUs&) = delete;
+
+private:
+    QString m_folder;
+    bool m_actedAsNobody = false;
+};
+
+// A temporary folder that every account may enter and read (and write, when asked).
+QString openFolder(QTemporaryDir& dir, bool writable) {
+    ::chmod(QFile::encodeName(dir.path()).constData(), writable ? 0777 : 0755);
+    return dir.path();
 }
 } // namespace
 
@@ -205,6 +241,98 @@ private slots:
         QCOMPARE(settings.cor(), -1);
         QCOMPARE(settings.caminhoBanco(), QStringLiteral("a.fdb"));
         QVERIFY(settings.capturaExists());
+    }
+
+    // The program folder's file comes first (the laboratory's other programs expect it there); an
+    // installation's system-wide file is read when it is not there; a missing file names both places.
+    void settingsFileIsFoundWhereLooked_data() {
+        QTest::addColumn<bool>("inProgramFolder");
+        QTest::addColumn<bool>("inSystemFolder");
+        QTest::addColumn<QString>("database");
+        QTest::newRow("program folder only") << true << false << "programa.fdb";
+        QTest::newRow("system folder only") << false << true << "sistema.fdb";
+        QTest::newRow("both: the program folder's") << true << true << "programa.fdb";
+        QTest::newRow("neither") << false << false << "";
+    }
+    void settingsFileIsFoundWhereLooked() {
+        QFETCH(bool, inProgramFolder);
+        QFETCH(bool, inSystemFolder);
+        QTemporaryDir program, system;
+        if (inProgramFolder)
+            writeFile(program.filePath("Velmo.ini"), "[Geral]\r\nCaminhoBanco=programa.fdb\r\n");
+        if (inSystemFolder)
+            writeFile(system.filePath("Velmo.ini"), "[Geral]\r\nCaminhoBanco=sistema.fdb\r\n");
+        const VelmoSettings settings(program.path(), UserStore(program.filePath("Sorvan.conf")),
+                                     system.path());
+        QTEST(settings.caminhoBanco(), "database");
+        if (!inProgramFolder && !inSystemFolder) {
+            const QString problem = settings.databasePathProblem();
+            QVERIFY2(problem.contains(program.filePath("Velmo.ini")) &&
+                         problem.contains(system.filePath("Velmo.ini")),
+                     qPrintable(problem));
+        }
+    }
+
+    // A remembered choice goes to the shared file when this user may write it, else to the user's own
+    // store (which then takes precedence); a choice kept nowhere is said once, naming both places.
+    void rememberedChoiceLandsWhereItCan_data() {
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("storeWritable");
+        QTest::addColumn<QString>("landsIn"); // "arquivo", "usuário" or "nenhum"
+        QTest::newRow("shared file writable") << true << true << "arquivo";
+        QTest::newRow("shared file read-only") << false << true << "usuário";
+        QTest::newRow("nothing writable") << false << false << "nenhum";
+    }
+    void rememberedChoiceLandsWhereItCan() {
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, storeWritable);
+        QFETCH(QString, landsIn);
+        QTemporaryDir program, user;
+        const QByteArray before = "[Geral]\r\nCaminhoBanco=a.fdb\r\n[Captura]\r\nMetodo=1\r\n";
+        writeFile(program.filePath("Velmo.ini"), before);
+        // A store below a plain file cannot be made by anyone, the superuser included.
+        writeFile(user.filePath("arquivo"), "");
+        const QString storePath = storeWritable ? QDir(openFolder(user, true)).filePath("Sorvan.conf")
+                                                : user.filePath("arquivo/Sorvan.conf");
+        UserStore store(storePath);
+        QVERIFY(!storeWritable || store.setValue("Captura/Cor", "7")); // an earlier choice of this user
+        ::chmod(QFile::encodeName(storePath).constData(), 0666);
+        openFolder(program, true);
+        VelmoSettings settings(program.path(), store, program.path() + "/sem-sistema");
+
+        std::optional<ReadOnlyForUs> readOnly;
+        if (!fileWritable)
+            readOnly.emplace(program.path());
+        settings.setMetodo(3);
+        settings.setCor(2);
+        const QString lost = settings.takeLostChoiceMessage();
+        settings.setMetodo(4);
+        const QString lostAgain = settings.takeLostChoiceMessage();
+        const int metodo = settings.metodo();
+        const int cor = settings.cor();
+        readOnly.reset();
+
+        const QByteArray file = readFile(program.filePath("Velmo.ini"));
+        if (landsIn == "arquivo") {
+            QCOMPARE(metodo, 4);
+            QCOMPARE(file, QByteArray("[Geral]\r\nCaminhoBanco=a.fdb\r\n[Captura]\r\nMetodo=4\r\nCor=2\r\n"));
+            QVERIFY(!store.value("Captura/Cor")); // the file holds the choice now
+        } else {
+            QCOMPARE(file, before); // the administrator's file is untouched
+        }
+        if (landsIn == "usuário") {
+            QCOMPARE(metodo, 4);
+            QCOMPARE(cor, 2);
+            QCOMPARE(*store.value("Captura/Metodo"), QStringLiteral("4"));
+        }
+        if (landsIn == "nenhum") {
+            QCOMPARE(metodo, 1); // what the file says
+            QVERIFY2(lost.contains(program.filePath("Velmo.ini")) && lost.contains(storePath),
+                     qPrintable(lost));
+            QVERIFY(lostAgain.isEmpty()); // said once
+        } else {
+            QVERIFY(lost.isEmpty());
+        }
     }
 
     void userStore() {
