@@ -1,5 +1,6 @@
 #include "data/db/firebird.h"
 #include "platform/app/application.h"
+#include "platform/app/installation.h"
 #include "platform/app/termination.h"
 #include "workstation/fmvelmosorvan.h"
 
@@ -7,6 +8,14 @@
 #include <QTimer>
 
 int main(int argc, char** argv) {
+    const sorvan::ProgramUsage usage{
+        QStringLiteral("Sorvan [número do exame] [TAVO]"),
+        QStringLiteral(
+            "Estação de imagens do laboratório: abre o exame indicado (ou pede um) e mostra, captura,\n"
+            "edita e arquiva as imagens dele. TAVO usa a segunda variante do produto.\n"
+            "As configurações ficam em Velmo.ini, ao lado do programa ou em /etc/velmo/.")};
+    if (const auto exitCode = sorvan::answerCommandLine(argc, argv, usage))
+        return *exitCode;
     sorvan::blockTerminationSignals(); // before any thread exists
     sorvan::Application app(argc, argv, QStringLiteral("Sorvan"));
     sorvan::TerminationSignals terminationSignals;

@@ -1,5 +1,6 @@
 #include "capture/handoff/cameraprogrammethod.h"
 
+#include "platform/app/installation.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
@@ -51,7 +52,7 @@ QStringList CameraProgramMethod::arguments(const QString& examNumber, bool usesV
 }
 
 QString CameraProgramMethod::programPath() const {
-    return QDir(m_programFolder).filePath(QStringLiteral("SorvanCamera"));
+    return companionProgram(m_programFolder, QStringLiteral("SorvanCamera"));
 }
 
 bool CameraProgramMethod::activate() {
@@ -61,7 +62,7 @@ bool CameraProgramMethod::activate() {
         return false;
     }
     const QString program = programPath();
-    if (!QFileInfo(program).isFile()) {
+    if (program.isEmpty()) {
         m_dialogs.notice(m_host.ownerWindow(), noProgramText());
         return false;
     }

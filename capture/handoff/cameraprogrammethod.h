@@ -27,6 +27,8 @@ public:
     // The command line words after the program: exam number, variant word, "SORVAN". Each is one
     // argument of its own, exactly as given (no shell, no quoting).
     static QStringList arguments(const QString& examNumber, bool usesVelmo);
+    // "SorvanCamera" beside the workstation (installed: the same bin folder), else on PATH; empty when
+    // neither has it.
     QString programPath() const;
     // Runs just before the camera program starts: the window lets go of the camera it holds, which
     // the camera program is going to open.

@@ -1,8 +1,11 @@
 #include "data/db/firebird.h"
 
+#include "platform/app/installation.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 
 #include <firebird/Interface.h>
 #include <ibase.h>
+#include <unistd.h>
 
 namespace sorvan::data {
 
@@ -24,12 +28,63 @@ QVariant ResultSet::value(size_t row, const QString& name) const {
     return rows[row][c];
 }
 
+namespace {
+
+// The engine loads its character sets (WIN1252 among them) only from a real file under its root:
+// "intl/libfbintl.so" reached through a link, of the file or of the folder, is refused. The build
+// tree's root holds a copy, made when the build was configured. An installed root is read-only,
+// shared by every account and holds only the configuration (a package carries no copy of the
+// system's engine), so each user gets a root of the same configuration with the system's module,
+// made at the first start and renewed when the system's module changes.
+QString usersFirebirdRoot(const QString& installedRoot) {
+    const QString root = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation))
+                             .filePath(QStringLiteral("Brask/Sorvan/firebird"));
+    const QFileInfo systemModule(QStringLiteral(SORVAN_FIREBIRD_SYSTEM_ROOT "/intl/libfbintl.so"));
+    const auto renew = [](const QString& from, const QString& to) {
+        const QFileInfo source(from), target(to);
+        if (target.exists() && target.size() == source.size() &&
+            target.lastModified() >= source.lastModified())
+            return true;
+        // Written under another name and renamed: a program starting meanwhile sees the old file or
+        // the new one, never half of one.
+        const QString partial = to + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
+        QFile::remove(partial);
+        return QFile::copy(from, partial) &&
+               ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0;
+    };
+    if (!QDir().mkpath(root + QStringLiteral("/intl")) ||
+        !renew(installedRoot + QStringLiteral("/firebird.conf"), root + QStringLiteral("/firebird.conf")) ||
+        !renew(systemModule.filePath(), root + QStringLiteral("/intl/libfbintl.so")))
+        return installedRoot; // the engine then says which character set it lacks
+    return root;
+}
+
+} // namespace
+
 void prepareFirebirdEnvironment(const QString& programFolder) {
-    if (!qEnvironmentVariableIsEmpty("FIREBIRD"))
-        return;
-    const QString root = QDir(programFolder).filePath(QStringLiteral("firebird"));
-    if (QFileInfo::exists(root + QStringLiteral("/firebird.conf")))
-        qputenv("FIREBIRD", QFile::encodeName(root));
+    if (qEnvironmentVariableIsEmpty("FIREBIRD")) {
+        const QString root = QDir(ownFilesFolder(programFolder)).filePath(QStringLiteral("firebird"));
+        if (QFileInfo::exists(root + QStringLiteral("/firebird.conf"))) {
+            const bool complete = QFileInfo::exists(root + QStringLiteral("/intl/libfbintl.so"));
+            qputenv("FIREBIRD", QFile::encodeName(complete ? root : usersFirebirdRoot(root)));
+        }
+    }
+    // The engine keeps the lock files of the shared mode in one folder of the machine, /tmp/firebird,
+    // which it makes for the server's account (mode 0770, group firebird) and reads at its start. An
+    // ordinary account outside that group cannot use it, and one that made it first would shut the
+    // others out: such an account keeps them in its own run-time folder, which the workstation and
+    // the camera program it starts share, so they share the database file safely. Nothing of the
+    // client may run before this: it reads the folder once.
+    if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK") && ::geteuid() != 0) {
+        const QString engines = QStringLiteral("/tmp/firebird");
+        if (!QFileInfo(engines).isDir() ||
+            ::access(QFile::encodeName(engines).constData(), W_OK | X_OK) != 0) {
+            const QString own = QDir(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation))
+                                    .filePath(QStringLiteral("sorvan-firebird"));
+            QDir().mkpath(own);
+            qputenv("FIREBIRD_LOCK", QFile::encodeName(own));
+        }
+    }
 }
 
 namespace {

@@ -33,9 +33,10 @@ private:
     Kind m_kind;
 };
 
-// Points the Firebird client at the programs' own Firebird root beside the executables (the embedded
-// engine in its shared mode), unless the environment names a root already. Must run before the first
-// use of the client in the process; later calls do nothing.
+// Points the Firebird client at the programs' own Firebird root, installed with them (the embedded
+// engine in its shared mode), unless the environment names a root already, and gives an ordinary
+// account a lock folder of its own when it may not use the engine's (unless FIREBIRD_LOCK names one).
+// Must run before the first use of the client in the process.
 void prepareFirebirdEnvironment(const QString& programFolder);
 
 // Shuts the database engine down once per process, on the calling thread; later calls do nothing.

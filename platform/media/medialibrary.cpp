@@ -1,5 +1,6 @@
 #include "platform/media/medialibrary.h"
 
+#include "platform/app/installation.h"
 #include "platform/camera/camerasource.h"
 #include "platform/media/mediaentry.h"
 #include "platform/video/videofileview.h"
@@ -24,7 +25,8 @@ struct Library {
 const Library& library() {
     static const Library loaded = [] {
         Library l;
-        const QString path = QCoreApplication::applicationDirPath() + QLatin1Char('/') + libraryFileName();
+        const QString path =
+            ownFilesFolder(QCoreApplication::applicationDirPath()) + QLatin1Char('/') + libraryFileName();
         void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
         if (handle) {
             l.cameraSource =

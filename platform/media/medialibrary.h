@@ -15,10 +15,10 @@ namespace sorvan::media {
 
 // Qt Multimedia, with the libraries it brings (PulseAudio, Qt Network, D-Bus, codecs), serves only the
 // machine's cameras and the video file view. It lives in the programs' media library
-// (libsorvanmedia.so, beside the programs), loaded the first time one of them is made, so that it is
-// no part of the programs' start-up.
+// (libsorvanmedia.so, installed with the programs: see ownFilesFolder), loaded the first time one of them is
+// made, so that it is no part of the programs' start-up.
 
-// The file name of the media library in the program folder.
+// The file name of the media library in the programs' own files folder.
 QString libraryFileName();
 
 // The machine's cameras through Qt Multimedia; null, with the reason in Portuguese, when the media

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -175,26 +176,46 @@ private slots:
         QCOMPARE(e.storedMethod(), 4);
     }
 
+    // The camera program is the one beside the workstation, else the first on PATH; with neither,
+    // the method says so. PATH is the test's own, so that an installed package is never found.
     void recusas_data() {
         QTest::addColumn<QString>("exame");
-        QTest::addColumn<bool>("instalado");
-        QTest::addColumn<QString>("texto");
-        QTest::newRow("no program") << "000123" << false << capture::CameraProgramMethod::noProgramText();
-        QTest::newRow("no header row") << "001000" << true << capture::CameraProgramMethod::noExamText();
+        QTest::addColumn<QString>("onde"); // where the camera program is: "", "pasta" or "PATH"
+        QTest::addColumn<QStringList>("textos");
+        QTest::newRow("no program") << "000123"
+                                    << "" << QStringList{capture::CameraProgramMethod::noProgramText()};
+        QTest::newRow("no header row") << "001000"
+                                       << "pasta" << QStringList{capture::CameraProgramMethod::noExamText()};
+        QTest::newRow("not beside, on PATH: started from there") << "000123"
+                                                                 << "PATH" << QStringList{};
     }
     void recusas() {
         QFETCH(QString, exame);
-        QFETCH(bool, instalado);
-        QFETCH(QString, texto);
+        QFETCH(QString, onde);
         Station e;
-        if (instalado)
+        QTemporaryDir path;
+        const QByteArray previousPath = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(path.path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", previousPath); });
+        if (onde == "pasta")
             e.install("touch iniciado");
+        if (onde == "PATH") {
+            QFile f(path.filePath(QStringLiteral("SorvanCamera")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n: > iniciado\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
         e.open({exame});
         const int before = e.storedMethod();
         e.activateMethod5();
-        QCOMPARE(e.texts(), QStringList{texto});
-        QCOMPARE(e.storedMethod(), before);
+        QTEST(e.texts(), "textos");
         QVERIFY(!QFile::exists(QDir(e.lab.programFolder()).filePath(QStringLiteral("iniciado"))));
+        if (onde == "PATH") {
+            QVERIFY(QFile::exists(path.filePath(QStringLiteral("iniciado"))));
+        } else {
+            QCOMPARE(e.storedMethod(), before);
+        }
     }
 
     // A camera program that cannot start or ends by a crash: the user is told, and the strip is read
