@@ -8,6 +8,7 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev libv4l-dev libsane-dev sane-utils libavformat-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick
+  lintian appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
