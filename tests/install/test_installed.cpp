@@ -63,6 +63,17 @@ Run run(const QString& program, const QStringList& arguments, const QProcessEnvi
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
+// Whether process `pid` blocks SIGTERM, which the programs do first thing to end cleanly on it.
+bool handlesTermination(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("SigBlk:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+    return false;
+}
+
 QString installedBin() {
     return QCoreApplication::applicationDirPath();
 }
@@ -217,10 +228,19 @@ private slots:
         qint64 started = 0;
         auto* method = &w.captureStation()->cameraProgram();
         QCOMPARE(method->programPath(), QDir(installedBin()).filePath(QStringLiteral("SorvanCamera")));
-        connect(method, &capture::CameraProgramMethod::programStarted, this, [&started](qint64 pid) {
+        QTimer poll;
+        connect(method, &capture::CameraProgramMethod::programStarted, this, [&started, &poll](qint64 pid) {
             started = pid;
-            // Long enough for the program to open the exam; then it is told to end.
-            QTimer::singleShot(3000, [pid] { ::kill(pid_t(pid), SIGTERM); });
+            // Once the program handles the request to end (it blocks SIGTERM for that first thing), it
+            // gets a while to open the exam and is then asked to end, as when its window is closed.
+            connect(&poll, &QTimer::timeout, &poll, [&poll, pid] {
+                if (!handlesTermination(pid))
+                    return;
+                poll.stop();
+                QTimer::singleShot(2000, [pid] { ::kill(pid_t(pid), SIGTERM); });
+            });
+            poll.start(50);
+            QTimer::singleShot(120000, [pid] { ::kill(pid_t(pid), SIGKILL); }); // never hangs the test
         });
         w.cbMetodoCaptura()->setCurrentIndex(4);
         w.findChild<QPushButton*>(QStringLiteral("buVelmoCaptura"))->click();
@@ -331,12 +351,14 @@ private slots:
     void dpkgInstallsThePackage() {
         if (QStandardPaths::findExecutable(QStringLiteral("dpkg")).isEmpty())
             QSKIP("No dpkg on this machine.");
-        const bool installedBefore = run(QStringLiteral("dpkg-query"), {"-W", "sorvan"}).exitCode == 0;
+        const bool installedBefore =
+            run(QStringLiteral("dpkg-query"), {"-W", "-f=${db:Status-Status}", "sorvan"}).output ==
+            "installed";
         const Run install = run(QStringLiteral("dpkg"), {"-i", m_package});
         QVERIFY2(install.exitCode == 0, qPrintable(install.output));
         const Run version = run(QStringLiteral("/usr/bin/Sorvan"), {"--version"});
         if (!installedBefore)
-            run(QStringLiteral("dpkg"), {"-r", "sorvan"});
+            run(QStringLiteral("dpkg"), {"--purge", "sorvan"});
         QCOMPARE(version.exitCode, 0);
         QCOMPARE(version.output.trimmed(), QStringLiteral("Sorvan " SORVAN_VERSION_TEXT));
     }
