@@ -41,16 +41,23 @@ QString usersFirebirdRoot(const QString& installedRoot) {
                              .filePath(QStringLiteral("Brask/Sorvan/firebird"));
     const QFileInfo systemModule(QStringLiteral(SORVAN_FIREBIRD_SYSTEM_ROOT "/intl/libfbintl.so"));
     const auto renew = [](const QString& from, const QString& to) {
+        // A copy keeps the time of its source, so that a changed source (a system update sets the
+        // package's own time, which may be older than the copy) is seen.
         const QFileInfo source(from), target(to);
         if (target.exists() && target.size() == source.size() &&
-            target.lastModified() >= source.lastModified())
+            target.lastModified() == source.lastModified())
             return true;
         // Written under another name and renamed: a program starting meanwhile sees the old file or
         // the new one, never half of one.
         const QString partial = to + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
         QFile::remove(partial);
-        return QFile::copy(from, partial) &&
-               ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0;
+        if (!QFile::copy(from, partial))
+            return false;
+        QFile copy(partial);
+        copy.open(QIODevice::ReadWrite);
+        copy.setFileTime(source.lastModified(), QFileDevice::FileModificationTime);
+        copy.close();
+        return ::rename(QFile::encodeName(partial).constData(), QFile::encodeName(to).constData()) == 0;
     };
     if (!QDir().mkpath(root + QStringLiteral("/intl")) ||
         !renew(installedRoot + QStringLiteral("/firebird.conf"), root + QStringLiteral("/firebird.conf")) ||

@@ -112,8 +112,8 @@ void VelmoSettings::writeChoice(const QString& key, const QString& value) {
     m_lostChoice->noticed = true;
     m_lostChoice->message =
         (QStringLiteral("A escolha \"%1\" não pôde ser guardada: não foi possível gravar nem o arquivo de "
-                        "configuração %2 nem as preferências do usuário (%3). Ela vale só até o fim "
-                        "desta sessão.")
+                        "configuração %2 nem as preferências do usuário (%3). Ela não será lembrada "
+                        "da próxima vez.")
              .arg(key, QDir::toNativeSeparators(file().path()),
                   QDir::toNativeSeparators(m_userStore.location())));
 }
