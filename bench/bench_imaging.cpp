@@ -1,8 +1,10 @@
 // How the image view copes with a 24-megapixel microscope picture: decoding, painting the visible part
 // at several zooms, merging annotations and writing the companion file. Each figure is printed beside
 // a baseline from the same run (Qt's own decoder; a naive whole-picture rescale per paint).
+#include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/annotation/annotationlayer.h"
+#include "platform/annotation/tools.h"
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageview.h"
@@ -126,10 +128,15 @@ int main(int argc, char** argv) {
     addItems();
     const QString companion = dir.filePath(QStringLiteral("lamina.jpg.tif"));
     std::vector<double> saves, encodes;
+    std::vector<std::vector<unsigned char>> bands;
     for (int run = 0; run < kRuns; ++run) {
         saves.push_back(millis([&] { layer.SaveAnnotationFile(companion); }, 1));
-        encodes.push_back(
-            millis([&] { encodeJpeg(picture, JpegSettings::fromFactors(10, 10, 2, false, false)); }, 1));
+        // Ours would encode this picture on every core: so does the plain encode.
+        encodes.push_back(millis(
+            [&] {
+                bench::plainEncodeAsOurs(picture, JpegSettings::fromFactors(10, 10, 2, false, false), bands);
+            },
+            1));
     }
     const double save = bench::median(saves);
     const double encode = bench::median(encodes);
@@ -139,11 +146,56 @@ int main(int argc, char** argv) {
             layer.LoadAnnotationFile(companion);
         },
         1);
-    row("companion file, 20 items: write", save, "JPEG encode of the picture", encode);
-    row("companion file, 20 items: read", load, "JPEG encode of the picture", encode);
-    const double merge = millis([&] { layer.MergeIntoImage(24); }, 1);
-    row("merge 20 items into the picture", merge, "JPEG encode of the picture", encode);
+    row("companion file, 20 items: write", save, "libjpeg-turbo encode, every core", encode);
+    row("companion file, 20 items: read", load, "libjpeg-turbo encode, every core", encode);
+    // Merging the items into the picture, against QPainter drawing the same kinds of shapes in the same
+    // boxes, antialiased, straight onto a picture of the same size already in the view's format.
+    QImage canvas = view.image().convertToFormat(QImage::Format_RGB32);
+    canvas.detach();
+    const auto plainShapes = [&] {
+        QPainter p(&canvas);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        p.setPen(QPen(Qt::blue, 1));
+        for (int i = 0; i < 20; ++i) {
+            const QRect box(QPoint(100 + i * 250, 100 + i * 150), QPoint(600 + i * 250, 400 + i * 150));
+            switch (tool::First + i % 11) {
+            case tool::Text:
+            case tool::Stamp:
+            case tool::Button:
+                p.drawRect(box);
+                p.drawText(box, Qt::AlignCenter, QStringLiteral("Texto"));
+                break;
+            case tool::Ellipse:
+                p.drawEllipse(box);
+                break;
+            case tool::Line:
+            case tool::Ruler:
+                p.drawLine(box.topLeft(), box.bottomRight());
+                break;
+            case tool::Polygon:
+            case tool::Polyline:
+            case tool::Freehand: {
+                const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+                p.drawPolyline(corners, 4);
+                break;
+            }
+            default:
+                p.drawRect(box);
+            }
+        }
+    };
+    std::vector<double> merges, plains;
+    for (int run = 0; run < kRuns; ++run) {
+        layer.PrepareLayer();
+        addItems();
+        merges.push_back(millis([&] { layer.MergeIntoImage(24); }, 1));
+        plains.push_back(millis(plainShapes, 1));
+    }
+    const double merge = bench::median(merges), plain = bench::median(plains);
+    row("merge 20 items into the picture", merge, "QPainter, same shapes, picture in place", plain);
+    row("  the same", merge, "libjpeg-turbo encode, every core", encode);
     std::printf("\nratio view_first_paint_15 %.2f goal 1.5\n", firstPaint / wholeRescale);
     std::printf("ratio companion_write %.2f goal 0.3\n", save / encode);
+    std::printf("ratio merge_20_items %.2f goal 1.2\n", merge / plain);
     return 0;
 }

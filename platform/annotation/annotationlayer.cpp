@@ -101,14 +101,20 @@ void AnnotationLayer::MergeIntoImage(int bitsPerPixel) {
     const std::vector<ItemData> all = items();
     if (all.empty())
         return;
-    QImage picture = m_view->image().convertToFormat(bitsPerPixel >= 32 && m_view->image().hasAlphaChannel()
-                                                         ? QImage::Format_ARGB32_Premultiplied
-                                                         : QImage::Format_RGB32);
-    {
-        QPainter painter(&picture);
-        renderItems(painter, all);
+    const QImage::Format format = bitsPerPixel >= 32 && m_view->image().hasAlphaChannel()
+                                      ? QImage::Format_ARGB32_Premultiplied
+                                      : QImage::Format_RGB32;
+    if (m_view->image().format() == format) {
+        // The items cover a small part of a large picture: they are painted on its pixels as they lie.
+        m_view->paintIntoImage([&all](QPainter& painter) { renderItems(painter, all); });
+    } else {
+        QImage picture = m_view->image().convertToFormat(format);
+        {
+            QPainter painter(&picture);
+            renderItems(painter, all);
+        }
+        m_view->setImage(picture);
     }
-    m_view->setImage(picture);
     ClearItems();
 }
 

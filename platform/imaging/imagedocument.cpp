@@ -48,6 +48,15 @@ void ImageDocument::requireImage() const {
         throw Error(QStringLiteral("Não há imagem carregada."));
 }
 
+void ImageDocument::paintInPlace(const std::function<void(QPainter&)>& paint) {
+    requireImage();
+    {
+        QPainter painter(&m_image);
+        paint(painter);
+    }
+    emit imageChanged();
+}
+
 void ImageDocument::Rotate(double degrees) {
     requireImage();
     const double turn = std::isfinite(degrees) ? std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0) : 0.0;

@@ -5,7 +5,9 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
+#include <QPainter>
 #include <QString>
+#include <functional>
 
 namespace sorvan {
 
@@ -45,6 +47,9 @@ public:
     // Geometry, in the picture's pixels (see imageops.h). Crop and Resize refuse an empty result.
     void Rotate(double degrees);
     void Mirror();
+    // Runs `paint` with a painter on the picture itself, in its own format: no copy of the pixels is made
+    // when nothing else holds them.
+    void paintInPlace(const std::function<void(QPainter&)>& paint);
     void Crop(int x, int y, int width, int height);
     void Resize(int width, int height);
 

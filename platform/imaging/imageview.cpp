@@ -76,6 +76,12 @@ void ImageView::Mirror() {
     m_document.Mirror(); // ends in onImageChanged(), which hands the picture back to the item
 }
 
+void ImageView::paintIntoImage(const std::function<void(QPainter&)>& paint) {
+    // As for a mirror: the picture item lets go of its copy, so that the painter works on the pixels.
+    m_picture->setImage(QImage());
+    m_document.paintInPlace(paint); // ends in onImageChanged()
+}
+
 void ImageView::setBackColor(const QColor& color) {
     m_document.setBackColor(color);
     setBackgroundBrush(color);

@@ -51,6 +51,8 @@ public:
     QImage CopyBitmap() const { return m_document.CopyBitmap(); }
     void Rotate(double degrees) { m_document.Rotate(degrees); }
     void Mirror();
+    // Paints on the picture's own pixels (see ImageDocument::paintInPlace).
+    void paintIntoImage(const std::function<void(QPainter&)>& paint);
     void Crop(int x, int y, int width, int height) { m_document.Crop(x, y, width, height); }
     void Resize(int width, int height) { m_document.Resize(width, height); }
     void AdjustBrightness(qint16 value) { m_document.AdjustBrightness(value); }
