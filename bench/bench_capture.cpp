@@ -1,6 +1,7 @@
 // The capture board's two costs: from "Capturar" to the frame file written, beside libjpeg-turbo's
 // encode of the same frame at the same settings; and the live view's frame rate on a 1080p test
 // pattern while thumbnails are decoded beside it (as when the strip loads), beside the camera's rate.
+#include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/camera/capturecontrol.h"
 #include "platform/camera/testpatterncamerasource.h"
@@ -74,7 +75,10 @@ int main(int argc, char** argv) {
         control.setFrameFile(file);
         control.captureFrame();
     });
-    const double encode = millis([&] { encodeJpeg(frame, CaptureControl::frameJpegSettings()); });
+    // Progressive: ours encodes it on one thread, and so does the plain encode.
+    std::vector<unsigned char> memory;
+    const double encode =
+        millis([&] { bench::plainEncode(frame, CaptureControl::frameJpegSettings(), memory); });
     row("capture: frame to file (JPEG 32/36, 4:2:0, prog.)", capture, "ms",
         "libjpeg-turbo encode, same settings", encode);
 

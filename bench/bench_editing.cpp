@@ -3,6 +3,7 @@
 // the same pixels, measured in the same run: the two are timed in turns (after one untimed run each,
 // so that both find their buffers in place), and the medians of the turns are compared. Nothing is
 // asserted; bench/run-all collects the "ratio" lines.
+#include "bench/bands.h"
 #include "bench/photo.h"
 #include "bench/plainjpeg.h"
 #include "bench/timing.h"
@@ -28,7 +29,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace sorvan;
@@ -94,20 +94,17 @@ QRgb hslRoundTrip(QRgb p, float turn) {
                 byte(channel(pp, q, h - 1.f / 3)));
 }
 
-// The float conversion of every pixel of `from` into `to`, rows split between two threads.
-void twoThreadHsl(const QImage& from, QImage& to, float turn) {
-    auto half = [&](int first, int end) {
+// The float conversion of every pixel of `from` into `to`, rows split in bands over every core.
+void hslInBands(const QImage& from, QImage& to, float turn) {
+    to.detach(); // scanLine() on several threads must not detach
+    bench::inBands(from.height(), [&](int, int first, int end) {
         for (int y = first; y < end; ++y) {
             const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
             QRgb* d = reinterpret_cast<QRgb*>(to.scanLine(y));
             for (int x = 0; x < from.width(); ++x)
                 d[x] = hslRoundTrip(s[x], turn);
         }
-    };
-    to.detach(); // scanLine() on both threads must not detach
-    std::thread other(half, 0, from.height() / 2);
-    half(from.height() / 2, from.height());
-    other.join();
+    });
 }
 
 } // namespace
@@ -122,9 +119,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return 1;
     }
-    std::printf("photograph %d x %d (%.0f megapixels), %u threads, medians of %d turns\n\n", size.width(),
-                size.height(), size.width() * size.height() / 1e6, std::thread::hardware_concurrency(),
-                kTurns);
+    std::printf("photograph %d x %d (%.0f megapixels), %d threads, medians of %d turns\n\n", size.width(),
+                size.height(), size.width() * size.height() / 1e6, bench::coreThreads(), kTurns);
 
     ScriptedDialogs dialogs;
     ImageView view;
@@ -158,54 +154,65 @@ int main(int argc, char** argv) {
     std::array<uchar, 256> lut{};
     for (int i = 0; i < 256; ++i)
         lut[size_t(i)] = uchar(std::min(255, i + 25));
+    target.detach();
     const auto lutPass = [&] {
-        for (int y = 0; y < picture.height(); ++y) {
-            const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-            QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
-            for (int x = 0; x < picture.width(); ++x)
-                d[x] = qRgb(lut[qRed(s[x])], lut[qGreen(s[x])], lut[qBlue(s[x])]);
-        }
+        bench::inBands(picture.height(), [&](int, int first, int end) {
+            for (int y = first; y < end; ++y) {
+                const QRgb* s = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+                QRgb* d = reinterpret_cast<QRgb*>(target.scanLine(y));
+                for (int x = 0; x < picture.width(); ++x)
+                    d[x] = qRgb(lut[qRed(s[x])], lut[qGreen(s[x])], lut[qBlue(s[x])]);
+            }
+        });
     };
     compare("editing_release_brightness", "slider release: brightness",
-            release(&ColourSliders::brightness, 10), "plain lookup-table pass", lutPass, 2.0);
+            release(&ColourSliders::brightness, 10), "plain lookup-table pass, every core", lutPass, 2.0);
     compare("editing_release_contrast", "slider release: contrast", release(&ColourSliders::contrast, 5),
-            "plain lookup-table pass", lutPass, 2.0);
+            "plain lookup-table pass, every core", lutPass, 2.0);
     compare("editing_release_gamma", "slider release: gamma", release(&ColourSliders::gamma, 120),
-            "plain lookup-table pass", lutPass, 2.0);
+            "plain lookup-table pass, every core", lutPass, 2.0);
     v = ColourSliders{};
     compare(
         "editing_release_hue", "slider release: hue", release(&ColourSliders::hue, 20),
-        "two-thread float HSL conversion", [&] { twoThreadHsl(picture, target, 0.1f); }, 1.2);
+        "float HSL conversion, every core", [&] { hslInBands(picture, target, 0.1f); }, 1.2);
     v = ColourSliders{};
     colour.apply(v);
     colour.finish();
 
-    // Geometry against plain loops doing the same transform into a buffer already in place.
+    // Geometry against plain loops doing the same transform into a buffer already in place, in bands
+    // over every core as ours.
     QImage turned(picture.height(), picture.width(), QImage::Format_RGB32);
     compare(
-        "editing_quarter_turn", "quarter turn", [&] { geometryEditing.turn(); }, "plain loop",
+        "editing_quarter_turn", "quarter turn", [&] { geometryEditing.turn(); }, "plain loop, every core",
         [&] {
             const QImage& from = view.image(); // the same picture the turn starts from
             const int h = from.height();
             QImage& to = turned.size() == from.size().transposed() ? turned : target;
-            for (int y = 0; y < h; ++y) {
-                const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-                for (int x = 0; x < from.width(); ++x)
-                    reinterpret_cast<QRgb*>(to.scanLine(x))[h - 1 - y] = s[x];
-            }
+            uchar* bits = to.bits(); // detached here, once, not on the threads
+            const qsizetype stride = to.bytesPerLine();
+            bench::inBands(h, [&](int, int first, int end) {
+                for (int y = first; y < end; ++y) {
+                    const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+                    for (int x = 0; x < from.width(); ++x)
+                        reinterpret_cast<QRgb*>(bits + x * stride)[h - 1 - y] = s[x];
+                }
+            });
         },
         1.5);
     QImage mirrored(view.image().size(), QImage::Format_RGB32);
+    mirrored.detach();
     compare(
-        "editing_mirror", "mirror", [&] { geometryEditing.mirror(); }, "plain loop",
+        "editing_mirror", "mirror", [&] { geometryEditing.mirror(); }, "plain loop, every core",
         [&] {
             const QImage& from = view.image();
-            for (int y = 0; y < from.height(); ++y) {
-                const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
-                QRgb* d = reinterpret_cast<QRgb*>(mirrored.scanLine(y));
-                for (int x = 0, w = from.width(); x < w; ++x)
-                    d[w - 1 - x] = s[x];
-            }
+            bench::inBands(from.height(), [&](int, int first, int end) {
+                for (int y = first; y < end; ++y) {
+                    const QRgb* s = reinterpret_cast<const QRgb*>(from.constScanLine(y));
+                    QRgb* d = reinterpret_cast<QRgb*>(mirrored.scanLine(y));
+                    for (int x = 0, w = from.width(); x < w; ++x)
+                        d[w - 1 - x] = s[x];
+                }
+            });
         },
         1.5);
     // The resized picture is a new one each time (its size differs): the baseline writes a new one too.
@@ -213,22 +220,25 @@ int main(int argc, char** argv) {
     compare(
         "editing_resize_50", "resize 50 %",
         [&] { (void)imageops::resized(picture, halfSize.width(), halfSize.height()); },
-        "plain 2 x 2 averaging loop, new picture",
+        "plain 2 x 2 averaging loop, every core",
         [&] {
             QImage half(halfSize, QImage::Format_RGB32);
-            for (int y = 0; y < half.height(); ++y) {
-                const QRgb* a = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y));
-                const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y + 1));
-                QRgb* d = reinterpret_cast<QRgb*>(half.scanLine(y));
-                for (int x = 0; x < half.width(); ++x) {
-                    auto avg = [&](int shift) {
-                        return ((a[2 * x] >> shift & 0xFF) + (a[2 * x + 1] >> shift & 0xFF) +
-                                (b[2 * x] >> shift & 0xFF) + (b[2 * x + 1] >> shift & 0xFF) + 2) /
-                               4;
-                    };
-                    d[x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+            half.detach();
+            bench::inBands(half.height(), [&](int, int first, int end) {
+                for (int y = first; y < end; ++y) {
+                    const QRgb* a = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y));
+                    const QRgb* b = reinterpret_cast<const QRgb*>(picture.constScanLine(2 * y + 1));
+                    QRgb* d = reinterpret_cast<QRgb*>(half.scanLine(y));
+                    for (int x = 0; x < half.width(); ++x) {
+                        auto avg = [&](int shift) {
+                            return ((a[2 * x] >> shift & 0xFF) + (a[2 * x + 1] >> shift & 0xFF) +
+                                    (b[2 * x] >> shift & 0xFF) + (b[2 * x + 1] >> shift & 0xFF) + 2) /
+                                   4;
+                        };
+                        d[x] = qRgb(int(avg(16)), int(avg(8)), int(avg(0)));
+                    }
                 }
-            }
+            });
         },
         1.5);
 
@@ -251,23 +261,24 @@ int main(int argc, char** argv) {
     // "Salvar" (no annotations to merge): encode, write, flush to disk and rename, against
     // libjpeg-turbo's own encode of the same pixels with the same settings into memory.
     const JpegSettings jpeg = view.document().jpegSettings();
-    std::vector<unsigned char> memory(64 << 20);
+    std::vector<std::vector<unsigned char>> memory;
     compare(
         "editing_save", "\"Salvar\" of the picture",
         [&] {
             dialogs.answer(QMessageBox::Yes);
             saving.JvXPButton2Click();
         },
-        "libjpeg-turbo encode, same pixels", [&] { bench::plainEncode(view.image(), jpeg, memory); }, 1.2);
+        "libjpeg-turbo encode, same pixels and threads",
+        [&] { bench::plainEncodeAsOurs(view.image(), jpeg, memory); }, 1.2);
 
     // The colour functions on a 24-megapixel picture, each giving a new picture as the baseline does.
     const QImage large = bench::photo(QSize(6000, 4000), 2);
     compare(
         "editing_hsl_24mp", "hue/saturation/lightness, 24 MP",
-        [&] { (void)colourops::adjustedHsl(large, 10, 10, 10); }, "two-thread float HSL pass, 24 MP",
+        [&] { (void)colourops::adjustedHsl(large, 10, 10, 10); }, "float HSL pass, every core, 24 MP",
         [&] {
             QImage to(large.size(), QImage::Format_RGB32);
-            twoThreadHsl(large, to, 0.05f);
+            hslInBands(large, to, 0.05f);
         },
         1.2);
 

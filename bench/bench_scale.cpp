@@ -3,9 +3,12 @@
 // second and the share of each filing spent in the filing core (database round trips and the file
 // write) rather than in the JPEG encode; the database's share is the core's time less that of
 // writing the same file alone. Beside them, in the same run and interleaved round by round:
-// the JPEG work alone (the laboratory encode of the same photograph, no database, no file), on one
-// thread and on every core, so that one sees whether the database or the encode limits throughput.
+// the JPEG work alone done the plain way (libjpeg-turbo's decode and encode of the same photograph with
+// the filing's settings, no database, no file): one filing at a time with the encode on every core as
+// a filer's, on one thread, and one per core at once, so that one sees whether the database or the
+// encode limits throughput.
 #include "bench/photo.h"
+#include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "data/db/firebird.h"
@@ -19,10 +22,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
-#include <QtConcurrent>
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <thread>
 #include <vector>
 
 using namespace sorvan;
@@ -73,21 +76,27 @@ std::optional<Figure> runRound(int filers, const test::FilingTarget& target, int
     return Figure{count / seconds, coreSum / (encodeSum + coreSum), coreSum / count, encodeSum / count};
 }
 
-// The JPEG work alone on `threads` threads, kFilingsPerFiler each: encodes per second.
-double encodeOnly(const QString& picture, int threads) {
+// The JPEG work alone, the plain way (libjpeg-turbo's decode and encode with the filing's settings):
+// `jobs` threads, each filing kFilingsPerFiler pictures one after the other; each encode on every core
+// (as a filer's own) when `encodeOnEveryCore`, else on its job's thread. Filings per second.
+double encodeOnly(const QByteArray& picture, int jobs, bool encodeOnEveryCore) {
     QElapsedTimer clock;
     clock.start();
-    QThreadPool pool;
-    pool.setMaxThreadCount(threads);
-    std::vector<QFuture<void>> jobs;
-    for (int t = 0; t < threads; ++t)
-        jobs.push_back(QtConcurrent::run(&pool, [&picture] {
-            for (int i = 0; i < kFilingsPerFiler; ++i)
-                catalogue::convertToJpeg(picture);
-        }));
-    for (auto& t : jobs)
-        t.waitForFinished();
-    return threads * kFilingsPerFiler / (clock.nsecsElapsed() / 1e9);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < jobs; ++t)
+        threads.emplace_back([&picture, encodeOnEveryCore] {
+            std::vector<std::vector<unsigned char>> bands(1);
+            for (int i = 0; i < kFilingsPerFiler; ++i) {
+                const QImage pixels = bench::plainDecode(picture);
+                if (encodeOnEveryCore)
+                    bench::plainEncodeAsOurs(pixels, catalogue::filingJpegSettings(), bands);
+                else
+                    bench::plainEncode(pixels, catalogue::filingJpegSettings(), bands[0]);
+            }
+        });
+    for (auto& t : threads)
+        t.join();
+    return jobs * kFilingsPerFiler / (clock.nsecsElapsed() / 1e9);
 }
 
 // Writing the filed file alone: a new file in the image tree, written whole and closed, then removed;
@@ -131,11 +140,15 @@ int main(int argc, char** argv) {
     const int coreCount = std::max(1, QThread::idealThreadCount());
 
     const QByteArray filed = catalogue::convertToJpeg(picture);
-    std::vector<double> encodeOne, encodeAll, writes;
+    QFile pictureFile(picture);
+    pictureFile.open(QIODevice::ReadOnly);
+    const QByteArray pictureBytes = pictureFile.readAll();
+    std::vector<double> encodeOne, encodeOneThread, encodeAll, writes;
     std::map<int, std::vector<double>> perSecond, coreShare, coreMs, encodeMs;
     for (int r = 0; r < kRounds; ++r) {
-        encodeOne.push_back(encodeOnly(picture, 1));
-        encodeAll.push_back(encodeOnly(picture, coreCount));
+        encodeOne.push_back(encodeOnly(pictureBytes, 1, true));
+        encodeOneThread.push_back(encodeOnly(pictureBytes, 1, false));
+        encodeAll.push_back(encodeOnly(pictureBytes, coreCount, false));
         writes.push_back(writeOnly(lab.imageRoot(), filed));
         for (int n : kFilers) {
             const auto f = runRound(n, target, r);
@@ -154,8 +167,9 @@ int main(int argc, char** argv) {
     const double one = median(encodeOne), all = median(encodeAll), writeAlone = median(writes);
     std::printf("12 MP photographs (%lld KB filed), %d rounds of %d filings per filer, medians\n",
                 static_cast<long long>(filed.size() / 1024), kRounds, kFilingsPerFiler);
-    std::printf("JPEG only, one thread                 %6.2f filings/s\n", one);
-    std::printf("JPEG only, %d threads (every core)     %6.2f filings/s\n", coreCount, all);
+    std::printf("JPEG only, one at a time, encode on every core  %6.2f filings/s\n", one);
+    std::printf("JPEG only, one thread                           %6.2f filings/s\n", median(encodeOneThread));
+    std::printf("JPEG only, %d at once, one thread each           %6.2f filings/s\n", coreCount, all);
     std::printf("writing the file alone                %6.1f ms\n", writeAlone);
     std::printf("filers  filings/s  encode ms  core ms  in the core  in the database\n");
     for (int n : kFilers) {

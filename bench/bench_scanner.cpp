@@ -1,7 +1,9 @@
 // "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85,
-// written as the lines arrive, with the reduced picture for the page box), beside SANE's own
-// scanimage writing the same page to a file plus libjpeg-turbo's encode of the same pixels. The runs
-// are interleaved; the figures are medians. Nothing is asserted.
+// written as the lines arrive, with the reduced picture for the page box), beside the plain way in the
+// same process: the page read through SANE's own calls on a handle kept open (as ours keeps its) into
+// memory, then libjpeg-turbo's encode of those pixels, both on one thread as ours. scanimage writing
+// the page to a file is shown for information. The runs are interleaved; the figures are medians.
+// Nothing is asserted.
 #include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
@@ -15,7 +17,9 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <sane/sane.h>
 #include <vector>
 
 using namespace sorvan;
@@ -37,6 +41,80 @@ public:
     void finish(int) override {}
 };
 
+// A page read the plain way: SANE's calls on an open handle, the lines into one buffer that is kept.
+class PlainScan {
+public:
+    // SANE is initialised once per process, and our scanner did it already (the same library).
+    explicit PlainScan(const char* device) {
+        if (sane_open(device, &m_handle) != SANE_STATUS_GOOD)
+            m_handle = nullptr;
+    }
+    ~PlainScan() {
+        if (m_handle)
+            sane_close(m_handle);
+    }
+    PlainScan(const PlainScan&) = delete;
+    PlainScan& operator=(const PlainScan&) = delete;
+    bool open() const { return m_handle != nullptr; }
+
+    void set(const char* name, const char* text) {
+        if (const int i = option(name); i > 0)
+            sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, const_cast<char*>(text), nullptr);
+    }
+    void set(const char* name, double value) {
+        const int i = option(name);
+        if (i <= 0)
+            return;
+        SANE_Word word = sane_get_option_descriptor(m_handle, i)->type == SANE_TYPE_FIXED ? SANE_FIX(value)
+                                                                                          : SANE_Word(value);
+        sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, &word, nullptr);
+    }
+
+    // Scans one page into the buffer; the page as a picture over it (no copy).
+    QImage scan() {
+        SANE_Parameters p{};
+        if (sane_start(m_handle) != SANE_STATUS_GOOD || sane_get_parameters(m_handle, &p) != SANE_STATUS_GOOD)
+            return {};
+        m_pixels.resize(size_t(p.bytes_per_line) * size_t(std::max(p.lines, 1)));
+        size_t filled = 0;
+        for (;;) {
+            if (filled == m_pixels.size()) {
+                if (p.lines >= 0) { // the page is all there: the next read says so
+                    unsigned char rest[256];
+                    SANE_Int ignored = 0;
+                    while (sane_read(m_handle, rest, sizeof rest, &ignored) == SANE_STATUS_GOOD) {
+                    }
+                    break;
+                }
+                m_pixels.resize(m_pixels.size() * 2); // a scanner that did not know the length
+            }
+            SANE_Int got = 0;
+            const SANE_Status status =
+                sane_read(m_handle, m_pixels.data() + filled, SANE_Int(m_pixels.size() - filled), &got);
+            filled += size_t(got);
+            if (status != SANE_STATUS_GOOD)
+                break;
+        }
+        sane_cancel(m_handle);
+        return QImage(m_pixels.data(), p.pixels_per_line, int(filled / size_t(p.bytes_per_line)),
+                      p.bytes_per_line, QImage::Format_RGB888);
+    }
+
+private:
+    int option(const char* name) const {
+        for (int i = 1;; ++i) {
+            const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i);
+            if (!d)
+                return -1;
+            if (d->name && std::strcmp(d->name, name) == 0)
+                return i;
+        }
+    }
+
+    SANE_Handle m_handle = nullptr;
+    std::vector<unsigned char> m_pixels;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -52,9 +130,16 @@ int main(int argc, char** argv) {
     device.setOption(QStringLiteral("br-x"), 210.0);
     device.setOption(QStringLiteral("br-y"), 297.0);
 
-    // The pixels the baseline's encoder is given: the same page, kept whole.
-    QImage page;
-    device.scanFirstPage(&page);
+    PlainScan plain("test:0");
+    if (!plain.open()) {
+        std::fprintf(stderr, "SANE's test scanner could not be opened\n");
+        return 1;
+    }
+    plain.set("mode", "Color");
+    plain.set("resolution", 300);
+    plain.set("br-x", 210.0);
+    plain.set("br-y", 297.0);
+    const QImage page = plain.scan();
     std::printf("A4 300 dpi colour page: %dx%d (%.1f MB of pixels)\n", page.width(), page.height(),
                 page.sizeInBytes() / 1e6);
 
@@ -78,14 +163,16 @@ int main(int argc, char** argv) {
 
     constexpr int kRuns = 9;
     std::vector<unsigned char> memory; // the baseline encoder's output, kept between runs
-    std::vector<double> ours, base, baseScan, baseEncode, scanOnly, whole, fromMemory;
+    std::vector<double> ours, base, baseScan, baseEncode, scanimageRuns, scanOnly, whole, fromMemory;
     for (int i = 0; i < kRuns; ++i) {
         ours.push_back(millis(oursRun));
-        const double s = millis(scanimage);
-        const double e = millis([&] { bench::plainEncode(page, quality, memory); });
+        QImage scanned;
+        const double s = millis([&] { scanned = plain.scan(); });
+        const double e = millis([&] { bench::plainEncode(scanned, quality, memory); });
         baseScan.push_back(s);
         baseEncode.push_back(e);
         base.push_back(s + e);
+        scanimageRuns.push_back(millis(scanimage));
         scanOnly.push_back(millis([&] {
             Discard discard;
             device.scanFirstPage(discard);
@@ -104,19 +191,18 @@ int main(int argc, char** argv) {
             saveJpeg(wholePage, capturePath, quality);
         }));
     }
-    // The baseline is fair only if scanimage wrote the whole page.
-    const qint64 expected = page.sizeInBytes();
-    const qint64 written = QFileInfo(pnm).size();
-    std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", written, expected);
+    std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", QFileInfo(pnm).size(),
+                page.sizeInBytes());
 
     std::printf("%-48s %9.1f ms\n", "scan to captura.jpg (ours)", bench::median(ours));
     std::printf("%-48s %9.1f ms\n", "  of which the scan alone, lines discarded", bench::median(scanOnly));
     std::printf("%-48s %9.1f ms\n", "  of which encoding and reducing, from memory",
                 bench::median(fromMemory));
     std::printf("%-48s %9.1f ms\n", "  page kept whole, then encoded and written", bench::median(whole));
-    std::printf("%-48s %9.1f ms  (scanimage %.1f + encode %.1f)\n",
-                "baseline: scanimage to file + libjpeg encode", bench::median(base), bench::median(baseScan),
-                bench::median(baseEncode));
+    std::printf("%-48s %9.1f ms  (scan %.1f + encode %.1f)\n",
+                "baseline: SANE read into memory + libjpeg encode", bench::median(base),
+                bench::median(baseScan), bench::median(baseEncode));
+    std::printf("%-48s %9.1f ms\n", "  (information: scanimage to a PNM file)", bench::median(scanimageRuns));
     std::printf("\nratio scanner_a4_300 %.2f goal 1.3\n", bench::median(ours) / bench::median(base));
     return 0;
 }

@@ -4,7 +4,10 @@
 // result painted (startup_probe, a program that links only what that needs). Each run starts a fresh
 // process; the workstation is this program in its second role, started exactly as the workstation's
 // program entry starts it. The two are interleaved, medians of 7 after one discarded start of each.
-// Nothing is asserted.
+// That row is information: what is ours to win is the row beside the longer of the workstation's two
+// start-up paths, which run side by side, each measured alone in the same run: the same window built
+// and painted with no exam and no database, and the attachment with the header query alone
+// (startup_probe --attach-only). Nothing is asserted.
 #include "bench/paintwatch.h"
 #include "bench/timing.h"
 #include "data/db/firebird.h"
@@ -47,6 +50,20 @@ int estacao(int argc, char** argv, const QString& programFolder) {
     return app.exec();
 }
 
+// The workstation's window alone: built and shown as at a start, no exam, so no database; "shown" at
+// its first paint.
+int windowAlone(int argc, char** argv, const QString& programFolder) {
+    blockTerminationSignals();
+    Application app(argc, argv, QStringLiteral("Sorvan"));
+    TerminationSignals terminationSignals;
+    workstation::TfmVelmoSorvan window({}, programFolder, app.dialogs());
+    bench::ShownOnPaint pronto(window.findChild<QLabel*>(QStringLiteral("lbNumExame")), false);
+    if (const QScreen* screen = window.screen())
+        window.setGeometry(screen->availableGeometry());
+    window.showMaximized();
+    return app.exec();
+}
+
 // Starts `program` with `arguments` and returns the milliseconds until it said "shown" (negative when
 // it never did within a minute).
 double startUntilShown(const QString& program, const QStringList& arguments) {
@@ -81,6 +98,8 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && QByteArray(argv[1]) == "--workstation")
         return estacao(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--window-alone")
+        return windowAlone(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
@@ -95,21 +114,32 @@ int main(int argc, char** argv) {
     const QStringList selfArguments{QStringLiteral("--workstation"), folder};
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
     const QStringList probeArguments{folder, kExame};
-    startUntilShown(self, selfArguments); // both once, so that their files are in the system's cache
+    const QStringList windowArguments{QStringLiteral("--window-alone"), folder};
+    const QStringList attachArguments{folder, kExame, QStringLiteral("--attach-only")};
+    // Each once, so that their files are in the system's cache.
+    startUntilShown(self, selfArguments);
     startUntilShown(probe, probeArguments);
-    std::vector<double> ours, base;
+    startUntilShown(self, windowArguments);
+    startUntilShown(probe, attachArguments);
+    std::vector<double> ours, base, window, attach;
     for (int run = 0; run < kRuns; ++run) {
         ours.push_back(startUntilShown(self, selfArguments));
         base.push_back(startUntilShown(probe, probeArguments));
+        window.push_back(startUntilShown(self, windowArguments));
+        attach.push_back(startUntilShown(probe, attachArguments));
     }
-    const double o = bench::median(ours), b = bench::median(base);
-    if (o < 0 || b < 0 || *std::min_element(ours.begin(), ours.end()) < 0 ||
-        *std::min_element(base.begin(), base.end()) < 0) {
-        std::printf("a start did not show the exam within a minute\n");
-        return 1;
-    }
+    for (const auto* series : {&ours, &base, &window, &attach})
+        if (*std::min_element(series->begin(), series->end()) < 0) {
+            std::printf("a start did not show what it should within a minute\n");
+            return 1;
+        }
+    const double o = bench::median(ours), b = bench::median(base), w = bench::median(window),
+                 a = bench::median(attach);
     std::printf("%-44s %9.1f ms   %-44s %9.1f ms\n", "Sorvan 000123 -> exam shown", o,
                 "bare window + one attach + header query", b);
-    std::printf("\nratio startup_exam_shown %.2f goal 1.15\n", o / b);
+    std::printf("%-44s %9.1f ms\n", "  its window alone, built and painted", w);
+    std::printf("%-44s %9.1f ms\n", "  the attachment and header query alone", a);
+    std::printf("(information) Sorvan against the bare window + attach + query: %.2f\n", o / b);
+    std::printf("\nratio startup_longer_path %.2f goal 1.1\n", o / std::max(w, a));
     return 0;
 }

@@ -1,8 +1,10 @@
 // The exam strip with many 12-megapixel photographs: opening an exam of 200 and one of 500 (files in the
-// system's cache, new loader) until every thumbnail is shown; the rebuild after one filing (user-interface
-// thread only); and an exam of 2,000: the first screenful, scrolling while the rest loads, memory per
-// thumbnail. Each figure is printed beside a baseline measured in the same run, interleaved, medians of 7;
-// nothing is asserted. Arguments name the parts to run (open, rebuild, large); none runs them all.
+// system's cache, new loader) until every thumbnail is shown; the rebuild after one filing (the
+// user-interface thread's part, and the CPU of the whole rebuild); and an exam of 2,000: the first screenful,
+// scrolling while the rest loads, memory per thumbnail. Each figure is printed beside a baseline measured in
+// the same run, interleaved, medians of 7; nothing is asserted. Arguments name the parts to run (open,
+// rebuild, large); none runs them all.
+#include "bench/bands.h"
 #include "bench/photo.h"
 #include "bench/timing.h"
 #include "catalogue/model/examcatalogue.h"
@@ -48,6 +50,12 @@ using bench::median;
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
@@ -98,10 +106,11 @@ void waitForAnswers(ThumbnailSource& source, const std::function<bool()>& done) 
     QCoreApplication::processEvents();
 }
 
-// The same reduced decode the loader makes, on two threads: what the strip's work is worth.
-void decodeOnTwoThreads(const QStringList& paths) {
+// The same reduced decode the loader makes, on as many threads as the loader's pool (one per core):
+// what the strip's work is worth.
+void decodeOnLoaderThreads(const QStringList& paths) {
     static QThreadPool pool;
-    pool.setMaxThreadCount(2);
+    pool.setMaxThreadCount(bench::coreThreads());
     QtConcurrent::blockingMap(&pool, paths, [](const QString& p) {
         QImageReader r(p);
         r.setScaledSize(r.size().scaled(114, 114, Qt::KeepAspectRatio));
@@ -205,7 +214,7 @@ int main(int argc, char** argv) {
         exam.add(n);
         exam.examCatalogue->AtualizarCatalogo();
         const QStringList paths = exam.paths();
-        decodeOnTwoThreads(paths);
+        decodeOnLoaderThreads(paths);
         std::vector<double> ours, base;
         for (int run = 0; run < kRuns; ++run) {
             exam.examCatalogue->clear();
@@ -218,12 +227,12 @@ int main(int argc, char** argv) {
                 ours.push_back(t.nsecsElapsed() / 1e6);
             }
             t.restart();
-            decodeOnTwoThreads(paths);
+            decodeOnLoaderThreads(paths);
             base.push_back(t.nsecsElapsed() / 1e6);
         }
         char what[64];
         std::snprintf(what, sizeof what, "strip of %d: open -> all thumbnails", n);
-        row(what, median(ours), "ms", "reduced-scale Qt decode of them, 2 threads", median(base));
+        row(what, median(ours), "ms", "reduced-scale Qt decode of them, same threads", median(base));
         ratios.push_back({n == 200 ? QStringLiteral("strip_open_200") : QStringLiteral("strip_open_500_warm"),
                           {median(ours), median(base)}});
     }
@@ -257,11 +266,11 @@ int main(int argc, char** argv) {
                     ours.push_back(t.nsecsElapsed() / 1e6);
                 }
                 t.restart();
-                decodeOnTwoThreads(exam.paths().mid(0, inSight));
+                decodeOnLoaderThreads(exam.paths().mid(0, inSight));
                 base.push_back(t.nsecsElapsed() / 1e6);
             }
             row("strip of 2000: open -> first screenful", median(ours), "ms",
-                "decoding that screenful alone, 2 threads", median(base));
+                "decoding that screenful alone, same threads", median(base));
             ratios.push_back({"strip_2000_first_screen", {median(ours), median(base)}});
         }
 
@@ -296,22 +305,30 @@ int main(int argc, char** argv) {
         QCoreApplication::processEvents();
         const double perThumbnail = (residentKb() - rssBefore) / n;
         if (large) {
-            row("strip of 2000: memory per thumbnail (resident)", perThumbnail, "KB", "goal", 64);
-            ratios.push_back({"strip_2000_memory", {perThumbnail, 64}});
+            // Against the raw pixels of one tile at its size, 4 bytes each: what any way of keeping
+            // the thumbnails ready to paint costs at least.
+            const double tileKb =
+                ThumbnailTile::kSide * (ThumbnailTile::kSide + ThumbnailTile::kTitleBand) * 4 / 1024.0;
+            row("strip of 2000: memory per thumbnail (resident)", perThumbnail, "KB",
+                "raw pixels of one tile", tileKb);
+            ratios.push_back({"strip_2000_memory", {perThumbnail, tileKb}});
         }
 
         if (!want("rebuild"))
             continue;
         // The rebuild after one filing: the strip's part on the user-interface thread (from the
-        // catalogue's signal until the new thumbnail is shown), beside a stat of every file; for
-        // reference also beside the system's bare stat() of names already encoded (the floor).
-        std::vector<double> ours, base, whole, bare;
+        // catalogue's signal until the new thumbnail is shown), against one frame at 60 Hz; and the
+        // CPU of the whole rebuild on every thread of the process (the file checks run on a worker),
+        // against the system's bare stat() of every file (names already encoded: the floor).
+        std::vector<double> ours, whole, allThreads, base, bare;
         for (int run = 0; run < kRuns; ++run) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
+            const double process0 = processCpuMs();
             exam.examCatalogue->AtualizarCatalogo();
             waitForAnswers(strip.loader, [&] { return !strip.loader.busy() && strip.allShown(); });
             const double end = threadCpuMs();
+            allThreads.push_back(processCpuMs() - process0);
             ours.push_back(end - started);
             whole.push_back(end - cpu0);
             const QStringList paths = exam.paths();
@@ -330,20 +347,27 @@ int main(int argc, char** argv) {
             bare.push_back(threadCpuMs() - b0);
         }
         char what[96];
-        std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI CPU", n + 1);
-        row(what, median(ours), "ms", "stat of every file (QFileInfo)", median(base));
-        row("  the same with the catalogue's own listing", median(whole), "ms",
-            "stat of every file (QFileInfo)", median(base));
-        row("  the same", median(ours), "ms", "bare stat() of every file", median(bare));
-        ratios.push_back({QStringLiteral("strip_rebuild_%1").arg(n + 1), {median(ours), median(base)}});
+        std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI thread", n + 1);
+        row(what, median(ours), "ms", "one frame at 60 Hz", 1000.0 / 60);
+        row("  with the catalogue's own listing, UI thread", median(whole), "ms", "one frame at 60 Hz",
+            1000.0 / 60);
+        row("  whole rebuild, CPU of every thread", median(allThreads), "ms", "bare stat() of every file",
+            median(bare));
+        row("  (information: stat of every file through QFileInfo)", median(base), "ms", "bare stat()",
+            median(bare));
+        ratios.push_back({QStringLiteral("strip_rebuild_%1_ui").arg(n + 1), {median(ours), 1000.0 / 60}});
+        ratios.push_back(
+            {QStringLiteral("strip_rebuild_%1_cpu").arg(n + 1), {median(allThreads), median(bare)}});
     }
 
     std::printf("\n");
     for (const auto& [name, figures] : ratios) {
-        const double goal = name.startsWith("strip_open")       ? 1.1
-                            : name == "strip_2000_first_screen" ? 1.2
-                            : name.startsWith("strip_rebuild")  ? 2.0
-                                                                : 1.0;
+        const double goal = name.startsWith("strip_open")                              ? 1.1
+                            : name == "strip_2000_first_screen"                        ? 1.2
+                            : name.startsWith("strip_rebuild") && name.endsWith("_ui") ? 0.1
+                            : name.startsWith("strip_rebuild")                         ? 2.0
+                            : name == "strip_2000_memory"                              ? 1.1
+                                                                                       : 1.0;
         std::printf("ratio %s %.2f goal %.2f\n", qPrintable(name), figures.first / figures.second, goal);
     }
     return 0;
