@@ -8,9 +8,15 @@
 #include "capture/capturestation.h"
 #include "capture/handoff/cameraprogrammethod.h"
 #include "catalogue/model/examcatalogue.h"
+#include "catalogue/strip/thumbnailstrip.h"
+#include "catalogue/strip/thumbnailtile.h"
 #include "data/db/firebird.h"
 #include "data/settings/inifile.h"
 #include "data/settings/velmosettings.h"
+#include "editing/page/editingpage.h"
+#include "platform/annotation/annotationlayer.h"
+#include "platform/annotation/tools.h"
+#include "platform/imaging/imageview.h"
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
@@ -189,6 +195,35 @@ private slots:
         QCOMPARE(w.catalogue().items().size(), shown + 2);
         QCOMPARE(data::VelmoSettings(installedBin()).localInserirArq(),
                  QDir::toNativeSeparators(pictures.path()) + '/');
+
+        // Annotating it: a rectangle drawn on the imported picture, "Salvar" burns it into the stored file.
+        QString stored;
+        for (const auto& item : w.catalogue().items())
+            if (item.caminho.contains(QStringLiteral("A2")) &&
+                !item.caminho.endsWith(QStringLiteral("000123A21.jpg")))
+                stored = QString(item.caminho).replace('\\', '/');
+        QVERIFY2(!stored.isEmpty(), "the imported picture is in the catalogue");
+        const QString storedPath = stored; // the catalogue holds the file's path
+        int index = -1;
+        for (size_t i = 0; i < w.catalogue().items().size(); ++i)
+            if (QString(w.catalogue().items()[i].caminho).replace('\\', '/') == stored)
+                index = int(i);
+        dialogs.clear();
+        QTest::mouseClick(w.thumbnailStrip()->tiles()[size_t(index)], Qt::LeftButton);
+        editing::EditingPage* page = w.editingPage();
+        QCOMPARE(page->Xpress1().ImageWidth(), 320);
+        AnnotationLayer& layer = page->Notate1();
+        const int e = layer.elements().NewElement();
+        layer.elements().SetElementType(e, tool::Rectangle);
+        layer.elements().SetElementRect(e, 20, 20, 120, 100);
+        layer.elements().AppendElement(e);
+        layer.elements().FreeElement(e);
+        dialogs.answer(QMessageBox::Yes);
+        w.findChild<QPushButton*>(QStringLiteral("JvXPButton2"))->click();
+        QVERIFY2(dialogs.prompts(ScriptedDialogs::Kind::Message).size() <= 1, qPrintable(said()));
+        const QImage saved(storedPath);
+        QVERIFY2(!saved.isNull(), qPrintable(storedPath));
+        QVERIFY2(saved.pixel(20, 60) != saved.pixel(60, 60), "the rectangle's edge is in the stored picture");
 
         // An image folder this account may not write: the filing says so, and leaves no file and no row.
         const auto imageFolders = [this] {
