@@ -1,9 +1,8 @@
 // "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85,
 // written as the lines arrive, with the reduced picture for the page box), beside the plain way in the
-// same process: the page read through SANE's own calls on a handle kept open (as ours keeps its) into
-// memory, then libjpeg-turbo's encode of those pixels, both on one thread as ours. scanimage writing
-// the page to a file is shown for information. The runs are interleaved; the figures are medians.
-// Nothing is asserted.
+// same process: the page read through SANE's own calls on the same open handle into memory, then
+// libjpeg-turbo's encode of those pixels, both on one thread as ours. scanimage writing the page to a file is
+// shown for information. The runs are interleaved; the figures are medians. Nothing is asserted.
 #include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
@@ -17,7 +16,6 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <sane/sane.h>
 #include <vector>
@@ -41,34 +39,11 @@ public:
     void finish(int) override {}
 };
 
-// A page read the plain way: SANE's calls on an open handle, the lines into one buffer that is kept.
+// A page read the plain way: SANE's calls on the handle our scanner keeps open (its options set), the
+// lines into one buffer that is kept.
 class PlainScan {
 public:
-    // SANE is initialised once per process, and our scanner did it already (the same library).
-    explicit PlainScan(const char* device) {
-        if (sane_open(device, &m_handle) != SANE_STATUS_GOOD)
-            m_handle = nullptr;
-    }
-    ~PlainScan() {
-        if (m_handle)
-            sane_close(m_handle);
-    }
-    PlainScan(const PlainScan&) = delete;
-    PlainScan& operator=(const PlainScan&) = delete;
-    bool open() const { return m_handle != nullptr; }
-
-    void set(const char* name, const char* text) {
-        if (const int i = option(name); i > 0)
-            sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, const_cast<char*>(text), nullptr);
-    }
-    void set(const char* name, double value) {
-        const int i = option(name);
-        if (i <= 0)
-            return;
-        SANE_Word word = sane_get_option_descriptor(m_handle, i)->type == SANE_TYPE_FIXED ? SANE_FIX(value)
-                                                                                          : SANE_Word(value);
-        sane_control_option(m_handle, i, SANE_ACTION_SET_VALUE, &word, nullptr);
-    }
+    explicit PlainScan(SANE_Handle handle) : m_handle(handle) {}
 
     // Scans one page into the buffer; the page as a picture over it (no copy).
     QImage scan() {
@@ -101,17 +76,7 @@ public:
     }
 
 private:
-    int option(const char* name) const {
-        for (int i = 1;; ++i) {
-            const SANE_Option_Descriptor* d = sane_get_option_descriptor(m_handle, i);
-            if (!d)
-                return -1;
-            if (d->name && std::strcmp(d->name, name) == 0)
-                return i;
-        }
-    }
-
-    SANE_Handle m_handle = nullptr;
+    SANE_Handle m_handle;
     std::vector<unsigned char> m_pixels;
 };
 
@@ -130,15 +95,7 @@ int main(int argc, char** argv) {
     device.setOption(QStringLiteral("br-x"), 210.0);
     device.setOption(QStringLiteral("br-y"), 297.0);
 
-    PlainScan plain("test:0");
-    if (!plain.open()) {
-        std::fprintf(stderr, "SANE's test scanner could not be opened\n");
-        return 1;
-    }
-    plain.set("mode", "Color");
-    plain.set("resolution", 300);
-    plain.set("br-x", 210.0);
-    plain.set("br-y", 297.0);
+    PlainScan plain(static_cast<SANE_Handle>(device.nativeHandle()));
     const QImage page = plain.scan();
     std::printf("A4 300 dpi colour page: %dx%d (%.1f MB of pixels)\n", page.width(), page.height(),
                 page.sizeInBytes() / 1e6);

@@ -81,6 +81,9 @@ public:
     Result scanFirstPage(QImage* page, const std::function<void(int)>& progress = {});
     // Asks a running scan to stop; scanFirstPage then answers Cancelled.
     void cancel();
+    // SANE's own handle of the open device (a SANE_Handle), for code that speaks to SANE directly:
+    // the benchmark's plain baseline reads pages through it.
+    void* nativeHandle() const { return m_handle; }
 
 private:
     int optionIndex(const QString& name) const;
