@@ -22,8 +22,9 @@ public:
 private:
     void onFrame(const QVideoFrame& frame);
     void seekPending();
+    void replacePlayer();
 
-    QMediaPlayer* m_player = nullptr;
+    QMediaPlayer* m_player = nullptr; // one per open file; none when closed
     QVideoSink* m_sink = nullptr;
     double m_fps = 0;
     int m_pending = -1; // frame asked for before the player could seek
