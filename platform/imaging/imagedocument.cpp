@@ -5,6 +5,7 @@
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
 
+#include <QPainter>
 #include <cmath>
 
 namespace sorvan {

@@ -5,9 +5,10 @@
 #include <QColor>
 #include <QImage>
 #include <QObject>
-#include <QPainter>
 #include <QString>
 #include <functional>
+
+class QPainter;
 
 namespace sorvan {
 

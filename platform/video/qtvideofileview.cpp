@@ -21,8 +21,7 @@ QtVideoFileView::~QtVideoFileView() {
 
 void QtVideoFileView::replacePlayer() {
     // Qt's GStreamer player can deadlock when a pipeline that ran is given another file: every file
-    // gets a player of its own, and the last one is let go whole (see close()).
-    close();
+    // gets a player of its own, once close() let the last one go whole.
     m_player = new QMediaPlayer(this);
     m_player->setVideoOutput(m_sink);
     connect(m_player, &QMediaPlayer::errorOccurred, this,
