@@ -1,8 +1,8 @@
 // "Método 4": an A4 page at 300 dpi in colour from SANE's test scanner to "captura.jpg" (quality 85,
-// written as the lines arrive, with the reduced picture for the page box), beside the plain way in the
-// same process: the page read through SANE's own calls on the same open handle into memory, then
-// libjpeg-turbo's encode of those pixels, both on one thread as ours. scanimage writing the page to a file is
-// shown for information. The runs are interleaved; the figures are medians. Nothing is asserted.
+// encoded and written to the file as the lines arrive, with the reduced picture for the page box), beside the
+// plain way in the same process: the page read through SANE's own calls on the same open handle into memory,
+// then libjpeg-turbo's encode of those pixels, both on one thread as ours. scanimage writing the page to a
+// file is shown for information. The runs are interleaved; the figures are medians. Nothing is asserted.
 #include "bench/plainjpeg.h"
 #include "bench/timing.h"
 #include "platform/jpeg/jpeg.h"
@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <sane/sane.h>
 #include <vector>
 
@@ -109,13 +110,13 @@ int main(int argc, char** argv) {
         p.start(QStringLiteral("scanimage"), arguments);
         p.waitForFinished(-1);
     };
+    // As "Método 4" does: the stream written to the file as the lines arrive, committed at the end.
     auto oursRun = [&] {
-        scanner::JpegPage sink(quality, 300);
+        auto output = std::make_shared<QSaveFile>(capturePath);
+        output->open(QIODevice::WriteOnly);
+        scanner::JpegPage sink(quality, 300, 1600, output);
         device.scanFirstPage(sink);
-        QSaveFile output(capturePath);
-        output.open(QIODevice::WriteOnly);
-        output.write(sink.jpeg());
-        output.commit();
+        output->commit();
     };
 
     constexpr int kRuns = 9;
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
         whole.push_back(millis([&] {
             QImage wholePage;
             device.scanFirstPage(&wholePage);
-            saveJpeg(wholePage, capturePath, quality);
+            saveJpeg(wholePage, folder.filePath(QStringLiteral("pagina.jpg")), quality);
         }));
     }
     std::printf("scanimage wrote %lld bytes (page %lld bytes + header)\n", QFileInfo(pnm).size(),

@@ -206,17 +206,23 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
     // A picture left by an earlier capture must never be filed as this one.
     const QString file = captureFile();
     QFile::remove(file);
-    // The page is written as JPEG while its lines arrive; the page box gets a reduced picture of it.
+    // The page is written to the file as JPEG while its lines arrive; the page box gets a reduced
+    // picture of it. The file appears only once the page is whole: a failed or stopped scan, or a
+    // failed write, leaves none behind.
+    // Shared with the page: a scan given up may still write into it while it comes back; uncommitted,
+    // it then goes without a trace.
+    auto output = std::make_shared<QSaveFile>(file);
+    if (!output->open(QIODevice::WriteOnly)) {
+        m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
+        return;
+    }
     const double dpi = device->option(QStringLiteral("resolution")).value.toDouble();
     auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kJpegQuality),
-                                                    dpi > 0 ? qRound(dpi) : 72);
+                                                    dpi > 0 ? qRound(dpi) : 72, 1600, output);
     if (!scan(ownerWindow, page))
         return;
     m_imageHolder->setPicture(page->preview());
-    QSaveFile output(file); // a failed write leaves no file behind
-    const bool written = output.open(QIODevice::WriteOnly) &&
-                         output.write(page->jpeg()) == page->jpeg().size() && output.commit();
-    if (!written || !QFile::exists(file)) {
+    if (!output->commit() || !QFile::exists(file)) {
         m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }

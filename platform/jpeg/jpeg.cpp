@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QIODevice>
 #include <QPainter>
 #include <QSaveFile>
 #include <QThread>
@@ -10,6 +11,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -120,6 +122,56 @@ boolean growDestination(j_compress_ptr info) {
 }
 
 void termDestination(j_compress_ptr) {}
+
+// The row encoder's stream: handed out whole at its end, it grows in the array it is returned in
+// (whose growth leaves the new bytes untouched and moves a large block without copying it); written
+// to a device, it passes through one small buffer, so a page of any size never needs its stream in
+// memory.
+struct ArrayDestination {
+    jpeg_destination_mgr base;
+    QByteArray* buffer;
+    QIODevice* device;
+    bool refused = false; // the device refused a piece
+};
+
+constexpr qsizetype kDevicePiece = 1 << 16;
+
+void initArrayDestination(j_compress_ptr info) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(info->dest);
+    dest->buffer->resize(dest->device ? kDevicePiece : 1 << 20);
+    dest->base.next_output_byte = reinterpret_cast<JOCTET*>(dest->buffer->data());
+    dest->base.free_in_buffer = size_t(dest->buffer->size());
+}
+
+// The buffer's bytes before `end` to the device; a refused write ends the stream through libjpeg's
+// error exit.
+void writeToDevice(j_compress_ptr info, ArrayDestination* dest, qsizetype end) {
+    if (end > 0 && dest->device->write(dest->buffer->constData(), end) != end) {
+        dest->refused = true;
+        ERREXIT(info, JERR_FILE_WRITE);
+    }
+    dest->base.next_output_byte = reinterpret_cast<JOCTET*>(dest->buffer->data());
+    dest->base.free_in_buffer = size_t(dest->buffer->size());
+}
+
+boolean growArrayDestination(j_compress_ptr info) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(info->dest);
+    const qsizetype used = dest->buffer->size();
+    if (dest->device) { // libjpeg asks for room only when the buffer is full
+        writeToDevice(info, dest, used);
+        return TRUE;
+    }
+    dest->buffer->resize(used * 2);
+    dest->base.next_output_byte = reinterpret_cast<JOCTET*>(dest->buffer->data()) + used;
+    dest->base.free_in_buffer = size_t(dest->buffer->size() - used);
+    return TRUE;
+}
+
+void termArrayDestination(j_compress_ptr info) {
+    auto* dest = reinterpret_cast<ArrayDestination*>(info->dest);
+    if (dest->device)
+        writeToDevice(info, dest, dest->buffer->size() - qsizetype(dest->base.free_in_buffer));
+}
 
 // The stream's parameters, once the compressor exists and has its destination. Calls libjpeg,
 // which may leave through the caller's error jump.
@@ -409,20 +461,22 @@ void saveJpeg(const QImage& image, const QString& path, const JpegSettings& sett
 struct JpegRowEncoder::State {
     jpeg_compress_struct info{};
     ErrorManager errors{};
-    ReusedDestination destination{};
-    std::vector<unsigned char> output;
+    ArrayDestination destination{};
+    QByteArray output;
     bool created = false;
     bool finished = false;
 
     [[noreturn]] void fail() {
-        const QString why = QString::fromLocal8Bit(errors.text);
+        const QString why =
+            destination.refused ? destination.device->errorString() : QString::fromLocal8Bit(errors.text);
         jpeg_abort_compress(&info);
         finished = true;
         throw Error(QStringLiteral("Não foi possível gravar a imagem em JPEG: %1").arg(why));
     }
 };
 
-JpegRowEncoder::JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi)
+JpegRowEncoder::JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi,
+                               QIODevice* output)
     : m_state(std::make_unique<State>()) {
     if (width <= 0 || height <= 0)
         throw Error(QStringLiteral("Não há imagem para gravar."));
@@ -430,10 +484,11 @@ JpegRowEncoder::JpegRowEncoder(int width, int height, bool colour, const JpegSet
     s.info.err = jpeg_std_error(&s.errors.base);
     s.errors.base.error_exit = onError;
     s.errors.base.emit_message = onMessage;
-    s.destination.base.init_destination = initDestination;
-    s.destination.base.empty_output_buffer = growDestination;
-    s.destination.base.term_destination = termDestination;
+    s.destination.base.init_destination = initArrayDestination;
+    s.destination.base.empty_output_buffer = growArrayDestination;
+    s.destination.base.term_destination = termArrayDestination;
     s.destination.buffer = &s.output;
+    s.destination.device = output;
     if (setjmp(s.errors.jump)) {
         if (s.created)
             jpeg_destroy_compress(&s.info);
@@ -478,8 +533,10 @@ QByteArray JpegRowEncoder::finish() {
         s.fail();
     jpeg_finish_compress(&s.info);
     s.finished = true;
-    const size_t size = s.output.size() - s.destination.base.free_in_buffer;
-    return QByteArray(reinterpret_cast<const char*>(s.output.data()), qsizetype(size));
+    if (s.destination.device)
+        return {};
+    s.output.truncate(s.output.size() - qsizetype(s.destination.base.free_in_buffer));
+    return std::exchange(s.output, QByteArray());
 }
 
 } // namespace sorvan

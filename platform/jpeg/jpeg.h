@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+
+class QIODevice;
 #include <memory>
 
 namespace sorvan {
@@ -40,12 +42,16 @@ QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings);
 void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings);
 
 // Encodes a picture whose rows arrive top to bottom, a few at a time, without the whole picture ever
-// being held: a scanner's lines go to the encoder as they come. The stream is kept in memory.
+// being held: a scanner's lines go to the encoder as they come. The stream is kept in memory, or
+// written to a device piece by piece as it is made.
 class JpegRowEncoder {
 public:
     // A picture of `width` x `height` pixels whose rows are RGB888 (`colour`) or Grayscale8, written
-    // with `dpi` dots per inch. Throws sorvan::Error.
-    JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi);
+    // with `dpi` dots per inch. With `output` (open for writing, used only from the encoding thread
+    // until finish()), the stream goes there and finish() answers an empty array. Throws
+    // sorvan::Error, also when the device refuses a piece.
+    JpegRowEncoder(int width, int height, bool colour, const JpegSettings& settings, int dpi,
+                   QIODevice* output = nullptr);
     ~JpegRowEncoder();
     JpegRowEncoder(const JpegRowEncoder&) = delete;
     JpegRowEncoder& operator=(const JpegRowEncoder&) = delete;
@@ -54,7 +60,8 @@ public:
     // Throws sorvan::Error.
     void addRows(const uchar* first, int count, qsizetype stride);
     int rowsAdded() const;
-    // The finished stream, once every row was added. Throws sorvan::Error.
+    // The finished stream (empty when written to a device), once every row was added. Throws
+    // sorvan::Error.
     QByteArray finish();
 
 private:

@@ -2,6 +2,8 @@
 
 #include "platform/scanner/sanescanner.h"
 
+#include <QIODevice>
+
 #include <algorithm>
 #include <cstring>
 
@@ -111,8 +113,9 @@ void ImagePage::finish(int lines) {
     m_image = std::move(image);
 }
 
-JpegPage::JpegPage(const JpegSettings& settings, int dpi, int previewSide)
-    : m_settings(settings), m_dpi(dpi), m_previewSide(std::max(1, previewSide)) {}
+JpegPage::JpegPage(const JpegSettings& settings, int dpi, int previewSide, std::shared_ptr<QIODevice> output)
+    : m_settings(settings), m_dpi(dpi), m_previewSide(std::max(1, previewSide)), m_output(std::move(output)) {
+}
 
 JpegPage::~JpegPage() = default;
 
@@ -125,7 +128,8 @@ void JpegPage::begin(int width, int lines, bool colour) {
     m_whole.reset();
     try {
         if (lines > 0)
-            m_encoder = std::make_unique<JpegRowEncoder>(width, lines, colour, m_settings, m_dpi);
+            m_encoder =
+                std::make_unique<JpegRowEncoder>(width, lines, colour, m_settings, m_dpi, m_output.get());
     } catch (const Error& e) {
         throw ScannerError(e.message());
     }
@@ -138,52 +142,113 @@ void JpegPage::begin(int width, int lines, bool colour) {
     m_reducedWidth = (width + m_factor - 1) / m_factor;
     m_columns.assign(size_t(width) * size_t(m_channels), 0);
     m_reduced.clear();
+    // With the height known the reduced rows go straight into their picture.
+    m_reducedPicture = QImage();
     if (lines > 0)
-        m_reduced.reserve(size_t(m_reducedWidth) * size_t(m_channels) * size_t(lines / m_factor + 1));
+        m_reducedPicture = QImage(m_reducedWidth, (lines + m_factor - 1) / m_factor,
+                                  colour ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
     m_rowsInSum = 0;
     m_reducedRows = 0;
 }
 
 void JpegPage::reduce(const uchar* line) {
-    // Lines are added sample by sample (the compiler makes this a vector loop); the boxes across
-    // are summed once for every `m_factor` lines.
+    // Lines are added sample by sample (the compiler makes these vector loops), the first of a box
+    // copied in; the boxes across are summed once for every `m_factor` lines.
     quint32* column = m_columns.data();
     const int samples = m_width * m_channels;
-    for (int i = 0; i < samples; ++i)
-        column[i] += line[i];
+    if (m_rowsInSum == 0) {
+        for (int i = 0; i < samples; ++i)
+            column[i] = line[i];
+    } else {
+        for (int i = 0; i < samples; ++i)
+            column[i] += line[i];
+    }
     if (++m_rowsInSum == m_factor)
         flushReducedRow();
 }
 
+namespace {
+
+// A box's mean, rounded, by a multiplication: (sum + count / 2) / count, exact for every sum a box of
+// at most 255 a sample reaches while count < 2^16.
+struct BoxMean {
+    explicit BoxMean(quint32 count) : reciprocal(((quint64(1) << 40) + count - 1) / count), half(count / 2) {}
+    uchar operator()(quint32 sum) const { return uchar((quint64(sum + half) * reciprocal) >> 40); }
+    quint64 reciprocal;
+    quint32 half;
+};
+
+// The `boxes` boxes `Across` columns wide of summed rows, `Channels` samples a pixel; the common
+// widths and channels are instantiated so that the compiler unrolls the box.
+template <int Across, int Channels>
+void meanBoxes(const quint32* column, uchar* out, int boxes, BoxMean mean) {
+    for (int x = 0; x < boxes; ++x, out += Channels, column += Channels * Across) {
+        for (int c = 0; c < Channels; ++c) {
+            quint32 sum = 0;
+            for (int k = 0; k < Across; ++k)
+                sum += column[k * Channels + c];
+            out[c] = mean(sum);
+        }
+    }
+}
+
+void meanBoxes(const quint32* column, uchar* out, int boxes, int across, int channels, BoxMean mean) {
+    for (int x = 0; x < boxes; ++x, out += channels, column += channels * across) {
+        for (int c = 0; c < channels; ++c) {
+            quint32 sum = 0;
+            for (int k = 0; k < across; ++k)
+                sum += column[k * channels + c];
+            out[c] = mean(sum);
+        }
+    }
+}
+
+} // namespace
+
 void JpegPage::flushReducedRow() {
     if (m_rowsInSum == 0)
         return;
-    const size_t start = m_reduced.size();
-    m_reduced.resize(start + size_t(m_reducedWidth) * size_t(m_channels));
-    uchar* out = m_reduced.data() + start;
-    const quint32* column = m_columns.data();
-    for (int x = 0; x < m_reducedWidth; ++x, out += m_channels) {
-        // The last box across may gather fewer pixels than the others.
-        const int across = std::min(m_factor, m_width - x * m_factor);
-        const float inverse = 1.0f / float(across * m_rowsInSum);
-        if (m_channels == 3) {
-            quint32 r = 0, g = 0, b = 0;
-            for (int k = 0; k < across; ++k, column += 3) {
-                r += column[0];
-                g += column[1];
-                b += column[2];
-            }
-            out[0] = uchar(float(r) * inverse + 0.5f);
-            out[1] = uchar(float(g) * inverse + 0.5f);
-            out[2] = uchar(float(b) * inverse + 0.5f);
-        } else {
-            quint32 v = 0;
-            for (int k = 0; k < across; ++k)
-                v += *column++;
-            out[0] = uchar(float(v) * inverse + 0.5f);
-        }
+    uchar* out = nullptr;
+    if (!m_reducedPicture.isNull() && m_reducedRows < m_reducedPicture.height()) {
+        out = m_reducedPicture.scanLine(m_reducedRows);
+    } else {
+        const size_t start = m_reduced.size();
+        m_reduced.resize(start + size_t(m_reducedWidth) * size_t(m_channels));
+        out = m_reduced.data() + start;
     }
-    std::fill(m_columns.begin(), m_columns.end(), 0u);
+    // The boxes across are all `m_factor` wide but the last.
+    const quint32* column = m_columns.data();
+    const int full = m_width / m_factor;
+    const BoxMean mean(quint32(m_factor * m_rowsInSum));
+    const int shape = m_factor * 4 + m_channels;
+    switch (shape) {
+    case 2 * 4 + 3:
+        meanBoxes<2, 3>(column, out, full, mean);
+        break;
+    case 3 * 4 + 3:
+        meanBoxes<3, 3>(column, out, full, mean);
+        break;
+    case 4 * 4 + 3:
+        meanBoxes<4, 3>(column, out, full, mean);
+        break;
+    case 2 * 4 + 1:
+        meanBoxes<2, 1>(column, out, full, mean);
+        break;
+    case 3 * 4 + 1:
+        meanBoxes<3, 1>(column, out, full, mean);
+        break;
+    case 4 * 4 + 1:
+        meanBoxes<4, 1>(column, out, full, mean);
+        break;
+    default:
+        meanBoxes(column, out, full, m_factor, m_channels, mean);
+        break;
+    }
+    if (full < m_reducedWidth) { // the last box across gathers fewer pixels than the others
+        const int across = m_width - full * m_factor;
+        meanBoxes(column + qsizetype(full) * m_factor * m_channels, out + qsizetype(full) * m_channels, 1,
+                  across, m_channels, BoxMean(quint32(across * m_rowsInSum)));
+    }
     m_rowsInSum = 0;
     ++m_reducedRows;
 }
@@ -214,11 +279,21 @@ void JpegPage::finish(int lines) {
             settings.grayscale = m_channels == 1; // as the lines written as they come
             m_jpeg = encodeJpeg(page, settings);
             m_whole.reset();
+            if (m_output && m_output->write(m_jpeg) != m_jpeg.size())
+                throw Error(QStringLiteral("Não foi possível gravar a imagem em JPEG: %1")
+                                .arg(m_output->errorString()));
+            if (m_output)
+                m_jpeg.clear();
         }
     } catch (const Error& e) {
         throw ScannerError(e.message());
     }
     flushReducedRow();
+    if (!m_reducedPicture.isNull() && m_reduced.empty()) {
+        m_preview = std::move(m_reducedPicture);
+        m_reducedPicture = QImage();
+        return;
+    }
     QImage preview(m_reducedWidth, m_reducedRows,
                    m_channels == 3 ? QImage::Format_RGB888 : QImage::Format_Grayscale8);
     const int rowBytes = m_reducedWidth * m_channels;

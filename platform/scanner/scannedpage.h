@@ -78,13 +78,17 @@ private:
 // is never held in memory when its height is known (else it is kept and encoded at the end).
 class JpegPage final : public PageSink {
 public:
-    // `previewSide`: the reduced picture's longer side at most, in pixels.
-    JpegPage(const JpegSettings& settings, int dpi, int previewSide = 1600);
+    // `previewSide`: the reduced picture's longer side at most, in pixels. With `output` (open for
+    // writing, used only from the scanning thread until finish(); shared, as a scan that was given
+    // up may still write while it comes back), the stream is written there as it is made and jpeg()
+    // stays empty; a refused write ends the scan with a ScannerError.
+    JpegPage(const JpegSettings& settings, int dpi, int previewSide = 1600,
+             std::shared_ptr<QIODevice> output = nullptr);
     ~JpegPage() override;
     void begin(int width, int lines, bool colour) override;
     void addLines(const uchar* first, int count, qsizetype stride) override;
     void finish(int lines) override;
-    // The JPEG stream, once finished.
+    // The JPEG stream, once finished (empty when written to a device).
     const QByteArray& jpeg() const { return m_jpeg; }
     // The page reduced by a whole factor (box average), once finished.
     const QImage& preview() const { return m_preview; }
@@ -104,7 +108,9 @@ private:
     int m_reducedWidth = 0;
     int m_rowsInSum = 0;
     std::vector<quint32> m_columns; // each sample of the lines summed so far
-    std::vector<uchar> m_reduced;
+    std::shared_ptr<QIODevice> m_output;
+    QImage m_reducedPicture;      // the reduced rows, when the page's height was known
+    std::vector<uchar> m_reduced; // the reduced rows, when it was not
     int m_reducedRows = 0;
     QByteArray m_jpeg;
     QImage m_preview;

@@ -3,9 +3,11 @@
 #include "platform/scanner/sanescanner.h"
 #include "platform/scanner/scannedpage.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <cstring>
+#include <memory>
 
 using namespace sorvan;
 using namespace sorvan::scanner;
@@ -156,6 +158,59 @@ private slots:
         }
         QVERIFY(jpeg.jpeg().isEmpty());
         QVERIFY(jpeg.preview().isNull());
+    }
+
+    // The stream written to a device as it is made (the capture file): the same picture, nothing kept
+    // in memory; a device that refuses a piece ends the scan with the reason.
+    void paginaGravadaNoDispositivo_data() {
+        QTest::addColumn<int>("altura");    // as announced: -1 when told only at the end
+        QTest::addColumn<qint64>("aceita"); // bytes the device takes before refusing; -1: all
+        QTest::newRow("height known") << 600 << qint64(-1);
+        QTest::newRow("height told at the end") << -1 << qint64(-1);
+        QTest::newRow("device full on the way") << 600 << qint64(2000);
+        QTest::newRow("device full, height told at the end") << -1 << qint64(2000);
+    }
+    void paginaGravadaNoDispositivo() {
+        QFETCH(int, altura);
+        QFETCH(qint64, aceita);
+        // Takes bytes until its room runs out, then refuses with a reason.
+        class Device final : public QBuffer {
+        public:
+            explicit Device(qint64 room) : m_room(room) {}
+            qint64 writeData(const char* data, qint64 size) override {
+                if (m_room >= 0 && pos() + size > m_room) {
+                    setErrorString(QStringLiteral("Não há espaço no disco."));
+                    return -1;
+                }
+                return QBuffer::writeData(data, size);
+            }
+
+        private:
+            qint64 m_room;
+        };
+        const PageFormat f{400, altura, 1200, 8, true};
+        const QByteArray data = rowsOf(f, 600);
+        auto device = std::make_shared<Device>(aceita);
+        QVERIFY(device->open(QIODevice::WriteOnly));
+        JpegPage jpeg(JpegSettings::withQuality(85), 300, 100, device);
+        PageAssembler assembler(f, jpeg);
+        try {
+            assembler.receive(reinterpret_cast<const uchar*>(data.constData()), data.size());
+            assembler.end();
+            QVERIFY2(aceita < 0, "a refused write went unnoticed");
+        } catch (const ScannerError& e) {
+            QVERIFY2(aceita >= 0, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("Não há espaço no disco.")),
+                     qPrintable(e.message()));
+            return;
+        }
+        QVERIFY(jpeg.jpeg().isEmpty());
+        QImage decoded;
+        QVERIFY(decoded.loadFromData(device->data(), "JPEG"));
+        QCOMPARE(decoded.size(), QSize(400, 600));
+        QCOMPARE(qRound(decoded.dotsPerMeterX() * 0.0254), 300);
+        const int factor = altura > 0 ? 6 : 4; // the height unknown, the width alone sets it
+        QCOMPARE(jpeg.preview().size(), QSize((400 + factor - 1) / factor, 600 / factor));
     }
 
     // Lines beyond the announced height have no place in the picture; a format that cannot be read
