@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QPainter>
 #include <QSaveFile>
@@ -123,6 +124,16 @@ boolean growDestination(j_compress_ptr info) {
 
 void termDestination(j_compress_ptr) {}
 
+// Asks the system to begin writing what is in the file so far to disk, without waiting for it.
+void startWriteback(int fd) {
+#ifdef Q_OS_LINUX
+    if (fd >= 0)
+        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(fd);
+#endif
+}
+
 // The row encoder's stream: handed out whole at its end, it grows in the array it is returned in
 // (whose growth leaves the new bytes untouched and moves a large block without copying it); written
 // to a device, it passes through one small buffer, so a page of any size never needs its stream in
@@ -131,7 +142,8 @@ struct ArrayDestination {
     jpeg_destination_mgr base;
     QByteArray* buffer;
     QIODevice* device;
-    bool refused = false; // the device refused a piece
+    bool refused = false;      // the device refused a piece
+    qint64 sinceWriteback = 0; // bytes written to a file since its disk writing was last started
 };
 
 constexpr qsizetype kDevicePiece = 1 << 16;
@@ -149,6 +161,14 @@ void writeToDevice(j_compress_ptr info, ArrayDestination* dest, qsizetype end) {
     if (end > 0 && dest->device->write(dest->buffer->constData(), end) != end) {
         dest->refused = true;
         ERREXIT(info, JERR_FILE_WRITE);
+    }
+    // A file's disk writing starts every few megabytes, so that little is left to wait for when it
+    // is committed.
+    dest->sinceWriteback += end;
+    if (auto* file = qobject_cast<QFileDevice*>(dest->device); file && dest->sinceWriteback >= (2 << 20)) {
+        dest->sinceWriteback = 0;
+        if (file->flush())
+            startWriteback(file->handle());
     }
     dest->base.next_output_byte = reinterpret_cast<JOCTET*>(dest->buffer->data());
     dest->base.free_in_buffer = size_t(dest->buffer->size());
@@ -289,16 +309,6 @@ size_t scanStart(const unsigned char* data, size_t size, size_t* frameHeight) {
 // Buffers of the pieces of a picture encoded on several cores, kept by the thread that asks, between
 // pictures (see ReusedDestination).
 thread_local std::vector<std::vector<unsigned char>> tlsPieces;
-
-// Asks the system to begin writing what is in the file so far to disk, without waiting for it.
-void startWriteback(int fd) {
-#ifdef Q_OS_LINUX
-    if (fd >= 0)
-        ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
-#else
-    Q_UNUSED(fd);
-#endif
-}
 
 } // namespace
 
