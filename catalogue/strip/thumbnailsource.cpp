@@ -160,9 +160,27 @@ void ThumbnailLoader::work() {
             m_queue.requests.pop_front();
         }
         Decoded r{request.key, request.path, decodeReduced(request.path, request.targetSize)};
-        QMetaObject::invokeMethod(
-            this, [this, r = std::move(r)] { finish(r); }, Qt::QueuedConnection);
+        // Finished pictures wait together: one event takes every picture done since the last, so a
+        // folder's worth costs the window a few events, not one per picture.
+        bool first = false;
+        {
+            QMutexLocker lock(&m_queue.mutex);
+            first = m_queue.done.empty();
+            m_queue.done.push_back(std::move(r));
+        }
+        if (first)
+            QMetaObject::invokeMethod(this, &ThumbnailLoader::finishDone, Qt::QueuedConnection);
     }
+}
+
+void ThumbnailLoader::finishDone() {
+    std::vector<Decoded> done;
+    {
+        QMutexLocker lock(&m_queue.mutex);
+        done = std::exchange(m_queue.done, {});
+    }
+    for (const Decoded& r : done)
+        finish(r);
 }
 
 void ThumbnailLoader::finish(const Decoded& r) {

@@ -77,6 +77,7 @@ private:
     struct Queue {
         QMutex mutex;
         std::deque<Request> requests;
+        std::vector<Decoded> done; // finished, not yet taken by the user-interface thread
         int workers = 0;
         bool closing = false;
     };
@@ -112,6 +113,7 @@ private:
     // The key of the latest request for `path`; empty when its file was missing or it was never asked.
     const QString& latestKey(const QString& path) const;
     void work();
+    void finishDone();
     void finish(const Decoded& r);
     void checked(const std::vector<Check>& changed, QSize targetSize);
     void answerLater(Answer answer);

@@ -60,6 +60,7 @@ void FolderPicturesModel::setPaths(const QStringList& paths) {
     beginResetModel();
     m_pictures.clear();
     m_rowOf.clear();
+    m_firstChanged = m_lastChanged = -1; // the reset tells the view of every row
     m_pictures.reserve(size_t(paths.size()));
     for (const QString& path : paths) {
         m_rowOf.insert(path, int(m_pictures.size()));
@@ -75,8 +76,20 @@ void FolderPicturesModel::receive(const QString& path, catalogue::ThumbnailState
     Picture& p = m_pictures[size_t(*it)];
     p.state = state;
     p.tile = compose(state, image);
-    const QModelIndex i = index(*it);
-    emit dataChanged(i, i, {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
+    // The loader hands over its finished pictures together: the view hears of them once, as one
+    // range, when the batch is through.
+    if (m_firstChanged < 0)
+        QMetaObject::invokeMethod(this, &FolderPicturesModel::tellChanged, Qt::QueuedConnection);
+    m_firstChanged = m_firstChanged < 0 ? *it : std::min(m_firstChanged, *it);
+    m_lastChanged = std::max(m_lastChanged, *it);
+}
+
+void FolderPicturesModel::tellChanged() {
+    if (m_firstChanged < 0)
+        return;
+    const int first = std::exchange(m_firstChanged, -1);
+    const int last = std::exchange(m_lastChanged, -1);
+    emit dataChanged(index(first), index(last), {Qt::DecorationRole, Qt::AccessibleDescriptionRole});
 }
 
 QPixmap FolderPicturesModel::compose(catalogue::ThumbnailState state, const QImage& image) const {

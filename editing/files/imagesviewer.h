@@ -34,8 +34,11 @@ public:
 
 private:
     QPixmap compose(catalogue::ThumbnailState state, const QImage& image) const;
+    void tellChanged();
 
     QSize m_size;
+    int m_firstChanged = -1; // the rows changed since the view was last told, -1: none
+    int m_lastChanged = -1;
     QPixmap m_loading;
     std::vector<Picture> m_pictures;
     QHash<QString, int> m_rowOf;
