@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#endif
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -55,6 +58,23 @@ bool isJpeg(const QByteArray& data) {
 // Qt's reader converts better. Only plain data lives across the jump; the pixels become a QImage once
 // decoding has finished. With a valid `box` the stream is decoded at the smallest of libjpeg's
 // reduced scales that still covers the picture fitted into it.
+// Memory for a decoded picture, released with std::free. A large picture's memory is asked for in
+// the system's large pages where it offers them on request (Debian's default): a photograph's tens
+// of megabytes then cost a few dozen first touches instead of thousands.
+uchar* allocatePixels(size_t bytes) {
+#ifdef Q_OS_LINUX
+    constexpr size_t kLargePage = size_t(2) << 20;
+    if (bytes >= 2 * kLargePage) {
+        void* block = nullptr;
+        if (posix_memalign(&block, kLargePage, bytes) != 0)
+            return nullptr;
+        ::madvise(block, bytes / kLargePage * kLargePage, MADV_HUGEPAGE);
+        return static_cast<uchar*>(block);
+    }
+#endif
+    return static_cast<uchar*>(std::malloc(bytes));
+}
+
 std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
     jpeg_decompress_struct info{};
     DecodeErrors errors{};
@@ -91,7 +111,7 @@ std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
     jpeg_start_decompress(&info);
     const int width = int(info.output_width), height = int(info.output_height);
     const qsizetype bytesPerLine = qsizetype(width) * 4;
-    pixels = static_cast<uchar*>(std::malloc(size_t(bytesPerLine) * size_t(height)));
+    pixels = allocatePixels(size_t(bytesPerLine) * size_t(height));
     if (!pixels) {
         jpeg_destroy_decompress(&info);
         return QImage();
