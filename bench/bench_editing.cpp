@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImageReader>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <array>
@@ -258,18 +259,29 @@ int main(int argc, char** argv) {
         },
         1.5);
 
-    // "Salvar" (no annotations to merge): encode, write, flush to disk and rename, against
-    // libjpeg-turbo's own encode of the same pixels with the same settings into memory.
+    // "Salvar" (no annotations to merge): encode, write, flush to disk and rename, against the same
+    // work done plainly: libjpeg-turbo's own encode of the same pixels with the same settings and
+    // threads into memory, then the bytes written with QSaveFile (which flushes to disk and renames).
     const JpegSettings jpeg = view.document().jpegSettings();
     std::vector<std::vector<unsigned char>> memory;
+    std::vector<size_t> lengths;
+    const QString plainSaved = dir.filePath(QStringLiteral("plain.jpg"));
     compare(
         "editing_save", "\"Salvar\" of the picture",
         [&] {
             dialogs.answer(QMessageBox::Yes);
             saving.JvXPButton2Click();
         },
-        "libjpeg-turbo encode, same pixels and threads",
-        [&] { bench::plainEncodeAsOurs(view.image(), jpeg, memory); }, 1.2);
+        "libjpeg-turbo encode + QSaveFile, same threads",
+        [&] {
+            bench::plainEncodeAsOurs(view.image(), jpeg, memory, &lengths);
+            QSaveFile file(plainSaved);
+            file.open(QIODevice::WriteOnly);
+            for (size_t k = 0; k < lengths.size(); ++k) // the bands' streams, one after another
+                file.write(reinterpret_cast<const char*>(memory[k].data()), qint64(lengths[k]));
+            file.commit();
+        },
+        1.2);
 
     // The colour functions on a 24-megapixel picture, each giving a new picture as the baseline does.
     const QImage large = bench::photo(QSize(6000, 4000), 2);

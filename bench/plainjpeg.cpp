@@ -21,7 +21,7 @@ constexpr unsigned int kChrominanceTable[DCTSIZE2] = {
 } // namespace
 
 size_t plainEncodeInBands(const QImage& image, const JpegSettings& settings,
-                          std::vector<std::vector<unsigned char>>& out) {
+                          std::vector<std::vector<unsigned char>>& out, std::vector<size_t>* lengths) {
     out.resize(size_t(coreThreads()));
     std::vector<size_t> sizes(out.size());
     const int mcuRows = settings.subsampling == ChromaSubsampling::S420 ? 16 : 8;
@@ -37,15 +37,20 @@ size_t plainEncodeInBands(const QImage& image, const JpegSettings& settings,
     size_t total = 0;
     for (size_t s : sizes)
         total += s;
+    if (lengths)
+        *lengths = std::move(sizes);
     return total;
 }
 
 size_t plainEncodeAsOurs(const QImage& image, const JpegSettings& settings,
-                         std::vector<std::vector<unsigned char>>& out) {
+                         std::vector<std::vector<unsigned char>>& out, std::vector<size_t>* lengths) {
     if (!settings.progressive && qint64(image.width()) * image.height() >= 2'000'000)
-        return plainEncodeInBands(image, settings, out);
+        return plainEncodeInBands(image, settings, out, lengths);
     out.resize(1);
-    return plainEncode(image, settings, out[0]);
+    const size_t length = plainEncode(image, settings, out[0]);
+    if (lengths)
+        *lengths = {length};
+    return length;
 }
 
 size_t plainEncode(const QImage& image, const JpegSettings& settings, std::vector<unsigned char>& out) {

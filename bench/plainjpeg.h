@@ -19,15 +19,18 @@ size_t plainEncode(const QImage& image, const JpegSettings& settings, std::vecto
 // The same on every core (bench/bands.h): the picture cut in bands of whole MCU rows, each band
 // encoded as a stream of its own on a thread of its own, into `out` (one buffer per band, kept between
 // calls). The streams are not joined: the baseline does the encoding work only. Its threads are ours
-// where our encoder cuts a large picture in pieces for the pool. Returns the total length.
+// where our encoder cuts a large picture in pieces for the pool. Returns the total length; each
+// band's into `lengths` when given.
 size_t plainEncodeInBands(const QImage& image, const JpegSettings& settings,
-                          std::vector<std::vector<unsigned char>>& out);
+                          std::vector<std::vector<unsigned char>>& out,
+                          std::vector<size_t>* lengths = nullptr);
 
 // With the threads our encoder uses for this picture: it cuts a baseline (not progressive) picture of
 // two megapixels or more into pieces for the whole pool (platform/jpeg/jpeg.cpp), and encodes any other
 // on the calling thread.
 size_t plainEncodeAsOurs(const QImage& image, const JpegSettings& settings,
-                         std::vector<std::vector<unsigned char>>& out);
+                         std::vector<std::vector<unsigned char>>& out,
+                         std::vector<size_t>* lengths = nullptr);
 
 // libjpeg-turbo decoding a JPEG file's bytes into RGB pixels on one thread, as a program calling the
 // library plainly does. A null picture when the stream is not a JPEG the library reads.
