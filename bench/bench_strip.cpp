@@ -318,9 +318,11 @@ int main(int argc, char** argv) {
             continue;
         // The rebuild after one filing: the strip's part on the user-interface thread (from the
         // catalogue's signal until the new thumbnail is shown), against one frame at 60 Hz; and the
-        // CPU of the whole rebuild on every thread of the process (the file checks run on a worker),
-        // against the system's bare stat() of every file (names already encoded: the floor).
-        std::vector<double> ours, whole, allThreads, base, bare;
+        // CPU of the whole rebuild on every thread of the process (the catalogue's listing, the file
+        // checks on a worker, the new picture's thumbnail), against the same work's floor: the
+        // system's bare stat() of every file (names already encoded) and Qt's reduced decode of the
+        // new picture.
+        std::vector<double> ours, whole, allThreads, base, bare, newDecode;
         for (int run = 0; run < kRuns; ++run) {
             exam.add(1);
             const double cpu0 = threadCpuMs();
@@ -344,15 +346,21 @@ int main(int argc, char** argv) {
                 QT_STATBUF info;
                 QT_STAT(name.constData(), &info);
             }
+            const double d0 = threadCpuMs();
+            QImageReader r(paths.last());
+            r.setScaledSize(r.size().scaled(114, 114, Qt::KeepAspectRatio));
+            r.read();
             bare.push_back(threadCpuMs() - b0);
+            newDecode.push_back(threadCpuMs() - d0);
         }
         char what[96];
         std::snprintf(what, sizeof what, "rebuild after one filing, %d images, UI thread", n + 1);
         row(what, median(ours), "ms", "one frame at 60 Hz", 1000.0 / 60);
         row("  with the catalogue's own listing, UI thread", median(whole), "ms", "one frame at 60 Hz",
             1000.0 / 60);
-        row("  whole rebuild, CPU of every thread", median(allThreads), "ms", "bare stat() of every file",
-            median(bare));
+        row("  whole rebuild, CPU of every thread", median(allThreads), "ms",
+            "bare stat() of every file + new thumbnail", median(bare));
+        row("  (information: the new thumbnail's decode alone)", median(newDecode), "ms", "", 0);
         row("  (information: stat of every file through QFileInfo)", median(base), "ms", "bare stat()",
             median(bare));
         ratios.push_back({QStringLiteral("strip_rebuild_%1_ui").arg(n + 1), {median(ours), 1000.0 / 60}});
