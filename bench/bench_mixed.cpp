@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
@@ -33,6 +34,9 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace sorvan;
@@ -181,9 +185,72 @@ private:
 
 using Clients = std::vector<std::unique_ptr<Client>>;
 
+// Where the machine's time went during a run, in seconds of one core: the whole machine busy, the
+// clients (as each reported its own loops), the Firebird server (this process's child).
+struct Cpu {
+    double wall = 0, machine = 0, clients = 0, server = 0;
+    int cores = 1;
+};
+
+// CPU seconds of the whole machine so far: busy and total (/proc/stat, all cores).
+std::pair<double, double> machineSeconds() {
+    QFile f(QStringLiteral("/proc/stat"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {0, 0};
+    const QList<QByteArray> t = f.readLine().simplified().split(' ');
+    double total = 0, idle = 0;
+    for (qsizetype i = 1; i < t.size() && i <= 8; ++i) {
+        total += t[i].toDouble();
+        if (i == 4 || i == 5) // idle, waiting for the disk
+            idle += t[i].toDouble();
+    }
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    return {(total - idle) / tick, total / tick};
+}
+
+// CPU seconds of the Firebird server this process started (its child named "firebird").
+double serverSeconds() {
+    const QString parent = QString::number(getpid());
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = f.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close < 0 || !line.contains("(firebird)"))
+            continue;
+        // After the name: state, ppid, … utime (14th field of the line) and stime (15th).
+        const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+        if (fields.size() > 12 && fields[1] == parent.toUtf8())
+            return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return 0;
+}
+
+// Measures what the cores did while it lives.
+class CpuWatch {
+public:
+    CpuWatch() : m_machine(machineSeconds()), m_server(serverSeconds()) { m_clock.start(); }
+    Cpu stop() const {
+        const auto [busy, total] = machineSeconds();
+        Cpu c;
+        c.wall = m_clock.nsecsElapsed() / 1e9;
+        c.machine = busy - m_machine.first;
+        c.cores = std::max(1, int(std::lround((total - m_machine.second) / std::max(1e-9, c.wall))));
+        c.server = serverSeconds() - m_server;
+        return c;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::pair<double, double> m_machine;
+    double m_server;
+};
+
 // Starts the clients' loops together, once every one has attached and warmed up, and waits until all
-// have ended. False when one did not get ready or did not end in time.
-bool runTogether(Clients& clients) {
+// have ended; `cpu` gets what the machine and the server did from the start to the end of the loops.
+// False when one did not get ready or did not end in time.
+bool runTogether(Clients& clients, Cpu& cpu) {
     (void)QTest::qWaitFor(
         [&] {
             for (const auto& c : clients)
@@ -200,6 +267,7 @@ bool runTogether(Clients& clients) {
         }
     for (const auto& c : clients)
         c->go();
+    const CpuWatch watch;
     const bool ended = QTest::qWaitFor(
         [&] {
             for (const auto& c : clients)
@@ -208,6 +276,7 @@ bool runTogether(Clients& clients) {
             return true;
         },
         kEndMs);
+    cpu = watch.stop();
     for (const auto& c : clients)
         c->readOutput();
     return ended;
@@ -227,6 +296,8 @@ struct Filing {
 struct Run {
     std::map<QString, std::vector<double>> ms; // step → times
     std::vector<Filing> filings;
+    std::vector<int> filingStatements; // statements each filing sent
+    Cpu cpu;                           // what the machine's cores did meanwhile
     int failedSteps = 0;
     int messages = 0;
     QStringList failures;
@@ -239,12 +310,13 @@ void collect(const Clients& clients, Run& run) {
             const QString& kind = p.value(0);
             if (kind == QLatin1String("abre") && p.size() >= 4) {
                 run.ms["open"].push_back(p[3].toDouble());
-            } else if (kind == QLatin1String("arquivada") && p.size() >= 8) {
+            } else if (kind == QLatin1String("arquivada") && p.size() >= 9) {
                 run.ms["encode"].push_back(p[4].toDouble());
                 run.ms["core"].push_back(p[5].toDouble());
                 run.ms["database"].push_back(p[6].toDouble());
+                run.filingStatements.push_back(p[7].toInt());
                 run.filings.push_back({p[1], p[2].toInt(), c->exam(), c->stage(), c->piece(), p[3].toInt(),
-                                       p.mid(7).join(' ')});
+                                       p.mid(8).join(' ')});
             } else if (kind == QLatin1String("relida") && p.size() >= 4) {
                 run.ms["rebuild"].push_back(p[3].toDouble());
             } else if (kind == QLatin1String("legenda") && p.size() >= 5) {
@@ -256,6 +328,8 @@ void collect(const Clients& clients, Run& run) {
             } else if (kind == QLatin1String("falha")) {
                 ++run.failedSteps;
                 run.failures << l;
+            } else if (kind == QLatin1String("fim") && p.size() >= 5) {
+                run.cpu.clients += p[4].toDouble();
             } else if (kind == QLatin1String("aviso")) {
                 ++run.messages;
                 run.failures << l;
@@ -394,7 +468,7 @@ int main(int argc, char** argv) {
         Clients one;
         one.push_back(std::make_unique<Client>(0, database, lab.imageRoot(), examNumber(0),
                                                QStringLiteral("A"), 1, aloneLoops, picture));
-        if (!runTogether(one))
+        if (!runTogether(one, alone.cpu))
             return 1;
         collect(one, alone);
     }
@@ -409,7 +483,7 @@ int main(int argc, char** argv) {
                 i + 1, database, lab.imageRoot(), examNumber(1 + i % kCrowdExams),
                 (i / kCrowdExams) % 2 == 0 ? QStringLiteral("A") : QStringLiteral("I"), 1, crowdLoops,
                 picture));
-        if (!runTogether(twenty))
+        if (!runTogether(twenty, crowd.cpu))
             return 1;
         collect(twenty, crowd);
     }
@@ -447,6 +521,22 @@ int main(int argc, char** argv) {
                     percentile(a, 50), percentile(a, 95), percentile(a, 99), b.size(), percentile(b, 50),
                     percentile(b, 95), percentile(b, 99),
                     percentile(b, 99) / std::max(1e-9, percentile(a, 99)));
+    }
+    // Where the cores went: a latency that grows with twenty clients is either waiting for a core (the
+    // machine busy) or waiting inside the server; the statements per filing show the numbers passed
+    // over because another workstation had just taken them.
+    for (const auto& [label, run] : {std::pair<const char*, const Run&>{"alone", alone}, {"twenty", crowd}}) {
+        const Cpu& u = run.cpu;
+        const double share = 100.0 / std::max(1e-9, u.wall);
+        const auto& st = run.filingStatements;
+        const double meanStatements =
+            st.empty() ? 0 : double(std::accumulate(st.begin(), st.end(), 0)) / double(st.size());
+        const long passedOver = std::count_if(st.begin(), st.end(), [](int n) { return n > 4; });
+        std::printf(
+            "%-6s %3.0f s: cores busy %5.0f %% of %d00 %% (clients %4.0f %%, server %4.0f %%, the rest "
+            "%4.0f %%); statements per filing %.2f, %ld filings passed over a number\n",
+            label, u.wall, u.machine * share, u.cores, u.clients * share, u.server * share,
+            std::max(0.0, u.machine - u.clients - u.server) * share, meanStatements, passedOver);
     }
     std::printf("failed steps: alone %d, with %d clients %d; messages shown: %d and %d\n", alone.failedSteps,
                 kCrowd, crowd.failedSteps, alone.messages, crowd.messages);

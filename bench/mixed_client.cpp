@@ -20,16 +20,17 @@
 //
 // Output, one line per step, flushed at once (times in milliseconds):
 //   abre <name> <loop> <ms from opening the exam to its list read> <images listed>
-//   arquivada <name> <loop> <order> <encode ms> <core ms> <database ms> <path>
+//   arquivada <name> <loop> <order> <encode ms> <core ms> <database ms> <statements> <path>
 //   relida <name> <loop> <ms of the catalogue's rebuild after the filing>
 //   legenda <name> <loop> <ms of "Salvar", its rebuild included> <ok|falhou>
 //   fecha <name> <loop> <ms>
 //   falha <name> <loop> <step> <message>
 //   aviso <text of a message the workstation showed>
-//   fim <name> <loops done> <failed steps>
+//   fim <name> <loops done> <failed steps> <CPU seconds of the loops, every thread>
 // The database part of a filing is its time in the filing core less the writing of its file (from
 // the free number found to the file written); what remains are the numbering reads and the
-// registration of the row.
+// registration of the row. <statements>: how many the filing sent (four when the first number tried
+// was free; each number passed over costs more).
 // Exit code 0 when every step succeeded, 1 when one did not, 2 when the client could not start.
 #include "catalogue/filing/imagefiling.h"
 #include "catalogue/filing/imageinsertion.h"
@@ -51,6 +52,7 @@
 #include <iostream>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 
 using namespace sorvan;
 using sorvan::test::printLine;
@@ -66,6 +68,14 @@ int nextPauseMs(std::mt19937& generator) {
     return 500 + int(1500.0 * (double(generator()) / 4294967296.0));
 }
 
+// CPU seconds of this process so far, every thread.
+double cpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 double msSince(const QElapsedTimer& t) {
     return t.nsecsElapsed() / 1e6;
 }
@@ -77,6 +87,7 @@ struct TimedFiling {
     catalogue::FilingResult result;
     double coreMs = 0;
     double databaseMs = 0;
+    int statements = 0;
 };
 
 TimedFiling fileTimed(data::TdmVelmoImage& dm, const data::VelmoSettings& settings, Dialogs& dialogs,
@@ -90,10 +101,12 @@ TimedFiling fileTimed(data::TdmVelmoImage& dm, const data::VelmoSettings& settin
         else if (step == catalogue::ImageFiling::Step::Written)
             writtenAt = msSince(clock);
     });
+    const int statementsBefore = dm.roundTrips().statements;
     clock.start();
     TimedFiling t;
     t.result = filing.file(choice, jpeg);
     t.coreMs = msSince(clock);
+    t.statements = dm.roundTrips().statements - statementsBefore;
     t.databaseMs = t.coreMs - (writtenAt > 0 ? writtenAt - numberedAt : 0);
     return t;
 }
@@ -161,6 +174,7 @@ int main(int argc, char** argv) {
         std::getline(std::cin, ignored);
     }
 
+    const double cpuBefore = cpuSeconds();
     std::seed_seq seed{kPauseSeedBase, unsigned(index)};
     std::mt19937 pauses(seed);
     const catalogue::StageChoice choice{stage, piece};
@@ -194,13 +208,14 @@ int main(int argc, char** argv) {
             const double encodeMs = msSince(t);
             const TimedFiling f = fileTimed(session.module(), session.settings(), dialogs, choice, jpeg);
             if (f.result.outcome == catalogue::FilingResult::Outcome::Filed) {
-                printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6 %7")
+                printLine(QStringLiteral("arquivada %1 %2 %3 %4 %5 %6 %7 %8")
                               .arg(name)
                               .arg(loop)
                               .arg(f.result.order)
                               .arg(encodeMs, 0, 'f', 2)
                               .arg(f.coreMs, 0, 'f', 2)
                               .arg(f.databaseMs, 0, 'f', 2)
+                              .arg(f.statements)
                               .arg(f.result.path));
                 t.restart();
                 examCatalogue.AtualizarCatalogo();
@@ -250,6 +265,10 @@ int main(int argc, char** argv) {
         if (loop < loops)
             QThread::msleep(static_cast<unsigned long>(nextPauseMs(pauses)));
     }
-    printLine(QStringLiteral("fim %1 %2 %3").arg(name).arg(loops).arg(failed));
+    printLine(QStringLiteral("fim %1 %2 %3 %4")
+                  .arg(name)
+                  .arg(loops)
+                  .arg(failed)
+                  .arg(cpuSeconds() - cpuBefore, 0, 'f', 3));
     return failed == 0 ? 0 : 1;
 }
