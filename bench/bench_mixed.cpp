@@ -528,15 +528,21 @@ int main(int argc, char** argv) {
     for (const auto& [label, run] : {std::pair<const char*, const Run&>{"alone", alone}, {"twenty", crowd}}) {
         const Cpu& u = run.cpu;
         const double share = 100.0 / std::max(1e-9, u.wall);
+        // Loops ended (each closes its exam); the server's and a client's CPU per loop stay the same
+        // when nothing inside them contends, however long the waits grow.
+        const double loops = std::max<size_t>(1, run.ms.count("close") ? run.ms.at("close").size() : 0);
         const auto& st = run.filingStatements;
         const double meanStatements =
             st.empty() ? 0 : double(std::accumulate(st.begin(), st.end(), 0)) / double(st.size());
         const long passedOver = std::count_if(st.begin(), st.end(), [](int n) { return n > 4; });
         std::printf(
-            "%-6s %3.0f s: cores busy %5.0f %% of %d00 %% (clients %4.0f %%, server %4.0f %%, the rest "
-            "%4.0f %%); statements per filing %.2f, %ld filings passed over a number\n",
+            "%-6s %3.0f s: cores busy %4.0f %% of %d00 %% (clients %3.0f %%, server %3.0f %%, the rest "
+            "%3.0f %%); CPU per loop: server %.0f ms, client %.0f ms\n",
             label, u.wall, u.machine * share, u.cores, u.clients * share, u.server * share,
-            std::max(0.0, u.machine - u.clients - u.server) * share, meanStatements, passedOver);
+            std::max(0.0, u.machine - u.clients - u.server) * share, 1000 * u.server / loops,
+            1000 * u.clients / loops);
+        std::printf("       statements per filing %.2f, %ld filings passed over a number another had taken\n",
+                    meanStatements, passedOver);
     }
     std::printf("failed steps: alone %d, with %d clients %d; messages shown: %d and %d\n", alone.failedSteps,
                 kCrowd, crowd.failedSteps, alone.messages, crowd.messages);
