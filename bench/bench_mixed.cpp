@@ -5,7 +5,7 @@
 // of 200 images until its list is read, and of the database's part of a filing (the numbering reads
 // and the registration of the row, without the encode and the file's write). The baseline is the same
 // client alone on the server, in the same run, just before twenty clients work at once over loopback,
-// four on each of five exams, two of them filing into the same stage and piece. After the run the
+// four on each of five exams, two by two filing into the same stage and piece. After the run the
 // database and the image tree are checked: every filing the clients reported must be registered once,
 // under its own number, in its own file, and no filing may have failed.
 #include "bench/photo.h"
@@ -72,9 +72,9 @@ QString examNumber(int e) {
     return QStringLiteral("1001%1").arg(e + 1, 2, 10, QLatin1Char('0'));
 }
 
-// The laboratory's exams of 200 images: rows through isql before the server holds the database, and
-// a small real JPEG file for each row in this month's folder of the image tree. Seconds taken, or a
-// negative value on failure.
+// The laboratory's exams of 200 images: rows through isql before the server holds the database, two
+// in three with a legend (most images of a worked-up exam are described), and a small real JPEG file
+// for each row in this month's folder of the image tree. Seconds taken, or a negative value on failure.
 double prepareExams(const test::Laboratory& lab, int exams) {
     QElapsedTimer clock;
     clock.start();
