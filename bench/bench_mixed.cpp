@@ -495,8 +495,8 @@ int main(int argc, char** argv) {
     all.insert(all.end(), crowd.filings.begin(), crowd.filings.end());
     const Check c = check(dm, lab.imageRoot(), exams, all, aloneLoops + kCrowd * crowdLoops);
 
-    std::printf("Exams of %d images; each loop opens one, files a %d x %d picture (%lld KB filed), saves a "
-                "legend, closes it and pauses 0.5-2 s\n",
+    std::printf("Exams of %d images; each loop pauses 0.5-2 s, opens one, files a %d x %d picture (%lld KB "
+                "filed), saves a legend and closes it\n",
                 kImagesPerExam, kFilingPicture.width(), kFilingPicture.height(),
                 static_cast<long long>(filedKb));
     std::printf(

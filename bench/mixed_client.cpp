@@ -4,9 +4,10 @@
 // strip shows, ExamControl::AbrirExame), files one picture into it through the filing core both
 // programs share (the catalogue is then rebuilt, as the workstation does after a filing), saves a
 // legend on one of its images ("Salvar" of the selected-image panel), and closes it
-// (ExamControl::FecharExame). Then it pauses as a person does: between 0.5 and 2 s, drawn from a
-// sequence of its own that is the same at every run (seeded from a fixed base and the client's
-// index).
+// (ExamControl::FecharExame). Before each loop it pauses as a person does: between 0.5 and 2 s,
+// drawn from a sequence of its own that is the same at every run (seeded from a fixed base and the
+// client's index). The first pause comes before the first loop too: workstations let go together
+// begin as people do, not all in the same millisecond.
 //
 // mixed_client <database> <image root> <exam> <stage> <piece> <loops> <picture> <index> [--wait]
 //
@@ -185,6 +186,7 @@ int main(int argc, char** argv) {
     };
 
     for (int loop = 1; loop <= loops; ++loop) {
+        QThread::msleep(static_cast<unsigned long>(nextPauseMs(pauses)));
         QElapsedTimer t;
         try {
             // Opening: the header row and the listing of the four stages the strip shows.
@@ -262,8 +264,6 @@ int main(int argc, char** argv) {
             } catch (const Error&) {
             }
         }
-        if (loop < loops)
-            QThread::msleep(static_cast<unsigned long>(nextPauseMs(pauses)));
     }
     printLine(QStringLiteral("fim %1 %2 %3 %4")
                   .arg(name)
