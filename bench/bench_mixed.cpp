@@ -8,6 +8,7 @@
 // four on each of five exams, two by two filing into the same stage and piece. After the run the
 // database and the image tree are checked: every filing the clients reported must be registered once,
 // under its own number, in its own file, and no filing may have failed.
+#include "bench/corewait.h"
 #include "bench/photo.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/names.h"
@@ -186,9 +187,11 @@ private:
 using Clients = std::vector<std::unique_ptr<Client>>;
 
 // Where the machine's time went during a run, in seconds of one core: the whole machine busy, the
-// clients (as each reported its own loops), the Firebird server (this process's child).
+// clients (as each reported its own loops), the Firebird server (this process's child); and the time
+// the clients' and the server's threads were ready to run but waited for a core.
 struct Cpu {
     double wall = 0, machine = 0, clients = 0, server = 0;
+    double clientsWaiting = 0, serverWaiting = 0;
     int cores = 1;
 };
 
@@ -208,9 +211,10 @@ std::pair<double, double> machineSeconds() {
     return {(total - idle) / tick, total / tick};
 }
 
-// CPU seconds of the Firebird server this process started (its child named "firebird").
-double serverSeconds() {
-    const QString parent = QString::number(getpid());
+// The process id of the Firebird server this process started (its child named "firebird"), and the
+// CPU seconds it used so far.
+std::pair<QString, double> server() {
+    const QByteArray parent = QByteArray::number(getpid());
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!f.open(QIODevice::ReadOnly))
@@ -221,30 +225,36 @@ double serverSeconds() {
             continue;
         // After the name: state, ppid, … utime (14th field of the line) and stime (15th).
         const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-        if (fields.size() > 12 && fields[1] == parent.toUtf8())
-            return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+        if (fields.size() > 12 && fields[1] == parent)
+            return {pid, (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK))};
     }
-    return 0;
+    return {{}, 0};
 }
 
 // Measures what the cores did while it lives.
 class CpuWatch {
 public:
-    CpuWatch() : m_machine(machineSeconds()), m_server(serverSeconds()) { m_clock.start(); }
+    CpuWatch() : m_machine(machineSeconds()), m_server(server()), m_serverWaiting(waiting()) {
+        m_clock.start();
+    }
     Cpu stop() const {
         const auto [busy, total] = machineSeconds();
         Cpu c;
         c.wall = m_clock.nsecsElapsed() / 1e9;
         c.machine = busy - m_machine.first;
         c.cores = std::max(1, int(std::lround((total - m_machine.second) / std::max(1e-9, c.wall))));
-        c.server = serverSeconds() - m_server;
+        c.server = server().second - m_server.second;
+        c.serverWaiting = waiting() - m_serverWaiting;
         return c;
     }
 
 private:
+    double waiting() const { return m_server.first.isEmpty() ? 0 : bench::coreWaitSeconds(m_server.first); }
+
     QElapsedTimer m_clock;
     std::pair<double, double> m_machine;
-    double m_server;
+    std::pair<QString, double> m_server;
+    double m_serverWaiting;
 };
 
 // Starts the clients' loops together, once every one has attached and warmed up, and waits until all
@@ -328,8 +338,9 @@ void collect(const Clients& clients, Run& run) {
             } else if (kind == QLatin1String("falha")) {
                 ++run.failedSteps;
                 run.failures << l;
-            } else if (kind == QLatin1String("fim") && p.size() >= 5) {
+            } else if (kind == QLatin1String("fim") && p.size() >= 6) {
                 run.cpu.clients += p[4].toDouble();
+                run.cpu.clientsWaiting += p[5].toDouble();
             } else if (kind == QLatin1String("aviso")) {
                 ++run.messages;
                 run.failures << l;
@@ -541,8 +552,11 @@ int main(int argc, char** argv) {
             label, u.wall, u.machine * share, u.cores, u.clients * share, u.server * share,
             std::max(0.0, u.machine - u.clients - u.server) * share, 1000 * u.server / loops,
             1000 * u.clients / loops);
-        std::printf("       statements per filing %.2f, %ld filings passed over a number another had taken\n",
-                    meanStatements, passedOver);
+        std::printf("       waiting for a core per loop, all threads: server %.0f ms, client %.0f ms; "
+                    "statements per filing "
+                    "%.2f, %ld filings passed over a number another had taken\n",
+                    1000 * u.serverWaiting / loops, 1000 * u.clientsWaiting / loops, meanStatements,
+                    passedOver);
     }
     std::printf("failed steps: alone %d, with %d clients %d; messages shown: %d and %d\n", alone.failedSteps,
                 kCrowd, crowd.failedSteps, alone.messages, crowd.messages);

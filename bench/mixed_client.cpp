@@ -28,11 +28,13 @@
 //   falha <name> <loop> <step> <message>
 //   aviso <text of a message the workstation showed>
 //   fim <name> <loops done> <failed steps> <CPU seconds of the loops, every thread>
+//       <seconds the threads were ready to run but waited for a core meanwhile>
 // The database part of a filing is its time in the filing core less the writing of its file (from
 // the free number found to the file written); what remains are the numbering reads and the
 // registration of the row. <statements>: how many the filing sent (four when the first number tried
 // was free; each number passed over costs more).
 // Exit code 0 when every step succeeded, 1 when one did not, 2 when the client could not start.
+#include "bench/corewait.h"
 #include "catalogue/filing/imagefiling.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
@@ -175,7 +177,7 @@ int main(int argc, char** argv) {
         std::getline(std::cin, ignored);
     }
 
-    const double cpuBefore = cpuSeconds();
+    const double cpuBefore = cpuSeconds(), waitingBefore = bench::coreWaitSeconds();
     std::seed_seq seed{kPauseSeedBase, unsigned(index)};
     std::mt19937 pauses(seed);
     const catalogue::StageChoice choice{stage, piece};
@@ -265,10 +267,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    printLine(QStringLiteral("fim %1 %2 %3 %4")
+    printLine(QStringLiteral("fim %1 %2 %3 %4 %5")
                   .arg(name)
                   .arg(loops)
                   .arg(failed)
-                  .arg(cpuSeconds() - cpuBefore, 0, 'f', 3));
+                  .arg(cpuSeconds() - cpuBefore, 0, 'f', 3)
+                  .arg(bench::coreWaitSeconds() - waitingBefore, 0, 'f', 3));
     return failed == 0 ? 0 : 1;
 }
