@@ -27,11 +27,10 @@
 #include "catalogue/filing/imageinsertion.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "tests/scale/headless.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -42,58 +41,10 @@
 #include <string>
 
 using namespace sorvan;
+using sorvan::test::printLine;
 
 namespace {
 
-void printLine(const QString& text) {
-    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
-    std::fflush(stdout);
-}
-
-// Nobody is at this workstation: every message is printed on one line and dismissed with its
-// default answer; no file, colour or folder is ever chosen.
-class HeadlessDialogs final : public Dialogs {
-public:
-    QString inputBox(QWidget*, const QString&, const QString&, const QString& defaultButton) override {
-        return defaultButton;
-    }
-    QStringList openPictures(QWidget*, const QString&, const QString&, const QString&, bool) override {
-        return {};
-    }
-    QString savePicture(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QColor> chooseColor(QWidget*, const QColor&) override { return std::nullopt; }
-    std::optional<QFont> chooseFont(QWidget*, const QFont&) override { return std::nullopt; }
-    QString chooseFolder(QWidget*, const QString&, const QString&) override { return {}; }
-    int exec(QDialog&) override { return QDialog::Rejected; }
-
-protected:
-    QMessageBox::StandardButton showMessage(QWidget*, QMessageBox::Icon, const QString& title,
-                                            const QString& text, QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton) override {
-        QString oneLine = title + QStringLiteral(": ") + text;
-        oneLine.replace(QLatin1Char('\r'), QLatin1String(" | "))
-            .replace(QLatin1Char('\n'), QLatin1String(" | "));
-        printLine(QStringLiteral("aviso ") + oneLine);
-        if (defaultButton != QMessageBox::NoButton)
-            return defaultButton;
-        for (auto b : {QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::No})
-            if (buttons.testFlag(b))
-                return b;
-        return QMessageBox::NoButton;
-    }
-};
-
-// The JPEG file with a comment segment right after its start marker.
-QByteArray withComment(const QByteArray& jpeg, const QByteArray& comment) {
-    const int length = int(comment.size()) + 2;
-    QByteArray segment("\xFF\xFE", 2);
-    segment.append(char(length >> 8)).append(char(length & 0xFF)).append(comment);
-    QByteArray result = jpeg;
-    result.insert(2, segment);
-    return result;
-}
-
-// The one call into the shared filing core: the stage and piece are given, never asked.
 // The steps --stop names, as the filing core reports them.
 const char* stepName(catalogue::ImageFiling::Step step) {
     using Step = catalogue::ImageFiling::Step;
@@ -175,7 +126,7 @@ int main(int argc, char** argv) {
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
     data::EngineLifetime engine; // after the data module is gone
     const data::VelmoSettings settings(folder.path());
-    HeadlessDialogs dialogs;
+    test::HeadlessDialogs dialogs;
     std::unique_ptr<data::TdmVelmoImage> dm;
     try {
         dm = std::make_unique<data::TdmVelmoImage>(settings, dialogs);
@@ -209,8 +160,8 @@ int main(int argc, char** argv) {
         t.start();
         QByteArray jpeg;
         try {
-            jpeg = withComment(catalogue::convertToJpeg(picture),
-                               (name + QLatin1Char(' ') + QString::number(i)).toUtf8());
+            jpeg = test::withComment(catalogue::convertToJpeg(picture),
+                                     (name + QLatin1Char(' ') + QString::number(i)).toUtf8());
         } catch (const Error& e) {
             printLine(QStringLiteral("falha %1 %2 leitura %3").arg(name).arg(i).arg(e.message()));
             continue;
