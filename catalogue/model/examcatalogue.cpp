@@ -67,7 +67,7 @@ std::vector<ItemCatalogo> ExamCatalogue::load(const QString& exam) {
             item.etapa = stage;
             item.peca = row.at(1).toString();
             item.ordem = row.at(2).toString();
-            item.legenda = row.at(3).toString();
+            item.legenda = data::sql::listedLegend(row);
             QString image = row.at(4).toString();
             if (image.isEmpty())
                 image = storedNameThisMonth(root, dm.numExame(), stage, item.peca.toInt(), item.ordem.toInt(),

@@ -55,14 +55,24 @@ Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece)
             {exam, piece}};
 }
 
+QString listedLegend(const QVariantList& row) {
+    const QVariant& inRow = row.at(5);
+    return inRow.isNull() ? row.at(3).toString() : inRow.toString();
+}
+
 std::vector<Statement> imageListing(const QString& exam) {
     std::vector<Statement> result;
     for (const char* letter : {"A", "I", "C", "R"}) {
         const Stage& s = stageForLetter(QString::fromLatin1(letter));
+        // A legend is a text blob, and a blob is read apart, two round trips each: an exam of two
+        // hundred legends took four hundred. A legend of the usual length comes in the row as text
+        // (LEGENDA); only a longer one comes as the blob (DESCRICAO, else null).
         result.push_back(
-            {QStringLiteral("select NUMEXAME, PECA, %1, DESCRICAO, IMAGEM from %2 where NUMEXAME=? "
-                            "order by PECA, %1")
-                 .arg(s.orderColumn, s.table),
+            {QStringLiteral("select NUMEXAME, PECA, %1, iif(char_length(DESCRICAO) > %3, DESCRICAO, null) "
+                            "DESCRICAO, IMAGEM, iif(char_length(DESCRICAO) <= %3, cast(DESCRICAO as "
+                            "varchar(%3)), null) LEGENDA from %2 where NUMEXAME=? order by PECA, %1")
+                 .arg(s.orderColumn, s.table)
+                 .arg(kLegendInRow),
              {exam}});
     }
     return result;

@@ -33,8 +33,12 @@ Statement ConsultaCodigoBarra(const QString& barcode);
 // The number of images of one stage and piece (column Qtd).
 Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece);
 // The four listings in the order they are always run: macroscopy, microscopy, conclusion, reception.
-// Columns: NUMEXAME, PECA, order column, DESCRICAO, IMAGEM.
+// Columns: NUMEXAME, PECA, order column, DESCRICAO (the legend when longer than kLegendInRow
+// characters, else null), IMAGEM, LEGENDA (the legend up to kLegendInRow characters, else null).
+// listedLegend() gives a row's legend either way.
+constexpr int kLegendInRow = 1000;
 std::vector<Statement> imageListing(const QString& exam);
+QString listedLegend(const QVariantList& row);
 // The row of a newly filed image: reception rows get their id and piece from the database; every
 // other stage writes piece and order number.
 Statement insertImage(const QString& stageLetter, const QString& exam, int piece, const QString& storedName,

@@ -66,7 +66,7 @@ private slots:
         TdmVelmoImage other(VelmoSettings(lab.programFolder()), dialogs);
         const ResultSet rows = other.multiUseQuery(sql::imageListing("000123")[1]);
         QCOMPARE(rows.rows.size(), size_t(1));
-        QCOMPARE(rows.value(0, "DESCRICAO").toString(), legend);
+        QCOMPARE(sql::listedLegend(rows.rows.at(0)), legend);
         QCOMPARE(rows.value(0, "IMAGEM").toString(), QStringLiteral("2024\\06\\000123I21.jpg"));
         // Reception rows take their id and piece from the database.
         QVERIFY(dm.ExecutaSQL(sql::insertImage("R", "000123", 1, "2024\\06\\000123R2.jpg", 0)));
@@ -75,6 +75,31 @@ private slots:
         QCOMPARE(reception.value(1, "PECA").toInt(), 1);
         QVERIFY(reception.value(1, "IMAGENS_ID").toInt() > reception.value(0, "IMAGENS_ID").toInt());
         QCOMPARE(dm.multiUseQuery(sql::QtdImagens("R", "000123", 1)).value(0, "QTD").toInt(), 2);
+    }
+
+    // The listing brings a legend of the usual length in its row and a longer one whole, accents and
+    // all; no legend stays empty.
+    void legendsOfEveryLength_data() {
+        QTest::addColumn<QString>("legenda");
+        QTest::newRow("none") << QString();
+        QTest::newRow("short, accented") << QStringLiteral("Margem livre d'água, 5 mm — ação");
+        QTest::newRow("at the row's limit") << QString(sql::kLegendInRow, QChar(u'ç'));
+        QTest::newRow("one past the limit") << QString(sql::kLegendInRow + 1, QChar(u'ã'));
+        QTest::newRow("long report")
+            << QStringLiteral("Fragmento irregular de tecido pardacento. ").repeated(200);
+    }
+    void legendsOfEveryLength() {
+        QFETCH(QString, legenda);
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
+        QVERIFY(dm.ExecutaSQL(sql::insertImage("C", "000123", 1, "2024\\06\\000123C11.jpg", 1)));
+        if (!legenda.isNull())
+            QVERIFY(dm.ExecutaSQL(sql::updateLegend("C", legenda, "000123", 1, 1)));
+        const ResultSet rows = dm.multiUseQuery(sql::imageListing("000123")[2]);
+        QCOMPARE(rows.rows.size(), size_t(1));
+        QCOMPARE(sql::listedLegend(rows.rows.at(0)), legenda.isNull() ? QString() : legenda);
+        QVERIFY(dialogs.prompts().empty());
     }
 
     // A reception row the database left without piece is still found by its legend and removal.
@@ -87,7 +112,7 @@ private slots:
         TdmVelmoImage dm(VelmoSettings(lab.programFolder()), dialogs);
         QVERIFY(dm.ExecutaSQL(sql::updateLegend("R", "sem peça", "000123", QVariant(), 90)));
         const ResultSet rows = dm.multiUseQuery(sql::imageListing("000123")[3]);
-        QCOMPARE(rows.value(0, "DESCRICAO").toString(), QStringLiteral("sem peça")); // no piece sorts first
+        QCOMPARE(sql::listedLegend(rows.rows.at(0)), QStringLiteral("sem peça")); // no piece sorts first
         QVERIFY(dm.ExecutaSQL(sql::removeImage("R", "000123", QVariant(), 90)));
         QCOMPARE(countRows(dm, "IMAGENS"), 1);
         QVERIFY(dialogs.prompts().empty());

@@ -103,14 +103,16 @@ private slots:
             << sql::removeImage("A", "000123", 2, 1)
             << "delete from IMAGENSMACRO where NUMEXAME='000123' and PECA =2 and IMMA_NR_IMAGEM = 1";
         const auto listing = sql::imageListing("7");
-        const char* expected[] = {"select NUMEXAME, PECA, IMMA_NR_IMAGEM, DESCRICAO, IMAGEM from "
-                                  "IMAGENSMACRO where NUMEXAME='7' order by PECA, IMMA_NR_IMAGEM",
-                                  "select NUMEXAME, PECA, IMMI_NR_IMAGEM, DESCRICAO, IMAGEM from "
-                                  "IMAGENSMICRO where NUMEXAME='7' order by PECA, IMMI_NR_IMAGEM",
-                                  "select NUMEXAME, PECA, IMCO_NR_IMAGEM, DESCRICAO, IMAGEM from IMAGENSCONC "
-                                  "where NUMEXAME='7' order by PECA, IMCO_NR_IMAGEM",
-                                  "select NUMEXAME, PECA, IMAGENS_ID, DESCRICAO, IMAGEM from IMAGENS where "
-                                  "NUMEXAME='7' order by PECA, IMAGENS_ID"};
+        const auto listed = [](const char* order, const char* table) {
+            return QStringLiteral(
+                       "select NUMEXAME, PECA, %1, iif(char_length(DESCRICAO) > 1000, DESCRICAO, null) "
+                       "DESCRICAO, IMAGEM, iif(char_length(DESCRICAO) <= 1000, cast(DESCRICAO as "
+                       "varchar(1000)), null) LEGENDA from %2 where NUMEXAME='7' order by PECA, %1")
+                .arg(QLatin1String(order), QLatin1String(table));
+        };
+        const QString expected[] = {listed("IMMA_NR_IMAGEM", "IMAGENSMACRO"),
+                                    listed("IMMI_NR_IMAGEM", "IMAGENSMICRO"),
+                                    listed("IMCO_NR_IMAGEM", "IMAGENSCONC"), listed("IMAGENS_ID", "IMAGENS")};
         for (int i = 0; i < 4; ++i)
             QTest::addRow("listing %d", i + 1) << listing.at(size_t(i)) << expected[i];
     }
