@@ -156,13 +156,21 @@ ScannerOptionsDialog::ScannerOptionsDialog(scanner::Scanner& s, Dialogs& dialogs
         m_previewButton = new QPushButton(QStringLiteral("&Pré-visualizar"), this);
         m_previewButton->setObjectName(QStringLiteral("btPreVisualizar"));
         leftColumn->addWidget(m_previewButton);
+        // The preview shows a picture, never a text: its visible caption names it, for the eye and
+        // for a screen reader alike.
+        auto* previewColumn = new QVBoxLayout;
+        auto* caption = new QLabel(QStringLiteral("Pré-visualização"), this);
+        caption->setObjectName(QStringLiteral("lbPreVisualizacao"));
         m_previewLabel = new QLabel(this);
         m_previewLabel->setObjectName(QStringLiteral("imPreVisualizacao"));
-        m_previewLabel->setAccessibleName(QStringLiteral("Pré-visualização"));
+        m_previewLabel->setAccessibleName(caption->text());
         m_previewLabel->setMinimumSize(210, 297);
         m_previewLabel->setAlignment(Qt::AlignCenter);
         m_previewLabel->setFrameShape(QFrame::StyledPanel);
-        layout->addWidget(m_previewLabel);
+        caption->setBuddy(m_previewLabel);
+        previewColumn->addWidget(caption);
+        previewColumn->addWidget(m_previewLabel, 1);
+        layout->addLayout(previewColumn);
         connect(m_previewButton, &QPushButton::clicked, this, &ScannerOptionsDialog::previewClick);
     }
     leftColumn->addStretch();
