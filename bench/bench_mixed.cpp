@@ -15,6 +15,7 @@
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "data/db/stages.h"
+#include "tests/scale/headless.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
@@ -166,14 +167,7 @@ public:
     void go() { m_process.write("\n"); }
     const QStringList& lines() const { return m_lines; }
 
-    void readOutput() {
-        m_pending += m_process.readAllStandardOutput();
-        qsizetype end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            m_lines << QString::fromUtf8(m_pending.left(end));
-            m_pending.remove(0, end + 1);
-        }
-    }
+    void readOutput() { test::takeLines(m_pending, m_process.readAllStandardOutput(), m_lines); }
 
 private:
     int m_index;

@@ -113,15 +113,9 @@ int main(int argc, char** argv) {
 
     // The filer's own program folder: a Velmo.ini naming the database and the image root.
     QTemporaryDir folder;
-    {
-        QFile ini(folder.filePath(data::VelmoSettings::fileName()));
-        if (!folder.isValid() || !ini.open(QIODevice::WriteOnly)) {
-            std::fputs("sem pasta temporária\n", stderr);
-            return 2;
-        }
-        ini.write(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\n")
-                      .arg(database, imageRoot)
-                      .toUtf8());
+    if (!test::writeProgramFolder(folder, database, imageRoot)) {
+        std::fputs("sem pasta temporária\n", stderr);
+        return 2;
     }
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
     data::EngineLifetime engine; // after the data module is gone

@@ -2,6 +2,8 @@
 
 // Running several scale_filer processes at once (the scale test and bench/bench_scale).
 
+#include "tests/scale/headless.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -96,14 +98,7 @@ public:
     }
 
     // Takes in what the process wrote and was not read yet.
-    void readOutput() {
-        m_pending += m_process.readAllStandardOutput();
-        qsizetype end;
-        while ((end = m_pending.indexOf('\n')) >= 0) {
-            m_lines << QString::fromUtf8(m_pending.left(end));
-            m_pending.remove(0, end + 1);
-        }
-    }
+    void readOutput() { takeLines(m_pending, m_process.readAllStandardOutput(), m_lines); }
 
 private:
     QString m_name;

@@ -1,13 +1,18 @@
 #pragma once
 
-// What a workstation without a screen needs (scale_filer, bench/mixed_client): its messages printed
-// on one line each and dismissed with their default answer, and a way to mark the files it writes.
+// What a workstation without a screen needs (scale_filer, bench/mixed_client): its own program folder,
+// its messages printed on one line each and dismissed with their default answer, and a way to mark the
+// files it writes; and, for the program that starts it, its output read line by line.
 
+#include "data/settings/velmosettings.h"
 #include "platform/dialogs/dialogs.h"
 
 #include <QByteArray>
 #include <QDialog>
+#include <QFile>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 
 namespace sorvan::test {
@@ -17,6 +22,29 @@ namespace sorvan::test {
 inline void printLine(const QString& text) {
     std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
+}
+
+// Writes the program folder's Velmo.ini naming the database (a connection text) and the image root.
+// False when the folder or the file cannot be made.
+inline bool writeProgramFolder(const QTemporaryDir& folder, const QString& database,
+                               const QString& imageRoot) {
+    QFile ini(folder.filePath(data::VelmoSettings::fileName()));
+    if (!folder.isValid() || !ini.open(QIODevice::WriteOnly))
+        return false;
+    return ini.write(QStringLiteral("[Geral]\r\nCaminhoBanco=%1\r\nCaminhoImagens=%2\r\n")
+                         .arg(database, imageRoot)
+                         .toUtf8()) > 0;
+}
+
+// Adds what a started program wrote (`arrived`) to what came before it without a line end
+// (`pending`), and every whole line to `lines`.
+inline void takeLines(QByteArray& pending, const QByteArray& arrived, QStringList& lines) {
+    pending += arrived;
+    qsizetype end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        lines << QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+    }
 }
 
 // Nobody is at this workstation: every message is printed on one line ("aviso <title>: <text>") and
