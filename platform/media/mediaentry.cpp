@@ -1,7 +1,7 @@
 #include "platform/media/mediaentry.h"
 
 #include "platform/camera/qtcamerasource.h"
-#include "platform/video/qtvideofileview.h"
+#include "platform/video/avvideofileview.h"
 
 extern "C" {
 
@@ -10,6 +10,6 @@ sorvan::CameraSource* sorvan_media_camera_source(QObject* parent) {
 }
 
 sorvan::VideoFileView* sorvan_media_video_file_view(QWidget* parent) {
-    return new sorvan::QtVideoFileView(parent);
+    return new sorvan::AvVideoFileView(parent);
 }
 }

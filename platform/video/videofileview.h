@@ -6,9 +6,9 @@
 namespace sorvan {
 
 // A video file shown in a window: the frame at the current position, scaled to fill the window.
-// Playback is Qt Multimedia's, in the program's media library (see media/medialibrary.h); the view
-// keeps the frame it shows, so a capture takes exactly what the user sees. Frames arrive
-// asynchronously after open() and showFrame().
+// Frames are decoded in the program's media library (see media/medialibrary.h) off the interface
+// thread; the view keeps the frame it shows, so a capture takes exactly what the user sees. Frames
+// arrive asynchronously after open() and showFrame().
 class VideoFileView : public QWidget {
     Q_OBJECT
 public:

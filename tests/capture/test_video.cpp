@@ -30,6 +30,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -121,6 +122,79 @@ private slots:
         else if (fixture == QLatin1String("empty"))
             QVERIFY(test::writeFile(path, {}));
         QCOMPARE(readVideoHeader(path).frameCount, count);
+    }
+
+    // The video window on its own: the frame asked for last is the one shown (its colour tells its
+    // number), at its start time; past the end the last frame stays; frames the decoder could not
+    // deliver in time for a file closed since never show.
+    void videoFileView_data() {
+        QTest::addColumn<QList<int>>("asked"); // frames asked for in a row, without waiting
+        QTest::addColumn<int>("shown");
+        QTest::newRow("opened: first frame") << QList<int>{} << 0;
+        QTest::newRow("one frame") << QList<int>{100} << 100;
+        QTest::newRow("dragged over the track") << QList<int>{10, 60, 120, 180, 240, 199} << 199;
+        QTest::newRow("last frame") << QList<int>{249} << 249;
+        QTest::newRow("past the end") << QList<int>{400} << 249;
+        QTest::newRow("back to the start") << QList<int>{150, 0} << 0;
+    }
+    void videoFileView() {
+        QFETCH(QList<int>, asked);
+        QFETCH(int, shown);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("VIDEO.AVI"));
+        QVERIFY(test::writeTestVideo(path));
+        std::unique_ptr<VideoFileView> view(VideoFileView::create());
+        QSignalSpy failures(view.get(), &VideoFileView::failed);
+        view->open(path, 25);
+        for (int index : asked)
+            view->showFrame(index);
+        const auto isShown = [&] {
+            return !view->shownFrame().isNull() &&
+                   qAbs(view->shownFrame().pixelColor(10, 10).red() - test::frameColour(shown).red()) < 6;
+        };
+        QVERIFY2(QTest::qWaitFor(isShown, 30000),
+                 qPrintable(QString::number(view->shownFrame().pixelColor(10, 10).red())));
+        QCOMPARE(view->shownPosition(), shown * 40);
+        QCOMPARE(view->shownFrame().size(), QSize(64, 48));
+        QVERIFY(failures.isEmpty());
+
+        // Another file opened before the frame asked for came: only the new file's frames show.
+        const QString other = dir.filePath(QStringLiteral("OUTRO.AVI"));
+        QVERIFY(test::writeTestVideo(other, 40));
+        view->showFrame(230);
+        view->open(other, 25);
+        QList<int> reds;
+        connect(view.get(), &VideoFileView::frameShown, view.get(),
+                [&] { reds << view->shownFrame().pixelColor(10, 10).red(); });
+        view->showFrame(30);
+        QVERIFY(QTest::qWaitFor([&] { return !reds.isEmpty() && qAbs(reds.last() - 30) < 6; }, 30000));
+        for (int red : reds)
+            QVERIFY2(red < 40 + 6, qPrintable(QString::number(red)));
+        view->close();
+        QVERIFY(view->shownFrame().isNull());
+    }
+
+    // A file whose header is a video's but whose frames are not pictures: the window says why, and
+    // the capture page says it cannot show the video.
+    void videoFileUndecodable() {
+        QTemporaryDir folder;
+        const QString path = QDir(folder.path()).filePath(QStringLiteral("VIDEO.AVI"));
+        QVERIFY(test::writeFile(
+            path, test::mjpegAvi(25, 25, QSize(64, 48), [](int) { return QByteArray(300, char(0x5a)); })));
+        std::unique_ptr<VideoFileView> view(VideoFileView::create());
+        QSignalSpy failures(view.get(), &VideoFileView::failed);
+        view->open(path, 25);
+        QVERIFY(failures.wait(30000) || !failures.isEmpty());
+        QVERIFY2(
+            failures.first().first().toString().contains(QStringLiteral("não puderam ser decodificadas")),
+            qPrintable(failures.first().first().toString()));
+        QVERIFY(view->shownFrame().isNull());
+
+        Station e(QStringLiteral("000888"), folder.path());
+        e.startMethod(capture::kVideoFileMethod);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            e.videoStatus().contains(QStringLiteral("Não foi possível mostrar o vídeo VIDEO.AVI.")), 30000);
+        QVERIFY(!e.captureStation().videoMci().isOpen());
     }
 
     // "Método 3": the first test camera that accepts 15 frames per second is used; with none, the
