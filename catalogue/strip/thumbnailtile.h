@@ -27,6 +27,10 @@ public:
 
     void setPicture(ThumbnailState state, const QImage& picture);
     void setSelected(bool selected);
+    // The exam the file says it belongs to, when that is not the open exam; empty otherwise. Such a
+    // tile shows a red corner and says "Imagem de outro exame: X" to a screen reader.
+    void setOtherExam(const QString& exam);
+    const QString& otherExam() const { return m_otherExam; }
 
     QSize sizeHint() const override { return {kSide, kSide + kTitleBand}; }
 
@@ -40,6 +44,8 @@ private:
     ThumbnailState m_state = ThumbnailState::Loading;
     QImage m_picture;
     bool m_selected = false;
+    QString m_otherExam;
+    void describe();
 };
 
 } // namespace sorvan::catalogue
