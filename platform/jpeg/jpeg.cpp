@@ -467,10 +467,11 @@ JpegWithXmp withXmpPacket(const QByteArray& jpeg, const QByteArray& xmpPacket) {
     const qsizetype size = jpeg.size();
     if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
         throw Error(QStringLiteral("O arquivo da imagem não é um JPEG."));
-    // The leading APPn segments: the packet goes after JFIF (APP0) and Exif (APP1) segments, which
-    // readers look for first, and an XMP segment already there is left out.
+    // The leading APPn and comment segments: the packet goes after JFIF (APP0), Exif (APP1) and comment
+    // segments, which readers look for first, and an XMP segment already there is left out.
     qsizetype at = 2, insertAt = 2, oldStart = -1, oldEnd = -1;
-    while (at + 4 <= size && data[at] == 0xFF && data[at + 1] >= 0xE0 && data[at + 1] <= 0xEF) {
+    const auto leading = [](uchar marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; };
+    while (at + 4 <= size && data[at] == 0xFF && leading(data[at + 1])) {
         const qsizetype length = qsizetype(data[at + 2]) << 8 | data[at + 3];
         if (length < 2 || at + 2 + length > size)
             throw Error(QStringLiteral("O arquivo da imagem é um JPEG danificado."));
@@ -481,7 +482,7 @@ JpegWithXmp withXmpPacket(const QByteArray& jpeg, const QByteArray& xmpPacket) {
         if (data[at + 1] == 0xE1 && !xmpPacketOfSegment(contents, contentsSize).isEmpty()) {
             oldStart = at;
             oldEnd = at + 2 + length;
-        } else if ((data[at + 1] == 0xE0 || exif) && oldStart < 0) {
+        } else if ((data[at + 1] == 0xE0 || data[at + 1] == 0xFE || exif) && oldStart < 0) {
             insertAt = at + 2 + length;
         }
         at += 2 + length;

@@ -51,9 +51,9 @@ void saveJpeg(const QImage& image, const QString& path, const JpegSettings& sett
               const QByteArray& xmpPacket = {});
 
 // A JPEG stream already encoded, with an XMP packet put in: written part after part, it is the stream
-// with the packet's APP1 segment after the stream's JFIF and Exif segments (in place of an XMP segment it
-// held), without the stream being copied. The parts point into `jpeg` and into `segment`: both must
-// outlive them.
+// with the packet's APP1 segment after the stream's leading JFIF, Exif and comment segments (in place of
+// an XMP segment it held), without the stream being copied. The parts point into `jpeg` and into `segment`:
+// both must outlive them.
 struct JpegWithXmp {
     QByteArray segment; // the APP1 segment, marker included
     std::vector<QByteArrayView> parts;
