@@ -79,6 +79,13 @@ public:
     virtual bool usesVelmo() const { return true; }
     virtual void AtualizarCatalogo() {}
     virtual void showEditing() {}
+
+    // A method waits (the camera program's run, a scan until its page is filed), maybe with a window of
+    // its own: what the user does meanwhile, in the main window or in `waitWindow` (a barcode read, for
+    // one), is kept for when the wait is over. Called again during one wait it names the window that
+    // shows now; captureWaitEnds() comes once, when the method has finished what follows the wait.
+    virtual void captureWaitBegins(QWidget* waitWindow) { Q_UNUSED(waitWindow); }
+    virtual void captureWaitEnds() {}
 };
 
 // The folder the file browser shows, for captures made while the navigation pane shows "Arquivos".

@@ -4,6 +4,7 @@
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
+#include "workstation/barcode/barcodekeyfilter.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/fmvelmosorvan.h"
 
@@ -88,6 +89,14 @@ void CaptureHostWindow::AtualizarCatalogo() {
 
 void CaptureHostWindow::showEditing() {
     m_window.pgOperacoes()->setCurrentIndex(0); // tsEdicao
+}
+
+void CaptureHostWindow::captureWaitBegins(QWidget* waitWindow) {
+    m_window.barcodeReader().beginWait(waitWindow);
+}
+
+void CaptureHostWindow::captureWaitEnds() {
+    m_window.barcodeReader().endWait();
 }
 
 } // namespace sorvan::workstation

@@ -28,6 +28,8 @@ public:
     bool usesVelmo() const override;
     void AtualizarCatalogo() override;
     void showEditing() override;
+    void captureWaitBegins(QWidget* waitWindow) override;
+    void captureWaitEnds() override;
 
 private:
     TfmVelmoSorvan& m_window;

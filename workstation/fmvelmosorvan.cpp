@@ -6,6 +6,7 @@
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
+#include "catalogue/session/examrefresh.h"
 #include "catalogue/session/examsession.h"
 #include "catalogue/strip/thumbnailsource.h"
 #include "catalogue/strip/thumbnailstrip.h"
@@ -18,8 +19,11 @@
 #include "platform/error.h"
 #include "platform/icons/icons.h"
 #include "platform/widgets/captions.h"
+#include "workstation/barcode/barcodekeyfilter.h"
+#include "workstation/barcode/exambarcodecheck.h"
 #include "workstation/capturehost.h"
 #include "workstation/examdialog/examcontrol.h"
+#include "workstation/examheaderline.h"
 #include "workstation/examimageeditor.h"
 #include "workstation/exampage.h"
 #include "workstation/startup.h"
@@ -108,6 +112,24 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
         emit examLoaded();
     });
 
+    // A code read by a barcode reader anywhere in the window is taken from the focused control and
+    // checked against the open exam; the confirmation goes to the status line.
+    m_barcodeReader = new BarcodeKeyFilter(*this, {}, this);
+    m_barcodeCheck = new ExamBarcodeCheck(
+        *m_session, *m_examControl, this,
+        [this](const QString& text) { statusBar()->showMessage(text, 10000); }, this);
+    connect(m_barcodeReader, &BarcodeKeyFilter::codeRead, m_barcodeCheck, &ExamBarcodeCheck::codeRead);
+    // Another workstation's filings into the open exam show in the strip without reopening it.
+    m_refresh = new catalogue::ExamRefresh(
+        *m_session, *m_catalogue,
+        [this] {
+            return m_examControl->isOpen() && !m_barcodeReader->waiting() &&
+                   !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
+        },
+        this);
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    statusBar()->setAccessibleName(QStringLiteral("Situação"));
+
     auto* split = new QSplitter(Qt::Horizontal, this);
     split->setObjectName(QStringLiteral("splitterPrincipal"));
     split->setChildrenCollapsible(true);
@@ -144,7 +166,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     auto* editingLayout = new QVBoxLayout(m_pages.tsEdicao);
     editingLayout->setContentsMargins(0, 0, 0, 0);
     editingLayout->addWidget(m_editingPage);
-    m_examEditor = std::make_unique<ExamImageEditor>(*m_editingPage);
+    m_examEditor = std::make_unique<ExamImageEditor>(*m_editingPage, *m_catalogue, m_dialogs, this);
     setEditor(m_examEditor.get());
     connect(this, &TfmVelmoSorvan::escapePressed, m_editingPage, &editing::EditingPage::escapePressed);
     connect(this, &TfmVelmoSorvan::deleteAnnotations, m_editingPage,
@@ -227,7 +249,8 @@ void TfmVelmoSorvan::buildArchiveSending() {
 }
 
 void TfmVelmoSorvan::showArchiveWaiting(int waiting) {
-    // The status bar appears with the first image waiting: without an archive nothing changes.
+    // The count appears in the status bar with the first image waiting: without an archive nothing
+    // changes. The bar itself stays: it also tells the barcode reader's confirmations.
     if (waiting == 0 && !m_lbFilaDICOM)
         return;
     if (!m_lbFilaDICOM) {
@@ -245,7 +268,7 @@ void TfmVelmoSorvan::showArchiveWaiting(int waiting) {
     m_lbFilaDICOM->setToolTip(problem.isEmpty() ? text
                                                 : text + QStringLiteral("\nÚltima tentativa: ") + problem);
     m_lbFilaDICOM->setAccessibleDescription(problem);
-    statusBar()->setVisible(waiting > 0);
+    m_lbFilaDICOM->setVisible(waiting > 0);
 }
 
 void TfmVelmoSorvan::buildHiddenPages() {
@@ -405,7 +428,16 @@ TfmVelmoSorvan::RightArea TfmVelmoSorvan::buildRightArea() {
     m_pcVisualizacao->addWidget(built.tsVisualizaArquivos);
     m_pcVisualizacao->setMinimumHeight(60);
 
-    split->addWidget(m_pgOperacoes);
+    // The open exam stays in sight above every operation page, capture pages included.
+    auto* top = new QWidget(split);
+    top->setObjectName(QStringLiteral("pnOperacoes"));
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    m_examHeaderLine = new ExamHeaderLine(*m_examControl, *m_session, top);
+    topLayout->addWidget(m_examHeaderLine);
+    topLayout->addWidget(m_pgOperacoes, 1);
+    split->addWidget(top);
     split->addWidget(m_pcVisualizacao);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 0);
@@ -462,8 +494,12 @@ bool TfmVelmoSorvan::event(QEvent* e) {
     const bool result = QMainWindow::event(e);
     if (e->type() == QEvent::Paint)
         m_startup->painted();
-    if (e->type() == QEvent::WindowActivate)
+    if (e->type() == QEvent::WindowActivate) {
         handleActivation();
+        // Back at the window: whatever other workstations filed meanwhile, at once.
+        QMetaObject::invokeMethod(
+            m_refresh, [this] { m_refresh->look(); }, Qt::QueuedConnection);
+    }
     return result;
 }
 

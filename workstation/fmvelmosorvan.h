@@ -27,6 +27,7 @@ namespace catalogue {
 class DicomArchive;
 class ThumbnailLoader;
 class ExamCatalogue;
+class ExamRefresh;
 class ExamSession;
 class ImageEditorService;
 class ImageInsertion;
@@ -44,7 +45,10 @@ class CaptureStation;
 
 namespace sorvan::workstation {
 
+class BarcodeKeyFilter;
+class ExamBarcodeCheck;
 class ExamControl;
+class ExamHeaderLine;
 class ExamPage;
 class Startup;
 class CaptureHostWindow;
@@ -95,6 +99,13 @@ public:
     catalogue::SelectedImagePanel* pnVelmoInfo() const;
     // Opening and closing exams (AbrirExame, FecharExame, the toggle).
     ExamControl& examControl() const { return *m_examControl; }
+    // A barcode reader anywhere in the window, and what a code read does.
+    BarcodeKeyFilter& barcodeReader() const { return *m_barcodeReader; }
+    ExamBarcodeCheck& barcodeCheck() const { return *m_barcodeCheck; }
+    // Other workstations' filings into the open exam, looked for while the window is idle.
+    catalogue::ExamRefresh& examRefresh() const { return *m_refresh; }
+    // The open exam above the operation pages.
+    ExamHeaderLine* examHeaderLine() const { return m_examHeaderLine; }
     // Files a picture into the open exam and rebuilds the strip; every way in ends here.
     bool InserirImagemEmExame(const QString& source);
     // The editing view that opens the selected image (the editing page).
@@ -179,6 +190,10 @@ private:
     ExamControl* m_examControl = nullptr;
     catalogue::DicomArchive* m_archive = nullptr;
     QLabel* m_lbFilaDICOM = nullptr;
+    BarcodeKeyFilter* m_barcodeReader = nullptr;
+    ExamBarcodeCheck* m_barcodeCheck = nullptr;
+    ExamHeaderLine* m_examHeaderLine = nullptr;
+    catalogue::ExamRefresh* m_refresh = nullptr;
     catalogue::ThumbnailStrip* m_strip = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::EditingPage* m_editingPage = nullptr;

@@ -83,6 +83,7 @@ bool CameraProgramMethod::activate() {
         m_beforeStart();
     process.start();
     // start() processes no events: the end of the program can only be seen in the wait below.
+    m_host.captureWaitBegins(&waitDialog);
     if (process.state() != QProcess::NotRunning) {
         emit programStarted(process.processId());
         if (process.state() != QProcess::NotRunning)
@@ -99,6 +100,7 @@ bool CameraProgramMethod::activate() {
                         notStartedText() + QStringLiteral("\rMensagem: ") + process.errorString());
     else if (crashed)
         m_dialogs.error(m_host.ownerWindow(), endedUnexpectedlyText());
+    m_host.captureWaitEnds();
     return true;
 }
 

@@ -152,6 +152,10 @@ void ScannerPage::searchEnded(const Search& search) {
 
 void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
     QWidget* ownerWindow = m_host.ownerWindow();
+    // From the choice of the scanner until the page is filed, the exam must stay the one scanned into:
+    // a code read meanwhile is kept for the end.
+    m_host.captureWaitBegins(nullptr);
+    const auto waitEnds = qScopeGuard([this] { m_host.captureWaitEnds(); });
     ScannerChoiceDialog choice(scanners, ownerWindow);
     if (m_dialogs.exec(choice) != QDialog::Accepted || choice.chosen() < 0)
         return;
@@ -169,6 +173,7 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
     auto scan = [this, ownerWindow, &device](QWidget* owner, const std::shared_ptr<scanner::PageSink>& sink) {
         ScanProgressDialog progress(owner);
         emit scanStarted(&progress);
+        m_host.captureWaitBegins(&progress); // a code read in the progress window is kept too
         try {
             return progress.scan(device, sink) == scanner::Scanner::Result::Page;
         } catch (const scanner::ScannerError& e) {

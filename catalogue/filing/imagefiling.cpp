@@ -1,15 +1,18 @@
 #include "catalogue/filing/imagefiling.h"
 
+#include "catalogue/filing/examidentity.h"
 #include "catalogue/filing/names.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/stages.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace sorvan::catalogue {
 
@@ -28,8 +31,9 @@ bool filingInProgress(const QString& path) {
 
 enum class Creation { Created, Exists, Failed };
 
-// Creates the file only if nothing is there yet, and writes it whole; a partial file is removed.
-Creation createExclusive(const QString& path, const QByteArray& content, QString* error) {
+// Creates the file only if nothing is there yet, and writes it whole (its parts one after the other);
+// a partial file is removed.
+Creation createExclusive(const QString& path, const std::vector<QByteArrayView>& content, QString* error) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         if (QFileInfo::exists(path))
@@ -37,7 +41,10 @@ Creation createExclusive(const QString& path, const QByteArray& content, QString
         *error = f.errorString();
         return Creation::Failed;
     }
-    if (f.write(content) != content.size() || !f.flush()) {
+    const bool written = std::all_of(content.begin(), content.end(), [&](QByteArrayView part) {
+        return f.write(part.data(), part.size()) == part.size();
+    });
+    if (!written || !f.flush()) {
         *error = f.errorString();
         f.close();
         f.remove();
@@ -148,7 +155,19 @@ FilingResult ImageFiling::file(const StageChoice& choice, const QByteArray& cont
             return r;
         }
         step(Step::Numbered, r);
-        const Creation creation = createExclusive(r.path, content, &r.error);
+        // The exam's identity goes inside the picture as it is written, with the number just found.
+        JpegWithXmp identified;
+        try {
+            identified = withXmpPacket(
+                content, examIdentityXmp(identityFiledNow(exam, data::stageForLetter(choice.stage).letter,
+                                                          choice.piece, r.order)));
+        } catch (const Error& e) {
+            r.outcome = Outcome::WriteFailed;
+            r.error = e.message();
+            reportLeftovers(r.leftovers, parent);
+            return r;
+        }
+        const Creation creation = createExclusive(r.path, identified.parts, &r.error);
         if (creation == Creation::Created)
             break;
         if (creation == Creation::Failed) {

@@ -82,6 +82,9 @@ public:
     // in: if it did, the filing succeeded; if the database cannot be asked, the file is kept, so that
     // a row is never left without its file.
     //
+    // The file carries the exam's identity (exam, stage, piece, order, when, where and by which program,
+    // examidentity.h) as XMP, put into `content` as the file is written, for the number found.
+    //
     // The numbering reads run in one transaction and the row is registered in one more; only a
     // file that another workstation creates at the same moment costs a new round of reads.
     FilingResult file(const StageChoice& choice, const QByteArray& content, QWidget* parent = nullptr);

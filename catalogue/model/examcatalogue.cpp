@@ -48,16 +48,28 @@ const ItemCatalogo* ExamCatalogue::selectedItem() const {
     return &m_items[size_t(m_selected)];
 }
 
-void ExamCatalogue::CarregarImagensExame(const QString& exam) {
-    m_items.clear();
-    m_items = load(exam);
+QString ExamCatalogue::examNumber() const {
+    return m_session.examNumber();
 }
 
-std::vector<ItemCatalogo> ExamCatalogue::load(const QString& exam) {
+void ExamCatalogue::CarregarImagensExame(const QString& exam) {
+    m_items.clear();
+    m_items = load(exam, &m_fingerprint);
+}
+
+std::vector<ItemCatalogo> ExamCatalogue::load(const QString& exam, QVariant* fingerprint) {
     std::vector<ItemCatalogo> items;
     data::TdmVelmoImage& dm = m_session.module();
     const QString root = m_session.settings().caminhoImagens();
-    const auto listings = dm.multiUseQuery(data::sql::imageListing(exam));
+    // The fingerprint first: a row committed between it and the listings makes the next look at the
+    // fingerprint differ (one rebuild too many), never the other way round (a row missed).
+    std::vector<data::Statement> statements{data::sql::imageFingerprint(exam)};
+    for (data::Statement& s : data::sql::imageListing(exam))
+        statements.push_back(std::move(s));
+    auto results = dm.multiUseQuery(statements);
+    *fingerprint = results.front().value(0, QStringLiteral("IMAGENS"));
+    const std::vector<data::ResultSet> listings(std::make_move_iterator(results.begin() + 1),
+                                                std::make_move_iterator(results.end()));
     const char* stageLetters[] = {"A", "I", "C", "R"};
     const QDate today = m_today ? m_today() : QDate::currentDate();
     for (size_t e = 0; e < listings.size(); ++e) {
@@ -85,7 +97,9 @@ void ExamCatalogue::AtualizarCatalogo() {
         selectedItem() ? std::optional<ItemCatalogo>(*selectedItem()) : std::nullopt;
     // A failed listing throws before anything changed: the strip, the selection and the typed legend
     // stay, and the next rebuild reads afresh. The error goes on to the default report.
-    m_items = load(m_session.module().numExame());
+    QVariant fingerprint;
+    m_items = load(m_session.module().numExame(), &fingerprint);
+    m_fingerprint = fingerprint;
     int newIndex = -1;
     if (previous) {
         for (size_t i = 0; i < m_items.size(); ++i)
@@ -102,6 +116,7 @@ void ExamCatalogue::AtualizarCatalogo() {
 
 void ExamCatalogue::clear() {
     m_items.clear();
+    m_fingerprint.clear();
     setSelection(-1);
     emit reloaded();
 }

@@ -69,6 +69,12 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
 
     const std::vector<ItemCatalogo>& items() const { return m_items; }
+    // NUMEXAME of the open exam; empty when none is open.
+    QString examNumber() const;
+    // What the exam's image rows looked like when the catalogue was last read (imageFingerprint, read
+    // just before the listings, in their transaction): a later reading that differs means another
+    // workstation added or removed rows since. Empty before the first reading and after clear().
+    const QVariant& fingerprint() const { return m_fingerprint; }
 
     // Fills the catalogue with the exam's images: macroscopy, microscopy, conclusion, reception; by
     // piece and order within each stage. A row without a stored name gets the name it would receive
@@ -116,7 +122,7 @@ signals:
 
 private:
     void setSelection(int index);
-    std::vector<ItemCatalogo> load(const QString& exam);
+    std::vector<ItemCatalogo> load(const QString& exam, QVariant* fingerprint);
     // Whether no row registers the item's stored name any more; tells the user when the file stays.
     bool fileUnused(const ItemCatalogo& item);
 
@@ -126,6 +132,7 @@ private:
     QWidget* m_window = nullptr;
     Today m_today;
     std::vector<ItemCatalogo> m_items;
+    QVariant m_fingerprint;
     int m_selected = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "catalogue/strip/thumbnailsource.h"
 
+#include "catalogue/filing/examidentity.h"
 #include "platform/error.h"
 #include "platform/imaging/imageio.h"
 
@@ -26,7 +27,13 @@ constexpr int kCacheBytes = 128 * 1024 * 1024;
 // is marked unreadable, never shown as a picture that cannot be opened.
 QImage decodeReduced(const QString& path, QSize targetSize) {
     try {
-        return loadPictureReduced(path, targetSize);
+        QImage picture = loadPictureReduced(path, targetSize);
+        // Of the file's metadata only the exam it says it belongs to is kept with the thumbnail.
+        const auto identity = examIdentityOf(picture);
+        picture.setText(QString::fromLatin1(kXmpTextKey), QString());
+        if (identity)
+            picture.setText(QString::fromLatin1(kThumbnailExamKey), identity->numExame);
+        return picture;
     } catch (const Error&) {
         return {};
     }

@@ -17,6 +17,10 @@ namespace sorvan::catalogue {
 // What a thumbnail shows of its file.
 enum class ThumbnailState { Loading, Ready, Missing, Unreadable };
 
+// The key under which a thumbnail picture carries (QImage::text) the exam number its file says it
+// belongs to (examidentity.h); absent when the file says none.
+inline constexpr char kThumbnailExamKey[] = "sorvan.exam";
+
 // Where the strip gets its reduced pictures. Requests return at once; the pictures arrive by signal.
 class ThumbnailSource : public QObject {
     Q_OBJECT
@@ -42,10 +46,10 @@ signals:
 };
 
 // Decodes reduced copies on every core and keeps them by path, file size, modification time and
-// requested size, so rebuilding the strip after one filing decodes one picture, not all of them.
-// The user-interface thread only looks at the file's size and time and receives finished pictures
-// (the files of a recheck are looked at on another thread); the waiting requests form one queue that
-// the worker threads take from, front first.
+// requested size (with the exam number the file carries, read in the same pass: kThumbnailExamKey), so
+// rebuilding the strip after one filing decodes one picture, not all of them. The user-interface thread only
+// looks at the file's size and time and receives finished pictures (the files of a recheck are looked at on
+// another thread); the waiting requests form one queue that the worker threads take from, front first.
 class ThumbnailLoader : public ThumbnailSource {
     Q_OBJECT
 public:

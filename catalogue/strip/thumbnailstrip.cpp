@@ -1,5 +1,6 @@
 #include "catalogue/strip/thumbnailstrip.h"
 
+#include "catalogue/filing/examidentity.h"
 #include "catalogue/filing/names.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/strip/thumbnailtile.h"
@@ -251,8 +252,14 @@ void ThumbnailStrip::showSelection(int index) {
 
 void ThumbnailStrip::receive(const QString& path, ThumbnailState state, const QImage& picture) {
     const auto [first, tail] = m_byPath.equal_range(path);
-    for (auto it = first; it != tail; ++it)
+    if (first == tail)
+        return;
+    const QString embedded = picture.text(QString::fromLatin1(kThumbnailExamKey));
+    const QString other = belongsElsewhere(embedded, m_catalogue.examNumber()) ? embedded : QString();
+    for (auto it = first; it != tail; ++it) {
         (*it)->setPicture(state, picture);
+        (*it)->setOtherExam(other);
+    }
 }
 
 void ThumbnailStrip::setArchiveNotes(QHash<QString, QString> notes) {

@@ -51,6 +51,14 @@ void ThumbnailTile::setPicture(ThumbnailState state, const QImage& picture) {
     update();
 }
 
+void ThumbnailTile::setOtherExam(const QString& exam) {
+    if (exam == m_otherExam)
+        return;
+    m_otherExam = exam;
+    describe();
+    update();
+}
+
 void ThumbnailTile::setSelected(bool selected) {
     if (m_selected == selected)
         return;
@@ -67,7 +75,11 @@ void ThumbnailTile::setArchiveNote(const QString& note) {
 
 void ThumbnailTile::describe() {
     QStringList notes;
-    for (const QString& note : {stateText(m_state), m_archiveNote})
+    // A file of another exam says so in place of its loading state: it is what the user must see.
+    const QString first = m_otherExam.isEmpty()
+                              ? stateText(m_state)
+                              : QStringLiteral("Imagem de outro exame: %1").arg(m_otherExam);
+    for (const QString& note : {first, m_archiveNote})
         if (!note.isEmpty())
             notes.append(note);
     setAccessibleDescription(notes.join(QLatin1Char('\n')));
@@ -101,6 +113,15 @@ void ThumbnailTile::paintEvent(QPaintEvent*) {
         p.drawLine(cross.topRight(), cross.bottomLeft());
         p.drawText(area.adjusted(0, area.height() - 34, 0, 0),
                    Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, stateText(m_state));
+    }
+    if (!m_otherExam.isEmpty()) {
+        // A picture filed into another exam: a red corner, seen at a glance across the strip.
+        const int corner = kSide / 4;
+        QPolygon triangle;
+        triangle << QPoint(kSide - corner, 0) << QPoint(kSide, 0) << QPoint(kSide, corner);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(200, 0, 0));
+        p.drawPolygon(triangle);
     }
     const QRect titleBand(0, kSide, kSide, kTitleBand);
     p.fillRect(titleBand, m_selected ? palette().highlight() : palette().window());

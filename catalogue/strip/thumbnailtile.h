@@ -31,6 +31,10 @@ public:
     // 13/05/2024 10:22"); empty when it did not.
     void setArchiveNote(const QString& note);
     const QString& archiveNote() const { return m_archiveNote; }
+    // The exam the file says it belongs to, when that is not the open exam; empty otherwise. Such a
+    // tile shows a red corner and says "Imagem de outro exame: X" to a screen reader.
+    void setOtherExam(const QString& exam);
+    const QString& otherExam() const { return m_otherExam; }
 
     QSize sizeHint() const override { return {kSide, kSide + kTitleBand}; }
 
@@ -49,6 +53,7 @@ private:
     QImage m_picture;
     bool m_selected = false;
     QString m_archiveNote;
+    QString m_otherExam;
 };
 
 } // namespace sorvan::catalogue

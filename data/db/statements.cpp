@@ -48,6 +48,30 @@ Statement ConsultaCodigoBarra(const QString& barcode) {
             {barcode.trimmed()}};
 }
 
+Statement patientOfExam(const QString& exam) {
+    return {QStringLiteral("select NOME from PACIENTES, REQUISICOES where PACIENTES.PACI_NR_PACIENTE = "
+                           "REQUISICOES.PACIENTEID and REQUISICOES.NUMEXAME=?"),
+            {exam}};
+}
+
+Statement imageFingerprint(const QString& exam) {
+    QStringList parts;
+    QVariantList values;
+    for (const char* letter : {"A", "I", "C", "R"}) {
+        const Stage& s = stageForLetter(QString::fromLatin1(letter));
+        // The hash is held under 2^31 so that the sum of a large exam never overflows.
+        parts << QStringLiteral(
+                     "(select count(*) || ':' || coalesce(sum(PECA), 0) || ':' || coalesce(sum(%1), "
+                     "0) || ':' || coalesce(sum(mod(hash(coalesce(IMAGEM, '')), 2147483647)), 0) "
+                     "from %2 where NUMEXAME=?)")
+                     .arg(s.orderColumn, s.table);
+        values << exam;
+    }
+    return {QStringLiteral("select ") + parts.join(QStringLiteral(" || '|' || ")) +
+                QStringLiteral(" IMAGENS from RDB$DATABASE"),
+            values};
+}
+
 Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece) {
     const Stage& stage = stageForLetter(stageLetter);
     return {QStringLiteral("select count(*) Qtd from ") + stage.table +

@@ -30,6 +30,13 @@ Statement ConsultaCabecalhoExame(const QString& exam);
 Statement ListaExamesAbertos();
 // The exam of a barcode (the barcode is trimmed).
 Statement ConsultaCodigoBarra(const QString& barcode);
+// The patient of an exam (column NOME); no row when the exam has no request or patient.
+Statement patientOfExam(const QString& exam);
+// What the exam's image rows look like, in one row: for each stage table (macroscopy, microscopy,
+// conclusion, reception) the count of the exam's rows, the sums of their pieces and order numbers and
+// a sum of hashes of their stored names. Rows added or removed by another workstation change it; it
+// reads what the listings read, without the legends, in one round trip.
+Statement imageFingerprint(const QString& exam);
 // The number of images of one stage and piece (column Qtd).
 Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece);
 // The four listings in the order they are always run: macroscopy, microscopy, conclusion, reception.

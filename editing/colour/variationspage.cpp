@@ -163,7 +163,9 @@ bool VariationsPage::JvXPButton12Click() {
                                                value = m_variations.chosenValue(), jpeg = m_jpeg] {
         try {
             const QImage full = loadPicture(file);
-            savePicture(ColourVariations::apply(full, characteristic, value), file, SaveByExtension, jpeg);
+            // The file keeps its metadata (the exam it belongs to).
+            savePicture(ColourVariations::apply(full, characteristic, value), file, SaveByExtension, jpeg,
+                        full.text(QString::fromLatin1(kXmpTextKey)).toUtf8());
         } catch (const Error& e) {
             return e.message();
         }

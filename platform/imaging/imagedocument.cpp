@@ -14,6 +14,7 @@ ImageDocument::ImageDocument(QObject* parent) : QObject(parent) {}
 
 void ImageDocument::setFileName(const QString& path) {
     QImage loaded = loadPicture(path); // throws before anything changes
+    m_xmpPacket = loaded.text(QString::fromLatin1(kXmpTextKey)).toUtf8();
     m_image = std::move(loaded);
     m_spare = QImage();
     m_fileName = path;
@@ -34,6 +35,7 @@ void ImageDocument::clear() {
     m_image = QImage();
     m_spare = QImage();
     m_fileName.clear();
+    m_xmpPacket.clear();
     emit imageChanged();
 }
 
@@ -133,7 +135,7 @@ void ImageDocument::AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness) {
 
 void ImageDocument::SaveFile() const {
     requireImage();
-    savePicture(m_image, m_saveFileName, m_saveFileType, m_jpeg);
+    savePicture(m_image, m_saveFileName, m_saveFileType, m_jpeg, m_xmpPacket);
 }
 
 } // namespace sorvan

@@ -70,6 +70,11 @@ public:
     const JpegSettings& jpegSettings() const { return m_jpeg; }
     void setJpegSettings(const JpegSettings& settings) { m_jpeg = settings; }
     void SaveFile() const;
+    // The metadata (XMP packet) the picture's file carried, written again by SaveFile into JPEG files:
+    // an edited picture keeps what it said about itself (the exam it belongs to, for one). Set anew by
+    // every load; setXmpPacket gives a picture metadata it did not carry.
+    const QByteArray& xmpPacket() const { return m_xmpPacket; }
+    void setXmpPacket(const QByteArray& packet) { m_xmpPacket = packet; }
 
 signals:
     // The picture changed: loaded, replaced, turned, cut or resized.
@@ -83,6 +88,7 @@ private:
     QColor m_backColor = QColor(0xC0, 0xC0, 0xC0);
     QString m_saveFileName;
     int m_saveFileType = 0;
+    QByteArray m_xmpPacket;
     // The editor's save settings: luminance and chrominance factor 10, subsampling setting 2.
     JpegSettings m_jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
     QImage m_spare; // the picture before the last turn or mirror, reused as the next one's buffer

@@ -89,7 +89,12 @@ std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), (unsigned long)data.size());
+    // The XMP packet is kept with the picture (its exam identity, for one), read in the same pass.
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&info, TRUE);
+    QByteArray xmp;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m && xmp.isEmpty(); m = m->next)
+        xmp = xmpPacketOfSegment(m->data, m->data_length);
     if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
         jpeg_destroy_decompress(&info);
         return std::nullopt;
@@ -134,6 +139,8 @@ std::optional<QImage> decodeJpeg(const QByteArray& data, QSize box = {}) {
         image.setDotsPerMeterX(dpm);
         image.setDotsPerMeterY(dpm);
     }
+    if (!xmp.isEmpty())
+        image.setText(QString::fromLatin1(kXmpTextKey), QString::fromUtf8(xmp));
     return image;
 }
 
@@ -221,7 +228,11 @@ QImage loadPicture(const QString& path) {
         if (std::optional<QImage> decoded = decodeJpeg(data)) {
             if (decoded->isNull())
                 throw Error(damaged(path));
-            return upright(std::move(*decoded), orientationOf(data));
+            const QString xmp = decoded->text(QString::fromLatin1(kXmpTextKey));
+            QImage picture = upright(std::move(*decoded), orientationOf(data));
+            if (!xmp.isEmpty())
+                picture.setText(QString::fromLatin1(kXmpTextKey), xmp);
+            return picture;
         }
     }
     // The bytes already read: the format is told by the content, whatever the name says.
@@ -240,6 +251,7 @@ QImage loadPictureReduced(const QString& path, QSize box) {
     QByteArray data = readPictureFile(path);
 
     QImage image;
+    QString xmp;
     // The stream is decoded lying as it was stored: a picture that stands upright after a quarter
     // turn is fitted, while still lying, into the box turned the same way.
     const QImageIOHandler::Transformations orientation = orientationOf(data);
@@ -249,6 +261,7 @@ QImage loadPictureReduced(const QString& path, QSize box) {
     if (decoded) {
         if (decoded->isNull())
             throw Error(damaged(path));
+        xmp = decoded->text(QString::fromLatin1(kXmpTextKey));
         image = upright(std::move(*decoded), orientation);
     } else {
         QBuffer buffer(&data);
@@ -265,10 +278,14 @@ QImage loadPictureReduced(const QString& path, QSize box) {
     }
     if (image.width() > box.width() || image.height() > box.height())
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return to32Bit(image);
+    image = to32Bit(image);
+    if (!xmp.isEmpty())
+        image.setText(QString::fromLatin1(kXmpTextKey), xmp);
+    return image;
 }
 
-void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg) {
+void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg,
+                 const QByteArray& xmpPacket) {
     if (image.isNull())
         throw Error(QStringLiteral("Não há imagem para gravar."));
     if (path.isEmpty())
@@ -277,7 +294,7 @@ void savePicture(const QImage& image, const QString& path, int fileType, const J
     const bool asJpeg = fileType == SaveJpeg || (fileType == SaveByExtension &&
                                                  (suffix == "jpg" || suffix == "jpeg" || suffix == "jpe"));
     if (asJpeg) {
-        saveJpeg(image, path, jpeg);
+        saveJpeg(image, path, jpeg, xmpPacket);
         return;
     }
     if (fileType != SaveByExtension)

@@ -12,7 +12,8 @@ namespace sorvan {
 // viewer); 8 always writes JPEG.
 enum SaveFileTypes : int { SaveByExtension = 0, SaveJpeg = 8 };
 
-// Reads a picture file into a 32-bit image (RGB32, or ARGB32 premultiplied when it has alpha).
+// Reads a picture file into a 32-bit image (RGB32, or ARGB32 premultiplied when it has alpha). The XMP
+// packet of a JPEG file comes with it as the picture's text kXmpTextKey (loadPictureReduced too).
 // JPEG goes through libjpeg-turbo so that a truncated or corrupt stream is refused instead of being
 // shown half grey. Throws sorvan::Error with a message for the user when the file is missing, is not
 // a picture or is damaged.
@@ -30,7 +31,9 @@ QImage loadPicture(const QString& path);
 QImage loadPictureReduced(const QString& path, QSize box);
 
 // Writes `image` to `path` in the format `fileType` names (see SaveFileTypes), replacing an existing
-// file only once the new one is complete. JPEG output uses `jpeg`. Throws sorvan::Error on failure.
-void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg);
+// file only once the new one is complete. JPEG output uses `jpeg` and carries `xmpPacket` when one is
+// given (other formats are written without it). Throws sorvan::Error on failure.
+void savePicture(const QImage& image, const QString& path, int fileType, const JpegSettings& jpeg,
+                 const QByteArray& xmpPacket = {});
 
 } // namespace sorvan

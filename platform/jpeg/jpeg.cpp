@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QFile>
 #include <QFileDevice>
 #include <QIODevice>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -250,7 +252,8 @@ namespace {
 // returns the length of the stream. With `restartRows` above 0 a restart marker ends every that many
 // rows of MCUs (the pieces of a picture encoded apart are then joined at those markers).
 size_t encodeStream(const QImage& source, const Layout& layout, const JpegSettings& settings, int dpi,
-                    int first, int count, int restartRows, std::vector<unsigned char>& buffer) {
+                    int first, int count, int restartRows, std::vector<unsigned char>& buffer,
+                    const QByteArray& xmpSegment = {}) {
     jpeg_compress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -276,6 +279,10 @@ size_t encodeStream(const QImage& source, const Layout& layout, const JpegSettin
     info.restart_in_rows = restartRows;
 
     jpeg_start_compress(&info, TRUE);
+    // The metadata goes with the markers the encoder writes before the picture (after JFIF's APP0).
+    if (!xmpSegment.isEmpty())
+        jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(xmpSegment.constData()),
+                          unsigned(xmpSegment.size()));
     constexpr int kRowsAtOnce = 16;
     JSAMPROW rows[kRowsAtOnce];
     while (info.next_scanline < info.image_height) {
@@ -379,18 +386,21 @@ struct Piece {
 
 // Encodes the pieces of `plan` on the thread pool and hands the joined stream to `out(data, size,
 // endOfPiece)` in order, each piece as soon as it and those before it are done.
-template <typename Out> void encodePieces(const Plan& plan, const JpegSettings& settings, Out out) {
+template <typename Out>
+void encodePieces(const Plan& plan, const JpegSettings& settings, const QByteArray& xmpSegment, Out out) {
     const auto count = static_cast<size_t>(plan.pieces);
     if (tlsPieces.size() < count)
         tlsPieces.resize(count);
     std::vector<std::vector<unsigned char>>& buffers = tlsPieces;
     std::vector<QFuture<Piece>> work;
     for (size_t k = 0; k < count; ++k)
-        work.push_back(QtConcurrent::run([&plan, &settings, buffer = &buffers[k], k] {
+        work.push_back(QtConcurrent::run([&plan, &settings, &xmpSegment, buffer = &buffers[k], k] {
             Piece piece;
             try {
+                // Only the first piece's head goes into the joined stream: the metadata goes there.
                 piece.size = encodeStream(plan.source, plan.layout, settings, plan.dpi, plan.firstRows[k],
-                                          plan.firstRows[k + 1] - plan.firstRows[k], 1, *buffer);
+                                          plan.firstRows[k + 1] - plan.firstRows[k], 1, *buffer,
+                                          k == 0 ? xmpSegment : QByteArray());
             } catch (const Error& e) {
                 piece.failure = e.message();
             }
@@ -426,21 +436,126 @@ template <typename Out> void encodePieces(const Plan& plan, const JpegSettings& 
 
 } // namespace
 
-QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings) {
+namespace {
+
+constexpr char kXmpNamespace[] = "http://ns.adobe.com/xap/1.0/"; // with its final zero byte: 29 bytes
+constexpr size_t kXmpHeader = sizeof(kXmpNamespace);
+constexpr qsizetype kSegmentLimit = 65533; // an APP segment's contents, after its two length bytes
+
+// The contents of the APP1 segment that carries `packet`: the XMP namespace and the packet.
+QByteArray xmpSegmentContents(const QByteArray& packet) {
+    if (packet.isEmpty())
+        return {};
+    QByteArray contents(kXmpNamespace, qsizetype(kXmpHeader));
+    contents += packet;
+    if (contents.size() > kSegmentLimit)
+        throw Error(
+            QStringLiteral("Não foi possível gravar a imagem em JPEG: os metadados são grandes demais."));
+    return contents;
+}
+
+} // namespace
+
+QByteArray xmpPacketOfSegment(const uchar* data, size_t size) {
+    if (size <= kXmpHeader || std::memcmp(data, kXmpNamespace, kXmpHeader) != 0)
+        return {};
+    return QByteArray(reinterpret_cast<const char*>(data + kXmpHeader), qsizetype(size - kXmpHeader));
+}
+
+JpegWithXmp withXmpPacket(const QByteArray& jpeg, const QByteArray& xmpPacket) {
+    const auto* data = reinterpret_cast<const uchar*>(jpeg.constData());
+    const qsizetype size = jpeg.size();
+    if (size < 4 || data[0] != 0xFF || data[1] != 0xD8)
+        throw Error(QStringLiteral("O arquivo da imagem não é um JPEG."));
+    // The leading APPn and comment segments: the packet goes after JFIF (APP0), Exif (APP1) and comment
+    // segments, which readers look for first, and an XMP segment already there is left out.
+    qsizetype at = 2, insertAt = 2, oldStart = -1, oldEnd = -1;
+    const auto leading = [](uchar marker) { return (marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE; };
+    while (at + 4 <= size && data[at] == 0xFF && leading(data[at + 1])) {
+        const qsizetype length = qsizetype(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || at + 2 + length > size)
+            throw Error(QStringLiteral("O arquivo da imagem é um JPEG danificado."));
+        const uchar* contents = data + at + 4;
+        const size_t contentsSize = size_t(length - 2);
+        const bool exif =
+            data[at + 1] == 0xE1 && contentsSize >= 6 && std::memcmp(contents, "Exif\0\0", 6) == 0;
+        if (data[at + 1] == 0xE1 && !xmpPacketOfSegment(contents, contentsSize).isEmpty()) {
+            oldStart = at;
+            oldEnd = at + 2 + length;
+        } else if ((data[at + 1] == 0xE0 || data[at + 1] == 0xFE || exif) && oldStart < 0) {
+            insertAt = at + 2 + length;
+        }
+        at += 2 + length;
+    }
+    JpegWithXmp r;
+    const QByteArray contents = xmpSegmentContents(xmpPacket);
+    if (!contents.isEmpty()) {
+        const qsizetype length = contents.size() + 2;
+        r.segment.reserve(length + 2);
+        r.segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+        r.segment += contents;
+    }
+    const QByteArrayView all(jpeg);
+    if (oldStart >= 0 && oldStart < insertAt)
+        insertAt = oldStart;
+    r.parts.push_back(all.first(insertAt));
+    if (!r.segment.isEmpty())
+        r.parts.push_back(QByteArrayView(r.segment));
+    if (oldStart >= 0) {
+        r.parts.push_back(all.sliced(insertAt, oldStart - insertAt));
+        r.parts.push_back(all.sliced(oldEnd));
+    } else {
+        r.parts.push_back(all.sliced(insertAt));
+    }
+    return r;
+}
+
+QByteArray readXmpPacket(const QString& path) {
+    FILE* file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return {};
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::fclose(file);
+        return {};
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+    // Reads the segments up to the picture's first scan, not the picture.
+    jpeg_read_header(&info, TRUE);
+    QByteArray packet;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m && packet.isEmpty(); m = m->next)
+        packet = xmpPacketOfSegment(m->data, m->data_length);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return packet;
+}
+
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings, const QByteArray& xmpPacket) {
     const Plan plan = planFor(image, settings);
+    const QByteArray segment = xmpSegmentContents(xmpPacket);
     if (plan.pieces < 2) {
-        const size_t size =
-            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
+        const size_t size = encodeStream(plan.source, plan.layout, settings, plan.dpi, 0,
+                                         plan.source.height(), 0, tlsOutput, segment);
         return QByteArray(reinterpret_cast<const char*>(tlsOutput.data()), qsizetype(size));
     }
     QByteArray joined;
     joined.reserve(qsizetype(plan.source.width()) * plan.source.height() / 4);
-    encodePieces(plan, settings, [&](const char* data, qsizetype size, bool) { joined.append(data, size); });
+    encodePieces(plan, settings, segment,
+                 [&](const char* data, qsizetype size, bool) { joined.append(data, size); });
     return joined;
 }
 
-void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings) {
+void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings,
+              const QByteArray& xmpPacket) {
     const Plan plan = planFor(image, settings);
+    const QByteArray segment = xmpSegmentContents(xmpPacket);
     QSaveFile file(path);
     auto failed = [&] {
         return Error(
@@ -449,14 +564,14 @@ void saveJpeg(const QImage& image, const QString& path, const JpegSettings& sett
     if (!file.open(QIODevice::WriteOnly))
         throw failed();
     if (plan.pieces < 2) {
-        const size_t size =
-            encodeStream(plan.source, plan.layout, settings, plan.dpi, 0, plan.source.height(), 0, tlsOutput);
+        const size_t size = encodeStream(plan.source, plan.layout, settings, plan.dpi, 0,
+                                         plan.source.height(), 0, tlsOutput, segment);
         if (file.write(reinterpret_cast<const char*>(tlsOutput.data()), qint64(size)) != qint64(size))
             throw failed();
     } else {
         // Each piece goes to the file as soon as it is joined, and the system is asked to start writing
         // it to disk, so that the flush before the rename mostly finds the work done.
-        encodePieces(plan, settings, [&](const char* data, qsizetype size, bool endOfPiece) {
+        encodePieces(plan, settings, segment, [&](const char* data, qsizetype size, bool endOfPiece) {
             if (file.write(data, size) != size)
                 throw failed();
             if (endOfPiece && file.flush())

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QImage>
 #include <QString>
+#include <memory>
+#include <vector>
 
 class QIODevice;
-#include <memory>
 
 namespace sorvan {
 
@@ -34,12 +36,36 @@ struct JpegSettings {
     bool operator==(const JpegSettings&) const = default;
 };
 
-// Encodes `image` as a JPEG stream. Throws sorvan::Error on failure.
-QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings);
+// The key under which a decoded picture (QImage::text) carries the XMP packet its JPEG file held, the
+// name other Qt image readers use for XMP.
+inline constexpr char kXmpTextKey[] = "XML:com.adobe.xmp";
 
-// Writes `image` as JPEG to `path`, replacing any file there only once the new one is complete.
-// Throws sorvan::Error (with the file name and the reason) on failure.
-void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings);
+// Encodes `image` as a JPEG stream. With `xmpPacket` (a whole XMP packet, as the metadata library
+// writes it) the stream carries it in its APP1 segment, written by the encoder with the stream's
+// other markers. Throws sorvan::Error on failure.
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings, const QByteArray& xmpPacket = {});
+
+// Writes `image` as JPEG to `path`, replacing any file there only once the new one is complete; with
+// `xmpPacket` as encodeJpeg. Throws sorvan::Error (with the file name and the reason) on failure.
+void saveJpeg(const QImage& image, const QString& path, const JpegSettings& settings,
+              const QByteArray& xmpPacket = {});
+
+// A JPEG stream already encoded, with an XMP packet put in: written part after part, it is the stream
+// with the packet's APP1 segment after the stream's leading JFIF, Exif and comment segments (in place of
+// an XMP segment it held), without the stream being copied. The parts point into `jpeg` and into `segment`:
+// both must outlive them.
+struct JpegWithXmp {
+    QByteArray segment; // the APP1 segment, marker included
+    std::vector<QByteArrayView> parts;
+};
+// Throws sorvan::Error when `jpeg` is not a JPEG stream or the packet is too large for one segment.
+JpegWithXmp withXmpPacket(const QByteArray& jpeg, const QByteArray& xmpPacket);
+
+// The XMP packet of an APP1 segment's contents (after its length), or empty when it holds none.
+QByteArray xmpPacketOfSegment(const uchar* data, size_t size);
+// The XMP packet of the JPEG file at `path`, read from its leading segments only; empty when the file
+// is missing, is not a JPEG file or holds no XMP.
+QByteArray readXmpPacket(const QString& path);
 
 // Encodes a picture whose rows arrive top to bottom, a few at a time, without the whole picture ever
 // being held: a scanner's lines go to the encoder as they come. The stream is kept in memory, or

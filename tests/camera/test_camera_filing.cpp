@@ -4,12 +4,14 @@
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/chooseranswer.h"
+#include "tests/support/exiv2tool.h"
 #include "tests/support/firebirdserver.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QPushButton>
@@ -56,7 +58,19 @@ private slots:
         QCOMPARE(first.storedName, QStringLiteral("2026\\12\\000999A21.jpg"));
         QCOMPARE(second.storedName, QStringLiteral("2026\\12\\000999A22.jpg"));
         QCOMPARE(second.path, fileSystemPath(lab.imageRoot() + "2026\\12\\000999A22.jpg"));
-        QCOMPARE(QFile(second.path).size(), QFile(fileSystemPath(capture)).size());
+        // The capture goes in as it was, with the exam's identity put in after its JFIF segment: the
+        // rest of the stream is the capture's, byte for byte.
+        QFile filedFile(second.path), captureFile(fileSystemPath(capture));
+        QVERIFY(filedFile.open(QIODevice::ReadOnly) && captureFile.open(QIODevice::ReadOnly));
+        const QByteArray filedBytes = filedFile.readAll(), captured = captureFile.readAll();
+        QVERIFY(filedBytes.size() > captured.size());
+        QVERIFY(filedBytes.startsWith(captured.left(20)) && filedBytes.endsWith(captured.mid(20)));
+        const QMap<QString, QString> xmp = test::xmpByExiv2Tool(second.path);
+        QCOMPARE(xmp.value("Xmp.sorvan.exam"), QStringLiteral("000999"));
+        QCOMPARE(xmp.value("Xmp.sorvan.stage"), QStringLiteral("A"));
+        QCOMPARE(xmp.value("Xmp.sorvan.piece"), QStringLiteral("2"));
+        QCOMPARE(xmp.value("Xmp.sorvan.order"), QStringLiteral("2"));
+        QCOMPARE(xmp.value("Xmp.sorvan.program"), QCoreApplication::applicationName());
         QVERIFY(rows(lab,
                      "LIST(IMMA_NR_IMAGEM || ':' || IMAGEM, ' ') FROM IMAGENSMACRO WHERE NUMEXAME='000999' "
                      "AND PECA=2")

@@ -19,6 +19,8 @@
 #include "tests/support/chooseranswer.h"
 #include "tests/support/laboratory.h"
 #include "tests/support/scripteddialogs.h"
+#include "workstation/barcode/barcodekeyfilter.h"
+#include "workstation/examdialog/examcontrol.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -246,6 +249,54 @@ private slots:
         QCOMPARE(e.w->catalogue().items().size(), size_t(1));
         QCOMPARE(e.currentPage(), QStringLiteral("tsEdicao"));
         QCOMPARE(e.storedMethod(), 4);
+    }
+
+    // A barcode read while the workstation waits for the camera program is kept, not acted on (the exam
+    // must stay the camera program's), and handled once the wait is over: here a code of another exam,
+    // whose warning comes after the camera program has ended.
+    void aCodeReadDuringTheWaitIsHandledAfterIt() {
+        Station e;
+        const QString go = QDir(e.lab.programFolder()).filePath(QStringLiteral("continuar"));
+        e.install("while [ ! -e '" + go.toUtf8() + "' ]; do sleep 0.05; done");
+        e.open({QStringLiteral("000123")});
+        qint64 now = 100000;
+        e.w->barcodeReader().setClock([&now] { return now; });
+        bool typed = false;
+        size_t promptsDuringTheWait = 0;
+        QString warning;
+        e.dialogs.answerDialog([&warning](QDialog& d) {
+            auto& box = static_cast<QMessageBox&>(d);
+            warning = box.text();
+            box.findChild<QPushButton*>(QStringLiteral("buContinuarNoExame"))->click();
+            return 0;
+        });
+        connect(&e.w->captureStation()->cameraProgram(), &capture::CameraProgramMethod::programStarted, this,
+                [&] {
+                    QTimer::singleShot(0, this, [&] {
+                        QWidget* wait = QApplication::activeModalWidget();
+                        QVERIFY(wait);
+                        wait->activateWindow();
+                        QVERIFY(QTest::qWaitForWindowActive(wait));
+                        QWidget* focus = QApplication::focusWidget();
+                        QWidget* target = focus && focus->window() == wait ? focus : wait;
+                        for (const char c : QByteArray("7891234567895")) {
+                            QTest::keyClick(target, c);
+                            now += 5;
+                        }
+                        QTest::keyClick(target, Qt::Key_Return);
+                        promptsDuringTheWait = e.dialogs.prompts().size();
+                        QFile(go).open(QIODevice::WriteOnly);
+                        typed = true;
+                    });
+                });
+        e.activateMethod5();
+        QVERIFY(typed);
+        QCOMPARE(promptsDuringTheWait, size_t(0));
+        QTRY_COMPARE_WITH_TIMEOUT(e.dialogs.prompts(ScriptedDialogs::Kind::Dialog).size(), size_t(1), 30000);
+        QCOMPARE(warning,
+                 QStringLiteral("O código lido é do exame 000888 (paciente Luíza Câmara), mas o exame "
+                                "aberto é 000123 (paciente José da Conceição)."));
+        QCOMPARE(e.w->examControl().openNumber(), QStringLiteral("000123"));
     }
 
     // The camera program, started by the workstation on the exam it holds open, files a capture

@@ -2,7 +2,9 @@
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/filing/messages.h"
 #include "catalogue/filing/names.h"
+#include "platform/jpeg/jpeg.h"
 #include "tests/support/exambench.h"
+#include "tests/support/exiv2tool.h"
 #include "tests/support/fixtures.h"
 
 #include <QBuffer>
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 using namespace sorvan;
@@ -32,6 +35,11 @@ QString writePhoto(const QTemporaryDir& dir, const QString& nome, const char* fo
     if (!test::patternImage(size.width(), size.height()).save(path, formato))
         qFatal("could not write %s", qPrintable(path));
     return path;
+}
+
+// A whole JPEG stream, small: what the filing core is given to store.
+QByteArray smallJpeg() {
+    return encodeJpeg(test::patternImage(16, 16), JpegSettings{});
 }
 
 QString rowOf(test::ExamBench& b, const QString& sqlText, const QVariantList& values) {
@@ -175,6 +183,64 @@ private slots:
         QCOMPARE(jpeg.format(), QByteArray("jpeg"));
         QCOMPARE(jpeg.read().size(), QSize(64, 48));
         QCOMPARE(b.count("select count(*) from IMAGENS where NUMEXAME='000777' and TIPO='R' and PECA=1"), 1);
+    }
+
+    // Every filed picture says which exam it belongs to, in XMP that an outside reader (the exiv2
+    // tool) shows: exam, stage, piece, order, when, where and by which program, and the exam number as
+    // dc:identifier. Nothing of the patient is in the file.
+    void filedPictureCarriesItsExamIdentity_data() {
+        QTest::addColumn<QString>("exame");
+        QTest::addColumn<QString>("arquivo");
+        QTest::addColumn<QString>("formato");
+        QTest::addColumn<QString>("etapa");
+        QTest::addColumn<int>("peca");
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("paciente");
+        QTest::newRow("PNG import, macroscopy piece 2") << "000123"
+                                                        << "importada.png"
+                                                        << "PNG"
+                                                        << "A" << 2 << "000123A22.jpg"
+                                                        << "Conceição";
+        QTest::newRow("bitmap of the video window, reception") << "000777"
+                                                               << "video.bmp"
+                                                               << "BMP"
+                                                               << "R" << 1 << "000777R1.jpg"
+                                                               << "Simões";
+    }
+    void filedPictureCarriesItsExamIdentity() {
+        QFETCH(QString, exame);
+        QFETCH(QString, arquivo);
+        QFETCH(QString, formato);
+        QFETCH(QString, etapa);
+        QFETCH(int, peca);
+        QFETCH(QString, nome);
+        QFETCH(QString, paciente);
+        test::ExamBench b(exame);
+        QTemporaryDir sources;
+        const QString source = writePhoto(sources, arquivo, qPrintable(formato), {96, 64});
+        b.choose(etapa, peca);
+        ImageInsertion insertion(*b.session, true, nullptr, may2024());
+        const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+        QVERIFY(insertion.InserirImagemEmExame(source));
+        const QString filed = b.lab.imageRoot() + "2024/05/" + nome;
+        QString printed;
+        const QMap<QString, QString> xmp = test::xmpByExiv2Tool(filed, &printed);
+        QCOMPARE(xmp.value("Xmp.sorvan.exam"), exame);
+        QCOMPARE(xmp.value("Xmp.dc.identifier"), exame);
+        QCOMPARE(xmp.value("Xmp.sorvan.stage"), etapa);
+        QCOMPARE(xmp.value("Xmp.sorvan.piece"), QString::number(peca));
+        QCOMPARE(xmp.value("Xmp.sorvan.order"), nome.mid(exame.size() + (etapa == "R" ? 1 : 2)).chopped(4));
+        QCOMPARE(xmp.value("Xmp.sorvan.workstation"), QSysInfo::machineHostName());
+        QCOMPARE(xmp.value("Xmp.sorvan.program"), QCoreApplication::applicationName());
+        const QDateTime when = QDateTime::fromString(xmp.value("Xmp.sorvan.filed"), Qt::ISODate);
+        QVERIFY2(when.isValid() && when >= before && when <= QDateTime::currentDateTime(),
+                 qPrintable(printed));
+        // The picture is whole, and holds nothing of the patient.
+        QCOMPARE(QImageReader(filed).read().size(), QSize(96, 64));
+        QFile file(filed);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains(paciente.toUtf8()) && !bytes.contains(paciente.toLatin1()));
     }
 
     // A camera held turned writes its pixels lying and an EXIF orientation that says how to stand
@@ -330,7 +396,7 @@ private slots:
         test::ExamBench b(exame);
         b.lab.isql(preparo + "COMMIT;\n");
         ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
-        const auto r = a.file({etapa, peca}, QByteArray("jpeg bytes"));
+        const auto r = a.file({etapa, peca}, smallJpeg());
         QCOMPARE(r.outcome, Outcome::Filed);
         QCOMPARE(r.order, ordem);
         QVERIFY(b.dialogs.prompts().empty());
@@ -369,7 +435,7 @@ private slots:
             b.lab.isql(preparo + "COMMIT;\n");
         ImageFiling a(*b.dm, b.settings(), b.dialogs, may2024());
         const auto before = b.dm->roundTrips();
-        QCOMPARE(a.file({etapa, 2}, QByteArray("jpeg bytes")).outcome, Outcome::Filed);
+        QCOMPARE(a.file({etapa, 2}, smallJpeg()).outcome, Outcome::Filed);
         const auto after = b.dm->roundTrips();
         QTEST(after.transactions - before.transactions, "transacoes");
         QTEST(after.statements - before.statements, "instrucoes");
@@ -416,7 +482,7 @@ private slots:
                 QCOMPARE(f.readAll(), QByteArray("old"));
             }
         };
-        const auto r = a.file({"A", 2}, QByteArray("new"));
+        const auto r = a.file({"A", 2}, smallJpeg());
         QCOMPARE(r.outcome, Outcome::Filed);
         QTEST(r.storedName, "primeira");
         QCOMPARE(r.leftovers, paths);
@@ -430,7 +496,7 @@ private slots:
 
         // The next filing goes on from there; leftovers it still meets are named again.
         b.dialogs.clear();
-        const auto r2 = a.file({"A", 2}, QByteArray("new"));
+        const auto r2 = a.file({"A", 2}, smallJpeg());
         QCOMPARE(r2.outcome, Outcome::Filed);
         QTEST(r2.storedName, "segunda");
         QFETCH(QStringList, sobrasDeNovo);
@@ -460,7 +526,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("theirs");
         f.close();
-        const auto r = a.file({"A", 2}, QByteArray("ours"));
+        const auto r = a.file({"A", 2}, smallJpeg());
         QCOMPARE(r.outcome, Outcome::Filed);
         QCOMPARE(r.storedName, QStringLiteral("2024\\05\\000123A23.jpg"));
         QVERIFY(b.dialogs.prompts().empty());

@@ -1,10 +1,14 @@
 #include "catalogue/archive/dicomarchive.h"
+#include "catalogue/filing/examidentity.h"
+#include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "catalogue/strip/thumbnailtile.h"
 #include "platform/imaging/imageview.h"
+#include "platform/jpeg/jpeg.h"
 #include "tests/support/exambench.h"
+#include "tests/support/exiv2tool.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/orthancserver.h"
 #include "workstation/capturehost.h"
@@ -12,6 +16,7 @@
 #include "workstation/examdialog/fmexamabrir.h"
 #include "workstation/fmvelmosorvan.h"
 
+#include <QAbstractButton>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
@@ -23,7 +28,6 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStackedWidget>
-#include <QStatusBar>
 #include <QToolButton>
 
 using namespace sorvan;
@@ -142,6 +146,57 @@ private slots:
         QCOMPARE(dialogs.prompts().size(), size_t(1));
     }
 
+    // A picture filed into exam 000888 and moved into a row of exam 000123: its tile has a red corner
+    // and says so to a screen reader, and opening it warns, once per opening. A picture without our
+    // metadata is quiet. "Salvar" keeps what a picture says of its exam, and gives a quiet one the
+    // identity of its row.
+    void pictureOfAnotherExamIsMarked() {
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        const QString folder = lab.imageRoot() + "2024/05/";
+        QDir().mkpath(folder);
+        saveJpeg(test::patternImage(200, 150), folder + "000123A11.jpg", filingJpegSettings(),
+                 examIdentityXmp(identityFiledNow("000888", "A", 1, 1)));
+        QVERIFY(test::patternImage(200, 150).save(folder + "000123A21.jpg"));
+        TfmVelmoSorvan w({"000123"}, lab.programFolder(), dialogs);
+        w.resize(1000, 700);
+        w.show();
+        w.handleActivation();
+        QTRY_VERIFY_WITH_TIMEOUT(w.examControl().isOpen(), 30000);
+        const auto& tiles = w.thumbnailStrip()->tiles();
+        QTRY_COMPARE_WITH_TIMEOUT(int(tiles[0]->state()), int(ThumbnailState::Ready), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(int(tiles[2]->state()), int(ThumbnailState::Ready), 60000);
+        QCOMPARE(tiles[0]->otherExam(), QStringLiteral("000888"));
+        QCOMPARE(tiles[0]->accessibleDescription(), QStringLiteral("Imagem de outro exame: 000888"));
+        QVERIFY(tiles[2]->otherExam().isEmpty());
+        QVERIFY(tiles[2]->accessibleDescription().isEmpty());
+
+        const QString warning =
+            QStringLiteral("Este arquivo pertence ao exame 000888, não ao exame aberto 000123.");
+        auto save = [&] {
+            dialogs.answer(QMessageBox::Yes); // "Essa operação irá unir permanentemente suas anotações..."
+            w.findChild<QAbstractButton*>("JvXPButton2")->click();
+        };
+        for (const int tile : {0, 2, 0}) {
+            dialogs.clear();
+            QTest::mouseClick(tiles[size_t(tile)], Qt::LeftButton);
+            const auto messages = dialogs.prompts(ScriptedDialogs::Kind::Message);
+            QCOMPARE(messages.size(), size_t(tile == 0 ? 1 : 0));
+            if (tile == 0) {
+                QCOMPARE(messages[0].title, QStringLiteral("Atenção"));
+                QCOMPARE(messages[0].text, warning);
+            }
+            save();
+        }
+        QCOMPARE(test::xmpByExiv2Tool(folder + "000123A11.jpg").value("Xmp.sorvan.exam"),
+                 QStringLiteral("000888"));
+        const QMap<QString, QString> given = test::xmpByExiv2Tool(folder + "000123A21.jpg");
+        QCOMPARE(given.value("Xmp.sorvan.exam"), QStringLiteral("000123"));
+        QCOMPARE(given.value("Xmp.sorvan.stage"), QStringLiteral("A"));
+        QCOMPARE(given.value("Xmp.sorvan.piece"), QStringLiteral("2"));
+        QCOMPARE(given.value("Xmp.sorvan.order"), QStringLiteral("1"));
+    }
+
     void commandLineExamFillsTheStrip() {
         test::Laboratory lab;
         ScriptedDialogs dialogs;
@@ -187,7 +242,7 @@ private slots:
         strip->openMenu(0, strip->mapToGlobal(QPoint(20, 20)));
         QVERIFY(!strip->acEnviarDICOM()->isVisible());
         strip->popupMenu()->close();
-        QVERIFY(!w.findChild<QStatusBar*>());
+        QVERIFY(!w.findChild<QLabel*>("lbFilaDICOM"));
 
         lab.writeIni(lab.defaultIni() + orthanc.iniSection());
         w.examControl().AbrirExame(QStringLiteral("000123"));
@@ -210,8 +265,8 @@ private slots:
         strip->openMenu(1, strip->mapToGlobal(QPoint(150, 20)));
         QVERIFY(strip->acEnviarDICOM()->isVisible());
         strip->popupMenu()->close();
-        // No queue in manual mode: the status bar never appears.
-        QVERIFY(!w.findChild<QStatusBar*>());
+        // No queue in manual mode: the status bar never counts images waiting.
+        QVERIFY(!w.findChild<QLabel*>("lbFilaDICOM"));
     }
 
     // Automatic mode: an image filed by the camera program (found new in the catalogue once it has
@@ -246,7 +301,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(waiting->text(),
                                   QStringLiteral("1 imagem aguardando envio ao arquivo DICOM"), 60000);
         QCOMPARE(waiting->accessibleName(), waiting->text());
-        QVERIFY(w.statusBar()->isVisible());
+        QVERIFY(waiting->isVisible());
     }
 };
 

@@ -39,6 +39,7 @@ void ExamControl::AbrirExame(const QString& number) {
     m_catalogue.clearSelection();
     m_catalogue.AtualizarCatalogo();
     m_open = true;
+    m_openNumber = number;
     emit examOpened();
 }
 
@@ -47,10 +48,11 @@ void ExamControl::FecharExame() {
     // The main transaction is committed first: when that fails, the exam stays open and shown with
     // its strip, and the user can try again.
     dm.commitMain();
+    m_open = false;
+    m_openNumber.clear();
     emit examClosed();
     dm.closeHeader();
     m_catalogue.clear();
-    m_open = false;
 }
 
 } // namespace sorvan::workstation

@@ -38,6 +38,8 @@ public:
     // Closes the open exam: the header, the main transaction, the strip and the selection.
     void FecharExame();
     bool isOpen() const { return m_open; }
+    // The number the open exam was opened with (its header may hold no row); empty when none is open.
+    const QString& openNumber() const { return m_openNumber; }
 
     // The dialog, once the toggle created it (with the data module).
     TfmExamAbrir* fmExamAbrir() const { return m_dialog.get(); }
@@ -57,6 +59,7 @@ private:
     Clock m_clock;
     std::unique_ptr<TfmExamAbrir> m_dialog;
     bool m_open = false;
+    QString m_openNumber;
 };
 
 } // namespace sorvan::workstation

@@ -3,21 +3,9 @@
 #include "data/db/dmvelmoimage.h"
 #include "platform/dialogs/dialogs.h"
 
-#include <QElapsedTimer>
 #include <algorithm>
 
 namespace sorvan::workstation {
-
-Clock systemClock() {
-    return [] {
-        static QElapsedTimer desde = [] {
-            QElapsedTimer t;
-            t.start();
-            return t;
-        }();
-        return desde.elapsed();
-    };
-}
 
 void ExamList::setRows(std::vector<Row> rows) {
     beginResetModel();
@@ -54,7 +42,7 @@ Qt::ItemFlags ExamList::flags(const QModelIndex& index) const {
 }
 
 ExamPickerLogic::ExamPickerLogic(data::TdmVelmoImage& dm, Dialogs& dialogs, Clock clock, QObject* parent)
-    : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_clock(clock ? std::move(clock) : systemClock()) {}
+    : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_timing(std::move(clock)) {}
 
 void ExamPickerLogic::prepare() {
     m_model.setRows({});
@@ -100,13 +88,13 @@ void ExamPickerLogic::setCurrentRow(int row) {
 
 void ExamPickerLogic::characterTyped(bool replacesAll) {
     if (m_text.isEmpty() || replacesAll)
-        m_firstKey = m_clock();
+        m_timing.start();
 }
 
 void ExamPickerLogic::changeText(const QString& text) {
     m_text = text;
     if (text.isEmpty()) {
-        m_firstKey.reset();
+        m_timing.reset();
         return;
     }
     const auto& l = m_model.rows();
@@ -122,7 +110,7 @@ void ExamPickerLogic::changeText(const QString& text) {
 void ExamPickerLogic::setText(const QString& text, bool selectAll) {
     m_text = text;
     if (text.isEmpty())
-        m_firstKey.reset();
+        m_timing.reset();
     emit searchTextSet(text, selectAll);
 }
 
@@ -131,7 +119,7 @@ void ExamPickerLogic::clickRow(int row) {
         return;
     setCurrentRow(row);
     setText(m_model.rows()[size_t(row)].numExame, false);
-    m_firstKey.reset();
+    m_timing.reset();
 }
 
 bool ExamPickerLogic::textLeadsToRow() const {
@@ -143,8 +131,8 @@ bool ExamPickerLogic::textLeadsToRow() const {
 }
 
 ExamPickerLogic::Result ExamPickerLogic::open() {
-    const bool scanner = m_firstKey && !m_text.isEmpty() && m_clock() - *m_firstKey <= kBarcodeReaderLimitMs;
-    m_firstKey.reset();
+    const bool scanner = !m_text.isEmpty() && m_timing.atReaderSpeed();
+    m_timing.reset();
     if (scanner || (!m_text.isEmpty() && !textLeadsToRow()))
         return openBarcode();
     m_chosen = m_currentRow >= 0 && m_currentRow < m_model.rowCount()
@@ -157,8 +145,7 @@ ExamPickerLogic::Result ExamPickerLogic::openBarcode() {
     const data::ResultSet rs = m_dm.mainQuery(data::sql::ConsultaCodigoBarra(m_text));
     if (rs.empty()) {
         setText({}, false);
-        m_dialogs.notice(m_window, QStringLiteral("Exame não encontrado, provavelmente o exame está em outra "
-                                                  "etapa. Procure usando a janela de situação."));
+        m_dialogs.notice(m_window, examNotFoundText());
         return Result::StillOpen;
     }
     m_chosen = rs.value(0, QStringLiteral("NUMEXAME")).toString();

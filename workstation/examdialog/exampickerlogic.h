@@ -1,5 +1,7 @@
 #pragma once
 
+#include "workstation/barcode/readertiming.h"
+
 #include <QAbstractTableModel>
 #include <QString>
 #include <functional>
@@ -14,14 +16,6 @@ class TdmVelmoImage;
 } // namespace sorvan
 
 namespace sorvan::workstation {
-
-// A monotonic clock in milliseconds; tests give one they move by hand.
-using Clock = std::function<qint64()>;
-Clock systemClock();
-
-// A keyboard-wedge barcode scanner types the whole code and Enter within this time from its first
-// character; nobody types an exam number that fast.
-inline constexpr qint64 kBarcodeReaderLimitMs = 150;
 
 // The exams that can be opened (ListaExamesAbertos), as the dialog's grid shows them: "Exame" and
 // "Paciente", by exam number, read only.
@@ -108,14 +102,13 @@ private:
 
     data::TdmVelmoImage& m_dm;
     Dialogs& m_dialogs;
-    Clock m_clock;
+    ReaderTiming m_timing; // the reader rule (readertiming.h), shared with the main window
     QWidget* m_window = nullptr;
     ExamList m_model;
     QString m_status = QStringLiteral("Exames");
     ExamList::Column m_column = ExamList::ExamColumn;
     int m_currentRow = -1;
     QString m_text;
-    std::optional<qint64> m_firstKey;
     QString m_chosen;
 };
 

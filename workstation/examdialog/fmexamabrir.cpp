@@ -147,22 +147,12 @@ void TfmExamAbrir::confirm() {
     }
 }
 
-namespace {
-// Whether the key types a character into a line edit; Shift, Ctrl, arrows, Home, End, Tab and
-// shortcuts do not.
-bool typesCharacter(const QKeyEvent& key) {
-    const QString text = key.text();
-    return !text.isEmpty() && text.at(0).isPrint() &&
-           !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-} // namespace
-
 bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_search) {
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (endsEntry(*key)) {
             confirm();
             return true;
         }
@@ -179,7 +169,7 @@ bool TfmExamAbrir::eventFilter(QObject* watched, QEvent* event) {
             m_logic.changeText(m_search->text());
             return true;
         }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (endsEntry(*key)) {
             confirm();
             return true;
         }

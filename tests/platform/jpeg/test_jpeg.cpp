@@ -1,7 +1,9 @@
 #include "platform/error.h"
 #include "platform/jpeg/jpeg.h"
+#include "tests/support/exiv2tool.h"
 #include "tests/support/fixtures.h"
 
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,6 +193,65 @@ private slots:
         jpeg_destroy_decompress(&info);
         QCOMPARE(warnings, 0L);
         QVERIFY2(worst < 12, qPrintable(QStringLiteral("row %1 off by %2").arg(worstRow).arg(worst)));
+    }
+
+    // An XMP packet goes into the stream the encoder writes (in one piece or joined from pieces) or into
+    // a stream already made (replacing the packet it held, after its Exif segment): the file still
+    // decodes, we read the packet back, and so does an outside reader (the exiv2 tool).
+    void xmpPacketTravelsWithTheStream_data() {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("encoded in one piece") << "encode" << QSize(64, 48);
+        QTest::newRow("encoded in pieces") << "encode" << QSize(2000, 1200);
+        QTest::newRow("put into a finished stream") << "insert" << QSize(64, 48);
+        QTest::newRow("put into a camera stream, over an older packet") << "replace" << QSize(64, 48);
+    }
+    void xmpPacketTravelsWithTheStream() {
+        QFETCH(QString, way);
+        QFETCH(QSize, size);
+        const auto packet = [](const char* id) {
+            return QByteArray(
+                       "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                       "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+                       "rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:identifier=\"") +
+                   id + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+        };
+        const QImage picture = test::patternImage(size.width(), size.height());
+        const JpegSettings settings = JpegSettings::fromFactors(10, 10, 2, false, false);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("foto.jpg");
+        if (way == "encode") {
+            saveJpeg(picture, file, settings, packet("000123"));
+        } else {
+            QByteArray stream = encodeJpeg(picture, settings);
+            if (way == "replace")
+                stream = test::withExifOrientation(
+                    [&] {
+                        QByteArray joined;
+                        for (QByteArrayView part : withXmpPacket(stream, packet("antigo")).parts)
+                            joined += part.toByteArray();
+                        return joined;
+                    }(),
+                    1);
+            const JpegWithXmp identified = withXmpPacket(stream, packet("000123"));
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            for (QByteArrayView part : identified.parts)
+                out.write(part.data(), part.size());
+            out.close();
+            if (way == "replace") {
+                QFile in(file);
+                QVERIFY(in.open(QIODevice::ReadOnly));
+                const QByteArray written = in.readAll();
+                QVERIFY(!written.contains("antigo"));
+                QVERIFY(written.indexOf("Exif") < written.indexOf("http://ns.adobe.com/xap/1.0/"));
+            }
+        }
+        QCOMPARE(readXmpPacket(file), packet("000123"));
+        QCOMPARE(QImage(file).size(), size);
+        QCOMPARE(test::xmpByExiv2Tool(file).value("Xmp.dc.identifier"), QStringLiteral("000123"));
+        QVERIFY_THROWS_EXCEPTION(Error, withXmpPacket(QByteArray("not a jpeg"), packet("000123")));
     }
 
     void failuresAreErrors() {
