@@ -30,6 +30,11 @@ public:
     std::optional<qint32> imQtdCapSeq() const;
     void setImQtdCapSeq(qint32 count);
 
+    // "UndoMemoryMB": how much memory the editor's undo history may hold, in megabytes; 256 when absent
+    // or not a whole number of at least 1.
+    int undoMemoryMB() const;
+    void setUndoMemoryMB(int megabytes);
+
     // Any other value, by its name ("Captura/Metodo"); nothing when absent.
     std::optional<QString> value(const QString& name) const;
     // False when the store could not be written.
