@@ -62,15 +62,20 @@ public:
     ItemsStep(ItemStore& store, const QString& text, std::vector<ItemStore::Change> changes)
         : HistoryStep(text), m_store(&store), m_changes(std::move(changes)) {}
     std::vector<Held> held() const override {
-        // Pictures of picture items are shared with the layer; the rest is a few numbers per item.
+        // A few numbers per item, and the bitmaps of picture items, each counted once however many
+        // steps share it (a moved arrow keeps one bitmap before and after).
+        std::vector<Held> held;
         qint64 bytes = 0;
         for (const ItemStore::Change& c : m_changes)
             for (const auto* k : {&c.before, &c.after})
-                if (*k)
+                if (*k) {
                     bytes += qint64(sizeof(ItemStore::Kept)) + (*k)->data.text.size() * 2 +
-                             (*k)->data.points.size() * qint64(sizeof(QPointF)) +
-                             (*k)->data.picture.sizeInBytes();
-        return {{this, bytes}};
+                             (*k)->data.points.size() * qint64(sizeof(QPointF));
+                    if (const QImage& p = (*k)->data.picture; !p.isNull())
+                        held.push_back({p.constBits(), p.sizeInBytes()});
+                }
+        held.push_back({this, bytes});
+        return held;
     }
     void release() override { m_changes.clear(); }
 
