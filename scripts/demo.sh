@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
 # Sets up a demo laboratory and starts Sorvan on a demo exam (as root on Debian 12). Idempotent:
-# the demo database and image tree are made once and kept; --reset makes them afresh.
-#   scripts/demo.sh [--reset] [exam number]
+# the demo database and image tree are made once and kept; --reset makes them afresh. --dicom also starts
+# a DICOM archive of the demo's own (Orthanc on 127.0.0.1, DICOM port 4242, web page on port 8042, its
+# images in build/demo/arquivo-dicom) and names it in Velmo.ini, so that "Enviar ao arquivo DICOM" shows;
+# --dicom-automatico does the same with automatic sending of each filed image.
+#   scripts/demo.sh [--reset] [--dicom | --dicom-automatico] [exam number]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 reset=0
-if [ "${1:-}" = "--reset" ]; then reset=1; shift; fi
+dicom=
+while [[ "${1:-}" == --* ]]; do
+  case "$1" in
+    --reset) reset=1 ;;
+    --dicom) dicom=0 ;;
+    --dicom-automatico) dicom=1 ;;
+    *) echo "unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
 exam="${1:-000123}"
 
 ./scripts/install-deps.sh
@@ -50,6 +62,29 @@ CaminhoImagens=$images/
 Usuario=sysdba
 Senha=tulipbook
 INI
+
+if [ -n "$dicom" ]; then
+  # The demo's archive: a private Orthanc (never the machine's service), left running for the next runs.
+  archive="$demo/arquivo-dicom"
+  mkdir -p "$archive/storage"
+  cat > "$archive/orthanc.json" <<JSON
+{ "Name": "Arquivo DICOM do demo", "StorageDirectory": "$archive/storage", "IndexDirectory": "$archive/storage",
+  "DicomAet": "ARQUIVO", "DicomPort": 4242, "DicomCheckCalledAet": true, "DicomAlwaysAllowStore": true,
+  "HttpPort": 8042, "RemoteAccessAllowed": false, "AuthenticationEnabled": false, "Plugins": [] }
+JSON
+  if ! { [ -f "$archive/orthanc.pid" ] && kill -0 "$(cat "$archive/orthanc.pid")" 2>/dev/null; }; then
+    Orthanc "$archive/orthanc.json" >"$archive/orthanc.log" 2>&1 &
+    echo $! >"$archive/orthanc.pid"
+  fi
+  cat >> "$bin/Velmo.ini" <<INI
+[DICOM]
+Destino=127.0.0.1:4242
+AETitleDestino=ARQUIVO
+AETitleLocal=SORVANDEMO
+Automatico=$dicom
+INI
+  echo "DICOM archive of the demo: http://127.0.0.1:8042/app/explorer.html (stop it: kill \$(cat $archive/orthanc.pid))"
+fi
 
 # "Método 2" shows "VIDEO.AVI" from the program's current folder: a short one beside the programs.
 if [ ! -f "$bin/VIDEO.AVI" ]; then "$bin/make_demo_video" "$bin/VIDEO.AVI"; fi

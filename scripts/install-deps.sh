@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-multimedia-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libjpeg62-turbo-dev libtiff-dev libv4l-dev libsane-dev sane-utils libavformat-dev
-  libavcodec-dev libswscale-dev
+  libavcodec-dev libswscale-dev libdcmtk-dev orthanc
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick
   lintian appstream desktop-file-utils
@@ -18,19 +18,20 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   # firebird3.0-server is here only for its server binary, which the reconnection tests run as a
-  # private process on a port of their own. Its package would start and enable the system service
-  # (port 3050, the machine-wide lock folder owned by the firebird account): a policy that forbids
-  # starting services while we install, then the service disabled, unless it was installed before.
-  fresh_server=
+  # private process on a port of their own; orthanc likewise for the DICOM archive the sending tests and
+  # the demo start on ports of their own. Their packages would start and enable system services (ports
+  # 3050, 4242 and 8042, the machine-wide lock folder owned by the firebird account): a policy that forbids
+  # starting services while we install, then each fresh service disabled (one installed before is left
+  # as it was).
+  fresh_services=()
+  [[ " ${missing[*]} " == *" firebird3.0-server "* ]] && fresh_services+=(firebird3.0)
+  [[ " ${missing[*]} " == *" orthanc "* ]] && fresh_services+=(orthanc)
   policy=
-  if [[ " ${missing[*]} " == *" firebird3.0-server "* ]]; then
-    fresh_server=1
-    if [ ! -e /usr/sbin/policy-rc.d ]; then
-      policy=/usr/sbin/policy-rc.d
-      printf '#!/bin/sh\nexit 101\n' >"$policy"
-      chmod 755 "$policy"
-      trap 'rm -f "$policy"' EXIT
-    fi
+  if [ ${#fresh_services[@]} -gt 0 ] && [ ! -e /usr/sbin/policy-rc.d ]; then
+    policy=/usr/sbin/policy-rc.d
+    printf '#!/bin/sh\nexit 101\n' >"$policy"
+    chmod 755 "$policy"
+    trap 'rm -f "$policy"' EXIT
   fi
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
@@ -38,10 +39,12 @@ if [ ${#missing[@]} -gt 0 ]; then
     rm -f "$policy"
     trap - EXIT
   fi
-  if [ -n "$fresh_server" ]; then
+  for service in "${fresh_services[@]}"; do
     if [ -d /run/systemd/system ]; then
-      systemctl disable --now firebird3.0.service >/dev/null 2>&1 || true
+      systemctl disable --now "$service.service" >/dev/null 2>&1 || true
+    else
+      systemctl disable "$service.service" >/dev/null 2>&1 || true
     fi
-    update-rc.d firebird3.0 disable >/dev/null 2>&1 || true
-  fi
+    update-rc.d "$service" disable >/dev/null 2>&1 || true
+  done
 fi

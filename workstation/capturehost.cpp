@@ -1,5 +1,6 @@
 #include "workstation/capturehost.h"
 
+#include "catalogue/archive/dicomarchive.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/session/examsession.h"
 #include "data/db/dmvelmoimage.h"
@@ -7,6 +8,7 @@
 #include "workstation/fmvelmosorvan.h"
 
 #include <QComboBox>
+#include <QSet>
 #include <QStackedWidget>
 #include <QTabWidget>
 
@@ -72,7 +74,16 @@ bool CaptureHostWindow::usesVelmo() const {
 }
 
 void CaptureHostWindow::AtualizarCatalogo() {
+    // The camera program files its pictures itself: the images new in the catalogue once it has ended
+    // are its filings, which the automatic sending to the DICOM archive takes up like the workstation's
+    // own (an image another workstation filed meanwhile goes too; a resend is harmless).
+    QSet<QString> before;
+    for (const catalogue::ItemCatalogo& item : m_window.catalogue().items())
+        before.insert(item.nomeArmazenado);
     m_window.catalogue().AtualizarCatalogo();
+    for (const catalogue::ItemCatalogo& item : m_window.catalogue().items())
+        if (!before.contains(item.nomeArmazenado))
+            m_window.dicomArchive().imageFiled(item.nomeArmazenado);
 }
 
 void CaptureHostWindow::showEditing() {

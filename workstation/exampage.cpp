@@ -96,6 +96,13 @@ ExamPage::ExamPage(ExamControl& examControl, catalogue::ExamSession& session,
         m_cbMetodoCaptura->addItem(QStringLiteral("Método %1").arg(i));
     layout->addWidget(m_cbMetodoCaptura);
 
+    layout->addSpacing(4);
+    m_buVelmoDICOM = button(QStringLiteral("buVelmoDICOM"), QStringLiteral("Enviar ao arquivo DICOM"),
+                            icons::sendToArchive());
+    m_buVelmoDICOM->setToolTip(
+        QStringLiteral("Envia todas as imagens do exame ao arquivo de imagens do hospital"));
+    m_buVelmoDICOM->hide();
+
     layout->addStretch(1);
     layout->addWidget(buildImagePanel(catalogue));
 
@@ -125,11 +132,16 @@ void ExamPage::toggleClicked(bool pressed) {
 
 void ExamPage::enableExamControls(bool enable) {
     for (QWidget* w : {static_cast<QWidget*>(m_buVelmoArquivo), static_cast<QWidget*>(m_buVelmoCaptura),
-                       static_cast<QWidget*>(m_cbMetodoCaptura), static_cast<QWidget*>(m_buVelmoModelos)})
+                       static_cast<QWidget*>(m_cbMetodoCaptura), static_cast<QWidget*>(m_buVelmoModelos),
+                       static_cast<QWidget*>(m_buVelmoDICOM)})
         w->setEnabled(enable);
     QSignalBlocker block(m_tuAbrirFechar);
     m_tuAbrirFechar->setChecked(enable);
     m_tuAbrirFechar->setIcon(enable ? icons::examOpen() : icons::examClosed());
+}
+
+void ExamPage::setArchiveShown(bool shown) {
+    m_buVelmoDICOM->setVisible(shown);
 }
 
 void ExamPage::showHeader() {

@@ -35,6 +35,10 @@ public:
     QPushButton* buVelmoModelos() const { return m_buVelmoModelos; }
     QPushButton* buVelmoCaptura() const { return m_buVelmoCaptura; }
     QComboBox* cbMetodoCaptura() const { return m_cbMetodoCaptura; }
+    // "Enviar ao arquivo DICOM": every image of the open exam to the hospital's archive. Shown only
+    // when an archive is named (setArchiveShown); enabled with the other exam controls.
+    QPushButton* buVelmoDICOM() const { return m_buVelmoDICOM; }
+    void setArchiveShown(bool shown);
     catalogue::SelectedImagePanel* pnVelmoInfo() const { return m_panel; }
 
     // The four exam controls follow whether an exam is open, and the toggle shows it.
@@ -55,6 +59,7 @@ private:
     QPushButton* m_buVelmoModelos = nullptr;
     QPushButton* m_buVelmoCaptura = nullptr;
     QComboBox* m_cbMetodoCaptura = nullptr;
+    QPushButton* m_buVelmoDICOM = nullptr;
     catalogue::SelectedImagePanel* m_panel = nullptr;
 };
 

@@ -2,6 +2,7 @@
 
 #include "capture/capturecontroller.h"
 #include "capture/capturestation.h"
+#include "catalogue/archive/dicomarchive.h"
 #include "catalogue/filing/imageinsertion.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
@@ -30,9 +31,11 @@
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
@@ -188,9 +191,61 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_pcPrincipal, &QTabWidget::currentChanged, this,
             [this] { captureStation()->navigationChanged(); });
 
+    buildArchiveSending();
     enableExamControls(false);
     m_pcPrincipal->setCurrentIndex(0);
     switchMainPage(0);
+}
+
+void TfmVelmoSorvan::buildArchiveSending() {
+    m_archive = new catalogue::DicomArchive(*m_session, *m_catalogue, data::UserStore(),
+                                            catalogue::ArchiveQueue(catalogue::ArchiveQueue::defaultPath()),
+                                            this, this);
+    connect(m_insertion, &catalogue::ImageInsertion::imageFiled, m_archive,
+            &catalogue::DicomArchive::imageFiled);
+    connect(m_examPage->buVelmoDICOM(), &QPushButton::clicked, m_archive, &catalogue::DicomArchive::sendExam);
+    // The strip's item sends the image the menu was opened on; it shows only while an archive is named.
+    connect(m_strip->acEnviarDICOM(), &QAction::triggered, m_archive,
+            [this] { m_archive->sendImage(m_strip->menuIndex()); });
+    connect(m_strip->popupMenu(), &QMenu::aboutToShow, this,
+            [this] { m_strip->acEnviarDICOM()->setVisible(m_archive->configured()); });
+    connect(m_archive, &catalogue::DicomArchive::imageSent, m_strip,
+            [this](const QString& storedName, const QDateTime& when) {
+                m_strip->setArchiveNote(storedName, catalogue::DicomArchive::sentNote(when));
+            });
+    // The marks are read at each opening of an exam (another session of this user may have sent since).
+    connect(m_examControl, &ExamControl::examOpened, this, [this] {
+        QHash<QString, QString> notes;
+        if (m_archive->configured()) {
+            const QHash<QString, QDateTime> sent = m_archive->sentImages();
+            for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+                notes.insert(it.key(), catalogue::DicomArchive::sentNote(it.value()));
+        }
+        m_strip->setArchiveNotes(std::move(notes));
+    });
+    connect(m_archive, &catalogue::DicomArchive::waitingChanged, this, &TfmVelmoSorvan::showArchiveWaiting);
+}
+
+void TfmVelmoSorvan::showArchiveWaiting(int waiting) {
+    // The status bar appears with the first image waiting: without an archive nothing changes.
+    if (waiting == 0 && !m_lbFilaDICOM)
+        return;
+    if (!m_lbFilaDICOM) {
+        m_lbFilaDICOM = new QLabel(this);
+        m_lbFilaDICOM->setObjectName(QStringLiteral("lbFilaDICOM"));
+        statusBar()->addWidget(m_lbFilaDICOM);
+    }
+    const QString text = waiting == 0 ? QString()
+                         : waiting == 1
+                             ? QStringLiteral("1 imagem aguardando envio ao arquivo DICOM")
+                             : QStringLiteral("%1 imagens aguardando envio ao arquivo DICOM").arg(waiting);
+    m_lbFilaDICOM->setText(text);
+    m_lbFilaDICOM->setAccessibleName(text);
+    const QString problem = m_archive->queueProblem();
+    m_lbFilaDICOM->setToolTip(problem.isEmpty() ? text
+                                                : text + QStringLiteral("\nÚltima tentativa: ") + problem);
+    m_lbFilaDICOM->setAccessibleDescription(problem);
+    statusBar()->setVisible(waiting > 0);
 }
 
 void TfmVelmoSorvan::buildHiddenPages() {
@@ -377,6 +432,7 @@ catalogue::SelectedImagePanel* TfmVelmoSorvan::pnVelmoInfo() const {
 
 void TfmVelmoSorvan::enableExamControls(bool enable) {
     m_examPage->enableExamControls(enable);
+    m_examPage->setArchiveShown(m_archive && m_archive->configured());
 }
 
 void TfmVelmoSorvan::handleActivation() {

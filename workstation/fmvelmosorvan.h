@@ -24,6 +24,7 @@ namespace data {
 class TdmVelmoImage;
 }
 namespace catalogue {
+class DicomArchive;
 class ThumbnailLoader;
 class ExamCatalogue;
 class ExamSession;
@@ -106,6 +107,10 @@ public:
     // fileBrowser() gives the browsed folder and the refresh of the file viewer.
     editing::FilePages* filePages() const;
 
+    // Sending to the hospital's DICOM archive ([DICOM] of Velmo.ini): the exam page's button, the strip's
+    // menu item, the automatic mode's queue and its count in the status bar (lbFilaDICOM).
+    catalogue::DicomArchive& dicomArchive() const { return *m_archive; }
+
     // Pages and controls the other parts of the workstation fill or wire.
     QStackedWidget* pgOperacoes() const { return m_pgOperacoes; }
     QStackedWidget* pcVisualizacao() const { return m_pcVisualizacao; }
@@ -158,6 +163,8 @@ private:
     void buildHiddenPages();
     void loadCommandLineExam();
     void switchMainPage(int index);
+    void buildArchiveSending();
+    void showArchiveWaiting(int waiting);
     // Lets the pages and the exam dialog go, then the data module (disconnecting). Once.
     void release();
 
@@ -170,6 +177,8 @@ private:
     catalogue::ExamCatalogue* m_catalogue = nullptr;
     catalogue::ImageInsertion* m_insertion = nullptr;
     ExamControl* m_examControl = nullptr;
+    catalogue::DicomArchive* m_archive = nullptr;
+    QLabel* m_lbFilaDICOM = nullptr;
     catalogue::ThumbnailStrip* m_strip = nullptr;
     catalogue::ImageEditorService* m_editor = nullptr;
     editing::EditingPage* m_editingPage = nullptr;

@@ -27,6 +27,9 @@ ThumbnailStrip::ThumbnailStrip(ExamCatalogue& examCatalogue, ThumbnailSource& so
     m_deleteAction = m_menu->addAction(QStringLiteral("Excluir imagem do exame"));
     m_deleteAction->setObjectName(QStringLiteral("acApagarImagem"));
     connect(m_deleteAction, &QAction::triggered, this, [this] { m_catalogue.removeImage(m_menuIndex); });
+    m_archiveAction = m_menu->addAction(QStringLiteral("Enviar ao arquivo DICOM"));
+    m_archiveAction->setObjectName(QStringLiteral("acEnviarDICOM"));
+    m_archiveAction->setVisible(false);
 
     connect(&m_catalogue, &ExamCatalogue::reloaded, this, &ThumbnailStrip::MontarMiniaturas);
     connect(&m_catalogue, &ExamCatalogue::selectionChanged, this, &ThumbnailStrip::showSelection);
@@ -135,6 +138,7 @@ void ThumbnailStrip::MontarMiniaturas() {
     for (int i = 0; i < int(m_tiles.size()); ++i) {
         m_tiles[size_t(i)]->setIndex(i);
         m_tiles[size_t(i)]->setSelected(i == selected);
+        m_tiles[size_t(i)]->setArchiveNote(m_archiveNotes.value(items[size_t(i)].nomeArmazenado));
     }
     layOut();
     for (ThumbnailTile* tile : created)
@@ -249,6 +253,21 @@ void ThumbnailStrip::receive(const QString& path, ThumbnailState state, const QI
     const auto [first, tail] = m_byPath.equal_range(path);
     for (auto it = first; it != tail; ++it)
         (*it)->setPicture(state, picture);
+}
+
+void ThumbnailStrip::setArchiveNotes(QHash<QString, QString> notes) {
+    m_archiveNotes = std::move(notes);
+    const auto& items = m_catalogue.items();
+    for (size_t i = 0; i < m_tiles.size() && i < items.size(); ++i)
+        m_tiles[i]->setArchiveNote(m_archiveNotes.value(items[i].nomeArmazenado));
+}
+
+void ThumbnailStrip::setArchiveNote(const QString& storedName, const QString& note) {
+    m_archiveNotes.insert(storedName, note);
+    const auto& items = m_catalogue.items();
+    for (size_t i = 0; i < m_tiles.size() && i < items.size(); ++i)
+        if (items[i].nomeArmazenado == storedName)
+            m_tiles[i]->setArchiveNote(note);
 }
 
 void ThumbnailStrip::openMenu(int index, const QPoint& globalPos) {

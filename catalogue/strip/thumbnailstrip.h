@@ -2,6 +2,7 @@
 
 #include "catalogue/strip/thumbnailsource.h"
 
+#include <QHash>
 #include <QMultiHash>
 #include <QScrollArea>
 #include <QStringList>
@@ -42,6 +43,12 @@ public:
     // opened on.
     QMenu* popupMenu() const { return m_menu; }
     QAction* acApagarImagem() const { return m_deleteAction; }
+    // "Enviar ao arquivo DICOM" (acEnviarDICOM): hidden unless an archive is named; whoever sends
+    // connects it and sends the image of menuIndex().
+    QAction* acEnviarDICOM() const { return m_archiveAction; }
+    // The notes of the images sent to the DICOM archive, by stored name: each tile shows its image's.
+    void setArchiveNotes(QHash<QString, QString> notes);
+    void setArchiveNote(const QString& storedName, const QString& note);
     int menuIndex() const { return m_menuIndex; }
     void openMenu(int index, const QPoint& globalPos);
 
@@ -70,6 +77,8 @@ private:
     bool m_prioritizeQueued = false;
     QMenu* m_menu;
     QAction* m_deleteAction;
+    QAction* m_archiveAction;
+    QHash<QString, QString> m_archiveNotes;
     int m_menuIndex = -1;
 };
 

@@ -28,7 +28,7 @@ ThumbnailTile::ThumbnailTile(int index, const QString& path, QWidget* parent)
     setObjectName(QStringLiteral("JvThumbnailT%1").arg(index));
     setText(fileNameOf(path));
     setAccessibleName(text());
-    setToolTip(text());
+    describe();
     setFocusPolicy(Qt::StrongFocus);
     setContextMenuPolicy(Qt::CustomContextMenu);
     resize(sizeHint());
@@ -47,7 +47,7 @@ void ThumbnailTile::setPicture(ThumbnailState state, const QImage& picture) {
         return;
     m_state = state;
     m_picture = picture;
-    setAccessibleDescription(stateText(state));
+    describe();
     update();
 }
 
@@ -56,6 +56,22 @@ void ThumbnailTile::setSelected(bool selected) {
         return;
     m_selected = selected;
     update();
+}
+
+void ThumbnailTile::setArchiveNote(const QString& note) {
+    if (note == m_archiveNote)
+        return;
+    m_archiveNote = note;
+    describe();
+}
+
+void ThumbnailTile::describe() {
+    QStringList notes;
+    for (const QString& note : {stateText(m_state), m_archiveNote})
+        if (!note.isEmpty())
+            notes.append(note);
+    setAccessibleDescription(notes.join(QLatin1Char('\n')));
+    setToolTip(notes.isEmpty() ? text() : text() + QLatin1Char('\n') + notes.join(QLatin1Char('\n')));
 }
 
 void ThumbnailTile::keyPressEvent(QKeyEvent* event) {

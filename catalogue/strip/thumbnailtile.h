@@ -27,6 +27,10 @@ public:
 
     void setPicture(ThumbnailState state, const QImage& picture);
     void setSelected(bool selected);
+    // The tile's image went to the hospital's DICOM archive (its note, e.g. "Enviada ao arquivo DICOM em
+    // 13/05/2024 10:22"); empty when it did not.
+    void setArchiveNote(const QString& note);
+    const QString& archiveNote() const { return m_archiveNote; }
 
     QSize sizeHint() const override { return {kSide, kSide + kTitleBand}; }
 
@@ -35,11 +39,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The tooltip and the accessible description: the title, then one line for each thing the tile
+    // tells about its image (its file's state, the archive).
+    void describe();
+
     int m_index;
     QString m_path;
     ThumbnailState m_state = ThumbnailState::Loading;
     QImage m_picture;
     bool m_selected = false;
+    QString m_archiveNote;
 };
 
 } // namespace sorvan::catalogue

@@ -73,6 +73,18 @@ QString VelmoSettings::senha() const {
     return file().readString(kGeral, QStringLiteral("Senha"));
 }
 
+DicomSettings VelmoSettings::dicom() const {
+    const IniFile f = file();
+    const QString section = QStringLiteral("DICOM");
+    DicomSettings d;
+    d.destino = f.readString(section, QStringLiteral("Destino"));
+    d.aeTitleDestino = f.readString(section, QStringLiteral("AETitleDestino"));
+    d.aeTitleLocal = f.readString(section, QStringLiteral("AETitleLocal"), QStringLiteral("SORVAN"));
+    d.raizUid = f.readString(section, QStringLiteral("RaizUID"));
+    d.automatico = f.readInteger(section, QStringLiteral("Automatico"), 0) == 1;
+    return d;
+}
+
 namespace {
 QString userStoreName(const QString& key) {
     return kCaptura + QLatin1Char('/') + key;
@@ -256,6 +268,30 @@ int UserStore::undoMemoryMB() const {
 
 void UserStore::setUndoMemoryMB(int megabytes) {
     write(m_filePath, kUndoMemoryMB, megabytes);
+}
+
+namespace {
+// Stored names keep their backslashes, which the store takes for its own separator: the marks are kept
+// under a group of their own, a stored name's folders as sub-keys.
+const QString kDicomSent = QStringLiteral("EnviadasDICOM");
+} // namespace
+
+QHash<QString, QDateTime> UserStore::dicomSent() const {
+    auto store = open(m_filePath);
+    store->beginGroup(kDicomSent);
+    QHash<QString, QDateTime> sent;
+    for (const QString& key : store->allKeys()) {
+        const QDateTime when = QDateTime::fromString(store->value(key).toString(), Qt::ISODate);
+        if (when.isValid())
+            sent.insert(QString(key).replace(QLatin1Char('/'), QLatin1Char('\\')), when);
+    }
+    return sent;
+}
+
+bool UserStore::setDicomSent(const QString& storedName, const QDateTime& when) {
+    return setValue(kDicomSent + QLatin1Char('/') +
+                        QString(storedName).replace(QLatin1Char('\\'), QLatin1Char('/')),
+                    when.toString(Qt::ISODate));
 }
 
 } // namespace sorvan::data

@@ -2,6 +2,8 @@
 
 #include "data/settings/inifile.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -35,6 +37,12 @@ public:
     int undoMemoryMB() const;
     void setUndoMemoryMB(int megabytes);
 
+    // The images this user sent to the hospital's DICOM archive, by stored name ("2024\05\000123A11.jpg"),
+    // with the moment the archive accepted each. Read whole (the strip marks every tile at once).
+    QHash<QString, QDateTime> dicomSent() const;
+    // False when the store could not be written.
+    bool setDicomSent(const QString& storedName, const QDateTime& when);
+
     // Any other value, by its name ("Captura/Metodo"); nothing when absent.
     std::optional<QString> value(const QString& name) const;
     // False when the store could not be written.
@@ -44,6 +52,18 @@ public:
 
 private:
     QString m_filePath; // empty: the native store
+};
+
+// Section [DICOM] of "Velmo.ini": the hospital's image archive, written by the administrator. Without
+// "Destino" nothing is sent and nothing of the sending shows.
+struct DicomSettings {
+    QString destino;         // "host:port" of the archive
+    QString aeTitleDestino;  // the archive's AE title
+    QString aeTitleLocal;    // this workstation's; default "SORVAN"
+    QString raizUid;         // the laboratory's UID root; empty: UUID-derived UIDs under 2.25
+    bool automatico = false; // each filed image is queued for sending
+
+    bool configured() const { return !destino.isEmpty(); }
 };
 
 // Every value of "Velmo.ini" that the two programs use, each key named once with its default.
@@ -81,6 +101,9 @@ public:
     // ISC_PASSWORD from the environment).
     QString usuario() const;
     QString senha() const;
+
+    // [DICOM] — read afresh at every call, like the rest.
+    DicomSettings dicom() const;
 
     // [Captura] — the remembered choices of the workstation.
     int metodo() const; // 0..4 for "Método 1".."Método 5", -1 none; default 0

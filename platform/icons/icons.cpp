@@ -223,4 +223,26 @@ QIcon filesFolder() {
     });
 }
 
+QIcon sendToArchive() {
+    return drawn([](QPainter& p) {
+        // the archive: a cabinet of two drawers
+        p.setPen(QPen(kInk, 2));
+        p.setBrush(kAccent.lighter(140));
+        p.drawRect(QRectF(12, 12, 17, 17));
+        p.drawLine(QPointF(12, 20.5), QPointF(29, 20.5));
+        p.drawLine(QPointF(18, 16), QPointF(23, 16));
+        p.drawLine(QPointF(18, 25), QPointF(23, 25));
+        // a picture on its way in
+        p.setPen(QPen(kInk, 1.5));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(3, 3, 12, 9));
+        p.setPen(Qt::NoPen);
+        p.setBrush(kWarm);
+        p.drawEllipse(QPointF(7, 7), 1.8, 1.8);
+        p.setPen(QPen(kInk, 2));
+        p.drawLine(QPointF(15, 8), QPointF(21, 8));
+        p.drawLine(QPointF(21, 8), QPointF(21, 11));
+    });
+}
+
 } // namespace sorvan::icons

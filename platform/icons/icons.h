@@ -27,9 +27,10 @@ inline const QColor kWarm{0xf2, 0xc1, 0x4e};   // the warm contrast (folders, pi
 
 QIcon camera();
 QIcon templates();
-QIcon examOpen();    // the open/close toggle while an exam is open
-QIcon examClosed();  // ... and while none is
-QIcon examRecord();  // the exam tab of the navigation pane: the exam's record sheet
-QIcon filesFolder(); // the files tab: a folder of the computer's pictures
+QIcon examOpen();      // the open/close toggle while an exam is open
+QIcon examClosed();    // ... and while none is
+QIcon examRecord();    // the exam tab of the navigation pane: the exam's record sheet
+QIcon filesFolder();   // the files tab: a folder of the computer's pictures
+QIcon sendToArchive(); // sending pictures to the hospital's image archive: a picture going into a cabinet
 
 } // namespace sorvan::icons

@@ -1,3 +1,4 @@
+#include "catalogue/archive/dicomarchive.h"
 #include "catalogue/model/examcatalogue.h"
 #include "catalogue/panel/selectedimagepanel.h"
 #include "catalogue/strip/thumbnailstrip.h"
@@ -5,6 +6,8 @@
 #include "platform/imaging/imageview.h"
 #include "tests/support/exambench.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/orthancserver.h"
+#include "workstation/capturehost.h"
 #include "workstation/examdialog/examcontrol.h"
 #include "workstation/examdialog/fmexamabrir.h"
 #include "workstation/fmvelmosorvan.h"
@@ -12,10 +15,15 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QToolButton>
 
 using namespace sorvan;
@@ -152,6 +160,93 @@ private slots:
         w.tuAbrirFechar()->click();
         QVERIFY(!w.tuAbrirFechar()->isChecked());
         QVERIFY(!w.findChild<QWidget*>("buVelmoCaptura")->isEnabled());
+    }
+
+    // Sending to the DICOM archive from the window: without "Destino" neither the exam page's button
+    // nor the strip's item shows; with it the button sends every image of the exam, and each tile then
+    // tells screen readers and the tooltip that its image was sent.
+    void archiveSending() {
+        data::UserStore().remove(QStringLiteral("EnviadasDICOM")); // marks of an earlier run
+        test::OrthancServer orthanc;
+        QVERIFY2(orthanc.start(), qPrintable(orthanc.error()));
+        test::Laboratory lab;
+        ScriptedDialogs dialogs;
+        for (const char* name : {"000123A11.jpg", "000123A12.jpg", "000123A21.jpg", "000123R1.jpg"}) {
+            const QString photo = lab.imageRoot() + "2024/05/" + name;
+            QDir().mkpath(QFileInfo(photo).path());
+            QVERIFY(test::patternImage(200, 150).save(photo, "JPEG"));
+        }
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        w.resize(1000, 700);
+        w.show();
+        w.examControl().AbrirExame(QStringLiteral("000123"));
+        auto* button = w.findChild<QPushButton*>("buVelmoDICOM");
+        QVERIFY(button);
+        QVERIFY(!button->isVisibleTo(&w));
+        ThumbnailStrip* strip = w.thumbnailStrip();
+        strip->openMenu(0, strip->mapToGlobal(QPoint(20, 20)));
+        QVERIFY(!strip->acEnviarDICOM()->isVisible());
+        strip->popupMenu()->close();
+        QVERIFY(!w.findChild<QStatusBar*>());
+
+        lab.writeIni(lab.defaultIni() + orthanc.iniSection());
+        w.examControl().AbrirExame(QStringLiteral("000123"));
+        QVERIFY(button->isVisibleTo(&w));
+        QVERIFY(button->isEnabled());
+        QCOMPARE(button->accessibleName(), QStringLiteral("Enviar ao arquivo DICOM"));
+        QSignalSpy done(&w.dicomArchive(), &DicomArchive::sendingFinished);
+        button->click();
+        QVERIFY(done.wait(120000));
+        QCOMPARE(dialogs.prompts().back().text,
+                 QStringLiteral("As 4 imagens foram enviadas ao arquivo DICOM."));
+        QCOMPARE(orthanc.getJson("/instances").toArray().size(), 4);
+        QCOMPARE(strip->tiles().size(), size_t(4));
+        for (ThumbnailTile* tile : strip->tiles()) {
+            QVERIFY2(tile->accessibleDescription().startsWith(QStringLiteral("Enviada ao arquivo DICOM em ")),
+                     qPrintable(tile->accessibleDescription()));
+            QVERIFY(
+                tile->toolTip().startsWith(tile->text() + QStringLiteral("\nEnviada ao arquivo DICOM em ")));
+        }
+        strip->openMenu(1, strip->mapToGlobal(QPoint(150, 20)));
+        QVERIFY(strip->acEnviarDICOM()->isVisible());
+        strip->popupMenu()->close();
+        // No queue in manual mode: the status bar never appears.
+        QVERIFY(!w.findChild<QStatusBar*>());
+    }
+
+    // Automatic mode: an image filed by the camera program (found new in the catalogue once it has
+    // ended) joins the queue like the workstation's own filings, and the status bar counts it while the
+    // archive cannot be reached.
+    void cameraFilingsJoinTheQueue() {
+        QTemporaryDir data;
+        const QByteArray previousData = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+        const auto restore = qScopeGuard([&] { qputenv("XDG_DATA_HOME", previousData); });
+        test::OrthancServer orthanc; // never started: the archive is down
+        test::Laboratory lab;
+        lab.writeIni(lab.defaultIni() + orthanc.iniSection(true));
+        ScriptedDialogs dialogs;
+        TfmVelmoSorvan w({}, lab.programFolder(), dialogs);
+        w.show();
+        w.examControl().AbrirExame(QStringLiteral("000123"));
+        QCOMPARE(w.dicomArchive().queue().size(), 0);
+
+        // What the camera program writes: a row of its own (its file is of no matter to the queue).
+        lab.isql(
+            "INSERT INTO IMAGENSMACRO VALUES ('000123', 2, 2, '2024\\05\\000123A22.jpg', NULL);\nCOMMIT;\n");
+        CaptureHostWindow(w).AtualizarCatalogo();
+        const std::vector<QueuedImage> queued = w.dicomArchive().queue().entries();
+        QCOMPARE(queued.size(), size_t(1));
+        QCOMPARE(queued[0].examNumber, QStringLiteral("000123"));
+        QCOMPARE(queued[0].storedName, QStringLiteral("2024\\05\\000123A22.jpg"));
+        QCOMPARE(w.dicomArchive().queue().filePath(),
+                 QDir(data.path()).filePath("Brask/Sorvan/fila-dicom.txt"));
+        auto* waiting = w.findChild<QLabel*>("lbFilaDICOM");
+        QVERIFY(waiting);
+        QTRY_COMPARE_WITH_TIMEOUT(waiting->text(),
+                                  QStringLiteral("1 imagem aguardando envio ao arquivo DICOM"), 60000);
+        QCOMPARE(waiting->accessibleName(), waiting->text());
+        QVERIFY(w.statusBar()->isVisible());
     }
 };
 
