@@ -185,6 +185,7 @@ void VelmoSettings::setCor(int index) {
 namespace {
 const QString kImConfigurada = QStringLiteral("imConfigurada");
 const QString kImQtdCapSeq = QStringLiteral("imQtdCapSeq");
+const QString kUndoMemoryMB = QStringLiteral("UndoMemoryMB"); // ours: the editor's undo history
 
 std::unique_ptr<QSettings> open(const QString& filePath) {
     if (filePath.isEmpty())
@@ -255,6 +256,18 @@ std::optional<qint32> UserStore::imQtdCapSeq() const {
 
 void UserStore::setImQtdCapSeq(qint32 count) {
     write(m_filePath, kImQtdCapSeq, count);
+}
+
+int UserStore::undoMemoryMB() const {
+    constexpr int kDefault = 256;
+    auto store = open(m_filePath);
+    bool ok = false;
+    const int value = store->value(kUndoMemoryMB).toString().toInt(&ok);
+    return ok && value >= 1 ? value : kDefault;
+}
+
+void UserStore::setUndoMemoryMB(int megabytes) {
+    write(m_filePath, kUndoMemoryMB, megabytes);
 }
 
 namespace {

@@ -32,6 +32,11 @@ public:
     std::optional<qint32> imQtdCapSeq() const;
     void setImQtdCapSeq(qint32 count);
 
+    // "UndoMemoryMB": how much memory the editor's undo history may hold, in megabytes; 256 when absent
+    // or not a whole number of at least 1.
+    int undoMemoryMB() const;
+    void setUndoMemoryMB(int megabytes);
+
     // The images this user sent to the hospital's DICOM archive, by stored name ("2024\05\000123A11.jpg"),
     // with the moment the archive accepted each. Read whole (the strip marks every tile at once).
     QHash<QString, QDateTime> dicomSent() const;

@@ -1,7 +1,9 @@
 #include "editing/colour/colourcorrection.h"
 
+#include "platform/imaging/edithistory.h"
 #include "platform/imaging/imageview.h"
 
+#include <QPointer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 
@@ -21,6 +23,20 @@ colourops::ColourValues ColourSliders::toColourValues() const {
 ColourCorrection::ColourCorrection(ImageView& view, QObject* parent) : QObject(parent), m_view(view) {
     m_queue.setMaxThreadCount(1);
     connect(&m_work, &QFutureWatcher<QImage>::finished, this, &ColourCorrection::onFinished);
+    // A picture changed by anything else (opened, turned, merged, a step undone) is the new base, and
+    // the sliders go back to neutral: values kept from before would act on it a second time.
+    connect(&m_view, &ImageView::imageChanged, this, [this] {
+        if (!m_showing)
+            newBase();
+    });
+}
+
+void ColourCorrection::show(const QImage& picture) {
+    m_showing = true;
+    m_view.setImage(picture);
+    m_showing = false;
+    m_view.Refresh();
+    m_shown = m_view.image().cacheKey();
 }
 
 ColourCorrection::~ColourCorrection() {
@@ -41,21 +57,96 @@ void ColourCorrection::newBase() {
     }
 }
 
+namespace {
+
+const QString kStepText = QStringLiteral("correção de cor");
+
+// One release: the base it corrected (shared by the releases of that base) and the values around it.
+class ColourStep : public HistoryStep {
+public:
+    ColourStep(ColourCorrection& correction, std::shared_ptr<const StoredPixels> base,
+               const ColourSliders& before, const ColourSliders& after)
+        : HistoryStep(kStepText), m_correction(&correction), m_base(std::move(base)), m_before(before),
+          m_after(after) {}
+    std::vector<Held> held() const override {
+        if (!m_base)
+            return {};
+        return {{m_base.get(), m_base->bytes()}};
+    }
+    void release() override { m_base.reset(); }
+
+protected:
+    void undoChange() override {
+        if (m_correction && m_base)
+            m_correction->restore(m_base, m_before);
+    }
+    void redoChange() override {
+        if (m_correction && m_base)
+            m_correction->restore(m_base, m_after);
+    }
+
+private:
+    QPointer<ColourCorrection> m_correction;
+    std::shared_ptr<const StoredPixels> m_base;
+    ColourSliders m_before, m_after;
+};
+
+} // namespace
+
 void ColourCorrection::apply(const ColourSliders& values) {
+    const ColourSliders before = m_values;
     m_values = values;
     if (!m_view.hasImage())
         return;
     if (m_inWork) {
         m_pending = values; // replaces any release still waiting
-        return;
+    } else {
+        takeBase();
+        start(values);
     }
-    start(values);
+    if (values != before)
+        record(before, values);
+}
+
+void ColourCorrection::takeBase() {
+    // A picture changed behind our back (loaded, merged, a step undone) is the base from now on.
+    if (m_base.isNull() || m_view.image().cacheKey() != m_shown)
+        m_base = m_view.image();
+}
+
+void ColourCorrection::record(const ColourSliders& before, const ColourSliders& after) {
+    if (!m_history || m_history->stepping())
+        return;
+    if (!m_storedBase || m_storedBaseKey != m_base.cacheKey()) {
+        BusyCursor busy;
+        m_storedBase = std::make_shared<const StoredPixels>(m_base);
+        m_storedBaseKey = m_base.cacheKey();
+    }
+    m_history->push(new ColourStep(*this, m_storedBase, before, after));
+}
+
+void ColourCorrection::restore(const std::shared_ptr<const StoredPixels>& base, const ColourSliders& values) {
+    finish();
+    ++m_generation;
+    m_pending.reset();
+    BusyCursor busy;
+    m_base = base->image();
+    m_storedBase = base;
+    m_storedBaseKey = m_base.cacheKey();
+    m_buffers[0] = m_buffers[1] = QImage();
+    if (values == ColourSliders{}) {
+        show(m_base);
+    } else {
+        QImage corrected;
+        colourops::correctInto(m_base, values.toColourValues(), corrected);
+        show(corrected);
+    }
+    m_values = values;
+    emit neutralised();
 }
 
 void ColourCorrection::start(const ColourSliders& values) {
-    // A picture changed behind our back (loaded, merged) is the base from now on.
-    if (m_base.isNull() || m_view.image().cacheKey() != m_shown)
-        m_base = m_view.image();
+    takeBase();
     m_sourceInWork = m_view.image().cacheKey();
     m_generationInWork = m_generation;
     m_inWork = true;
@@ -78,9 +169,7 @@ void ColourCorrection::onFinished() {
     const bool current = m_generationInWork == m_generation && m_view.hasImage() &&
                          m_view.image().cacheKey() == m_sourceInWork;
     if (current && !m_pending) {
-        m_view.setImage(result);
-        m_view.Refresh();
-        m_shown = m_view.image().cacheKey();
+        show(result);
         m_buffers[m_nextBuffer] = std::move(result);
         m_nextBuffer ^= 1;
         emit applied();

@@ -11,8 +11,10 @@
 #include <optional>
 
 namespace sorvan {
+class EditHistory;
 class ImageView;
-}
+class StoredPixels;
+} // namespace sorvan
 
 namespace sorvan::editing {
 
@@ -35,6 +37,10 @@ struct ColourSliders {
 // it, so an older result never lands over a newer one. A result lands only on the picture it was
 // made from: opening or clearing a picture, a new base or a change of the picture made elsewhere
 // drops what is in flight.
+//
+// Each release that changes the values is one step of the editor's history. The steps of one base
+// share one stored copy of it: undoing a step shows the base corrected by the values before it (the
+// sliders show them again), redoing shows it with the values after.
 class ColourCorrection : public QObject {
     Q_OBJECT
 public:
@@ -52,8 +58,15 @@ public:
     void newBase();
     const ColourSliders& values() const { return m_values; }
 
+    // Where the releases are recorded; null records nothing.
+    void setHistory(EditHistory* history) { m_history = history; }
+    // Undo and redo: `base` corrected by `values` is shown at once, and is where the next release
+    // starts from.
+    void restore(const std::shared_ptr<const StoredPixels>& base, const ColourSliders& values);
+
 signals:
-    // The values went back to neutral (the page shows it on its sliders and labels).
+    // The values went back to neutral, or to those of a step undone or redone (the page shows them on
+    // its sliders and labels).
     void neutralised();
     // A correction was shown in the view.
     void applied();
@@ -61,9 +74,16 @@ signals:
 private:
     void start(const ColourSliders& values);
     void onFinished();
+    void takeBase();
+    // Shows a correction of ours in the view.
+    void show(const QImage& picture);
+    void record(const ColourSliders& before, const ColourSliders& after);
 
     ImageView& m_view;
+    EditHistory* m_history = nullptr;
     QImage m_base;
+    std::shared_ptr<const StoredPixels> m_storedBase; // the history's copy of m_base, once recorded
+    qint64 m_storedBaseKey = 0;                       // the picture m_storedBase was made from
     qint64 m_shown = 0;  // the picture this object last showed, or the one in work was made from
     QImage m_buffers[2]; // alternate: the view holds one while the next release fills the other
     int m_nextBuffer = 0;
@@ -72,6 +92,7 @@ private:
     quint64 m_generationInWork = 0;
     qint64 m_sourceInWork = 0; // the picture shown when the correction in work began
     bool m_inWork = false;
+    bool m_showing = false;
     std::optional<ColourSliders> m_pending; // a release that came while one was in work
     // One thread that waits on the correction, which itself runs in bands on every core.
     QThreadPool m_queue;

@@ -4,7 +4,9 @@
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "platform/imaging/edithistory.h"
 #include "platform/imaging/imageview.h"
+#include "platform/imaging/picturesteps.h"
 
 #include <QTransform>
 #include <algorithm>
@@ -15,6 +17,37 @@ namespace {
 QString text(const QSize& s) {
     return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height());
 }
+
+// The steps of one operation (the picture's change and the items' following it) as one step of the
+// history, when there is one.
+class Step {
+public:
+    Step(EditHistory* history, const QString& text) : m_history(history) {
+        if (history)
+            history->beginGroup(text);
+    }
+    ~Step() {
+        if (m_history)
+            m_history->endGroup();
+    }
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+    void push(HistoryStep* step) {
+        if (m_history)
+            m_history->push(step);
+        else
+            delete step;
+    }
+    bool recorded() const { return m_history != nullptr; }
+
+private:
+    EditHistory* m_history;
+};
+
+const QString kTurnText = QStringLiteral("girar em 90");
+const QString kMirrorText = QStringLiteral("espelho");
+const QString kCropText = QStringLiteral("cortar");
+const QString kResizeText = QStringLiteral("redimensionar a imagem");
 } // namespace
 
 GeometryEditing::GeometryEditing(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent)
@@ -53,10 +86,12 @@ void GeometryEditing::turn() {
         return;
     emit changing();
     const int h = m_view.ImageHeight();
+    Step step(m_history, kTurnText);
     {
         BusyCursor busy;
         m_view.Rotate(270.0);
     }
+    step.push(PictureStep::quarterTurn(kTurnText, m_view));
     // A quarter turn clockwise: (x, y) goes to (H - y, x).
     m_layer.followPicture(QTransform(0, 1, -1, 0, h, 0));
     showSizes();
@@ -69,10 +104,12 @@ void GeometryEditing::mirror() {
         return;
     emit changing();
     const int w = m_view.ImageWidth();
+    Step step(m_history, kMirrorText);
     {
         BusyCursor busy;
         m_view.Mirror();
     }
+    step.push(PictureStep::mirror(kMirrorText, m_view));
     m_layer.followPicture(QTransform(-1, 0, 0, 1, w, 0));
     m_view.Refresh();
     emit geometryChanged();
@@ -119,9 +156,15 @@ void GeometryEditing::sbCropFinalClick() {
         return;
     }
     emit changing();
+    Step step(m_history, kCropText);
     try {
         BusyCursor busy;
+        const QImage before = step.recorded() ? m_view.image() : QImage();
         m_view.Crop(area.x(), area.y(), area.width(), area.height());
+        if (step.recorded())
+            step.push(PictureStep::replaced(kCropText, m_view, before, [area](ImageView& v) {
+                v.Crop(area.x(), area.y(), area.width(), area.height());
+            }));
     } catch (const Error& e) {
         m_dialogs.error(m_window, e.message());
         return;
@@ -163,9 +206,15 @@ void GeometryEditing::JvXPButton6Click() {
     const QSize resized = newSize(current, m_percent);
     if (resized != current) {
         emit changing();
+        Step step(m_history, kResizeText);
         try {
             BusyCursor busy;
+            const QImage before = step.recorded() ? m_view.image() : QImage();
             m_view.Resize(resized.width(), resized.height());
+            if (step.recorded())
+                step.push(PictureStep::replaced(kResizeText, m_view, before, [resized](ImageView& v) {
+                    v.Resize(resized.width(), resized.height());
+                }));
         } catch (const Error& e) {
             m_dialogs.error(m_window, e.message());
             return;
@@ -177,6 +226,12 @@ void GeometryEditing::JvXPButton6Click() {
     m_view.Refresh();
     m_percent = 100;
     emit edTamanhoNovoChanged(100);
+    showSizes();
+}
+
+void GeometryEditing::pictureStepped() {
+    if (m_cropFrame && !m_layer.store().find(m_cropFrame))
+        setCropFrame(0);
     showSizes();
 }
 

@@ -9,6 +9,7 @@ class QWidget;
 namespace sorvan {
 class AnnotationLayer;
 class Dialogs;
+class EditHistory;
 class ImageView;
 } // namespace sorvan
 
@@ -18,6 +19,9 @@ namespace sorvan::editing {
 // the page wires its controls here. The annotation items follow the picture through every change of
 // its geometry, so that an arrow keeps pointing at the same cell.
 //
+// Each turn, mirror, cut and resize is one step of the editor's history, the picture's change with the
+// items' following it.
+//
 // The quarter turn is clockwise (270 degrees in the imaging control's counter-clockwise convention);
 // the mirror swaps left and right (a vertical axis through the middle).
 class GeometryEditing : public QObject {
@@ -25,6 +29,11 @@ class GeometryEditing : public QObject {
 public:
     GeometryEditing(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent = nullptr);
     void setWindow(QWidget* window) { m_window = window; }
+    // Where the changes are recorded; null records nothing.
+    void setHistory(EditHistory* history) { m_history = history; }
+    // A step was undone or redone: the sizes shown follow the picture, and a crop frame taken away with
+    // the step is forgotten.
+    void pictureStepped();
 
     // The zoom box's text: an item of the list or a typed percentage (anything else only sets the
     // display to the zoom factor).
@@ -72,6 +81,7 @@ private:
     AnnotationLayer& m_layer;
     Dialogs& m_dialogs;
     QWidget* m_window = nullptr;
+    EditHistory* m_history = nullptr;
     int m_cropFrame = 0;
     int m_percent = 100;
     QString m_current, m_resized;

@@ -4,7 +4,9 @@
 #include "editing/page/editingcontroller.h"
 #include "editing/page/icons.h"
 #include "editing/saving/imagesaving.h"
+#include "platform/imaging/edithistory.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -51,6 +53,42 @@ QWidget* buildEditingBar(EditingController& controller, QWidget* parent) {
     QObject::connect(sbColar, &QToolButton::clicked, &controller, &EditingController::sbColarClick);
     QObject::connect(&controller, &EditingController::copyEnabledChanged, sbCopiar, &QWidget::setEnabled);
     QObject::connect(&controller, &EditingController::pasteEnabledChanged, sbColar, &QWidget::setEnabled);
+
+    // Undo and redo: each says in its tip, and to screen readers, what it would do.
+    QToolButton* sbDesfazer =
+        barButton(QStringLiteral("sbDesfazer"), QStringLiteral("Desfazer"), QStringLiteral("Desfazer"));
+    QToolButton* sbRefazer =
+        barButton(QStringLiteral("sbRefazer"), QStringLiteral("Refazer"), QStringLiteral("Refazer"));
+    QObject::connect(sbDesfazer, &QToolButton::clicked, &controller, &EditingController::undo);
+    QObject::connect(sbRefazer, &QToolButton::clicked, &controller, &EditingController::redo);
+    EditHistory& history = controller.history();
+    auto follow = [sbDesfazer, sbRefazer, &history] {
+        const auto show = [](QToolButton* b, const QString& verb, bool can, const QString& what) {
+            b->setEnabled(can);
+            const QString tip = can && !what.isEmpty() ? verb + QStringLiteral(": ") + what : verb;
+            b->setToolTip(tip);
+            b->setAccessibleDescription(tip);
+        };
+        show(sbDesfazer, QStringLiteral("Desfazer"), history.canUndo(), history.undoText());
+        show(sbRefazer, QStringLiteral("Refazer"), history.canRedo(), history.redoText());
+    };
+    QObject::connect(&history, &EditHistory::changed, bar, follow);
+    follow();
+    // The keys work wherever the focus is on the page (the view above all). A text being typed, in an
+    // annotation or in the zoom box, keeps them for its own undo.
+    auto* undoKey = new QAction(QStringLiteral("Desfazer"), parent);
+    undoKey->setObjectName(QStringLiteral("acDesfazer"));
+    undoKey->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    undoKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    auto* redoKey = new QAction(QStringLiteral("Refazer"), parent);
+    redoKey->setObjectName(QStringLiteral("acRefazer"));
+    redoKey->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    redoKey->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    parent->addAction(undoKey);
+    parent->addAction(redoKey);
+    QObject::connect(undoKey, &QAction::triggered, &controller, &EditingController::undo);
+    QObject::connect(redoKey, &QAction::triggered, &controller, &EditingController::redo);
     layout->addSpacing(12);
 
     // Zoom: a list item or a typed percentage.

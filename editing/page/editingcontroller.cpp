@@ -10,6 +10,7 @@
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "platform/imaging/edithistory.h"
 #include "platform/imaging/imageops.h"
 #include "platform/imaging/imageview.h"
 
@@ -61,9 +62,19 @@ EditingController::EditingController(ImageView& view, AnnotationLayer& layer, Di
     m_buttons.setDown(QStringLiteral("SpeedButton1"));
     connect(&m_buttons, &ToolButtonGroups::clicked, this, [this](const QString& name) { SBSetaClick(name); });
 
+    m_history = new EditHistory(this);
     m_geometryEditing = new GeometryEditing(m_view, m_layer, m_dialogs, this);
     m_colourCorrection = new ColourCorrection(m_view, this);
     m_saving = new ImageSaving(m_view, m_layer, m_dialogs, this);
+    // Every change to the picture and its items is a step of the one history.
+    m_layer.setHistory(m_history);
+    m_geometryEditing->setHistory(m_history);
+    m_colourCorrection->setHistory(m_history);
+    m_saving->setHistory(m_history);
+    // A correction still in work lands before undo or redo, as a step of its own.
+    connect(m_history, &EditHistory::aboutToStep, m_colourCorrection, &ColourCorrection::finish);
+    // The saved file is the new starting point.
+    connect(m_saving, &ImageSaving::saved, m_history, &EditHistory::clear);
     // A turn, mirror, cut, resize or save makes the picture shown the base of colour corrections.
     connect(m_geometryEditing, &GeometryEditing::geometryChanged, m_colourCorrection,
             &ColourCorrection::newBase);
@@ -107,6 +118,16 @@ void EditingController::sbCropFinalClick() {
     m_geometryEditing->sbCropFinalClick();
     m_buttons.setDown(QStringLiteral("SBSeta"));
     selectTool(tool::Selection);
+}
+
+void EditingController::undo() {
+    m_history->undo();
+    m_geometryEditing->pictureStepped();
+}
+
+void EditingController::redo() {
+    m_history->redo();
+    m_geometryEditing->pictureStepped();
 }
 
 void EditingController::setUpAtCreation() {
@@ -167,6 +188,8 @@ void EditingController::AbrirImagemNoEditor(const QString& path) {
     resetTools();
     m_geometryEditing->imageOpened();
     m_colourCorrection->newBase();
+    m_history->clear();
+    m_history->setMemoryLimit(qint64(m_store.undoMemoryMB()) * 1024 * 1024);
 }
 
 void EditingController::LimparEditor() {
@@ -174,6 +197,7 @@ void EditingController::LimparEditor() {
     m_layer.ClearItems();
     m_view.clear();
     m_view.setMousePointer(ImageView::NormalPointer);
+    m_history->clear();
 }
 
 void EditingController::resetTools() {

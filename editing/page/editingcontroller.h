@@ -14,6 +14,7 @@ class QWidget;
 namespace sorvan {
 class AnnotationLayer;
 class Dialogs;
+class EditHistory;
 class ImageView;
 } // namespace sorvan
 
@@ -27,7 +28,12 @@ class ImageSaving;
 // buttons (told apart by their Tag), arrows and pictures placed as picture items, line and fill
 // settings of the drawing tools, the favourite picture, copy, paste, delete and Escape, the tool
 // defaults at creation, the one-time set-up at the first activation, and opening an image with its
-// annotation file. No widgets: the page wires its controls here, and tests drive it directly.
+// annotation file, and undo and redo of every change to the picture and its annotations. No widgets: the
+// page wires its controls here, and tests drive it directly.
+//
+// The history of changes ends when another image is opened, the editor is emptied (the exam closed)
+// and the picture is saved: the saved file is the new starting point. Its memory bound is the user's
+// "UndoMemoryMB", read at each opening.
 class EditingController : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +51,11 @@ public:
     ImageSaving& saving() { return *m_saving; }
     // `sbCropFinal`.
     void sbCropFinalClick();
+
+    // Undo and redo ("Desfazer", "Refazer"): the picture and the items as before or after the step.
+    EditHistory& history() { return *m_history; }
+    void undo();
+    void redo();
 
     ToolButtonGroups& buttons() { return m_buttons; }
     const ToolButtonGroups& buttons() const { return m_buttons; }
@@ -136,6 +147,7 @@ private:
     QString m_favourite;
     bool m_copyEnabled = false;
     bool m_pasteEnabled = false;
+    EditHistory* m_history = nullptr;
     GeometryEditing* m_geometryEditing = nullptr;
     ColourCorrection* m_colourCorrection = nullptr;
     ImageSaving* m_saving = nullptr;

@@ -203,6 +203,22 @@ QIcon forButton(const QString& button) {
             }
         });
     }
+    if (button == QLatin1String("sbDesfazer") || button == QLatin1String("sbRefazer")) {
+        // A curved arrow going back (left) or forward (right).
+        const bool forward = button == QLatin1String("sbRefazer");
+        return drawnIcon([forward](QPainter& p) {
+            if (forward)
+                p.setTransform(QTransform(-1, 0, 0, 1, 32, 0));
+            p.setPen(pen(2.4));
+            p.setBrush(Qt::NoBrush);
+            QPainterPath curve(QPointF(9, 12));
+            curve.cubicTo(QPointF(20, 12), QPointF(28, 16), QPointF(26, 27));
+            p.drawPath(curve);
+            p.setPen(pen(1.2));
+            p.setBrush(kInk);
+            p.drawPolygon(QPolygonF({{3, 12}, {11, 5}, {11, 19}}));
+        });
+    }
     if (button == QLatin1String("SBRodar"))
         return drawnIcon([](QPainter& p) {
             p.setPen(pen(2.2));

@@ -4,6 +4,7 @@
 #include "platform/annotation/annotationlayer.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "platform/imaging/edithistory.h"
 #include "platform/imaging/imageview.h"
 
 #include <QCoreApplication>
@@ -95,16 +96,24 @@ QString ImageSaving::chooseFile() {
 
 bool ImageSaving::mergeAndWrite(const QString& file) {
     emit writing();
-    const QImage before = m_view.image();
-    const std::vector<ItemData> items = m_layer.items();
+    // Without a history the picture and the items are kept here, to put back on failure (holding the
+    // picture makes the merge paint on a copy of it).
+    const QImage before = m_history ? QImage() : m_view.image();
+    const std::vector<ItemData> items = m_history ? std::vector<ItemData>() : m_layer.items();
+    const int stepsBefore = m_history ? m_history->stack().index() : 0;
     try {
         BusyCursor busy;
         m_layer.MergeIntoImage(24);
         m_view.setSaveFileName(file);
         m_view.SaveFile();
     } catch (const Error& e) {
-        // Nothing was written: the picture and its annotations stay as they were, to try again.
-        if (!items.empty()) {
+        // Nothing was written: the picture and its annotations go back as they were, to try again.
+        if (m_history) {
+            if (m_history->stack().index() > stepsBefore && m_history->canUndo()) {
+                m_history->undo();
+                m_history->discardRedo();
+            }
+        } else if (!items.empty()) {
             m_view.setImage(before);
             m_layer.ClearItems();
             m_layer.AddItems(items);

@@ -8,6 +8,7 @@ class QWidget;
 namespace sorvan {
 class AnnotationLayer;
 class Dialogs;
+class EditHistory;
 class ImageView;
 } // namespace sorvan
 
@@ -25,6 +26,9 @@ class ImageSaving : public QObject {
 public:
     ImageSaving(ImageView& view, AnnotationLayer& layer, Dialogs& dialogs, QObject* parent = nullptr);
     void setWindow(QWidget* window) { m_window = window; }
+    // The editor's history: a merge that a failed save takes back is undone there, and leaves nothing
+    // to redo. Null: the picture and the items are put back from copies.
+    void setHistory(EditHistory* history) { m_history = history; }
 
     // Each returns whether something was written.
     bool JvXPButton2Click(); // "Salvar"
@@ -51,6 +55,7 @@ private:
     AnnotationLayer& m_layer;
     Dialogs& m_dialogs;
     QWidget* m_window = nullptr;
+    EditHistory* m_history = nullptr;
 };
 
 } // namespace sorvan::editing

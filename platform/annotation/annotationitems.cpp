@@ -392,32 +392,48 @@ void RulerAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
 // --- factory -------------------------------------------------------------------------------------------
 
 std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data) {
+    std::unique_ptr<AnnotationItem> item;
     switch (data.kind) {
     case tool::Text:
-        return std::make_unique<TextAnnotation>(data);
+        item = std::make_unique<TextAnnotation>(data);
+        break;
     case tool::Rectangle:
-        return std::make_unique<RectangleAnnotation>(data);
+        item = std::make_unique<RectangleAnnotation>(data);
+        break;
     case tool::Ellipse:
-        return std::make_unique<EllipseAnnotation>(data);
+        item = std::make_unique<EllipseAnnotation>(data);
+        break;
     case tool::Polygon:
-        return std::make_unique<PolygonAnnotation>(data);
+        item = std::make_unique<PolygonAnnotation>(data);
+        break;
     case tool::Polyline:
-        return std::make_unique<PolylineAnnotation>(data);
+        item = std::make_unique<PolylineAnnotation>(data);
+        break;
     case tool::Line:
-        return std::make_unique<LineAnnotation>(data);
+        item = std::make_unique<LineAnnotation>(data);
+        break;
     case tool::Freehand:
-        return std::make_unique<FreehandAnnotation>(data);
+        item = std::make_unique<FreehandAnnotation>(data);
+        break;
     case tool::Stamp:
-        return std::make_unique<StampAnnotation>(data);
+        item = std::make_unique<StampAnnotation>(data);
+        break;
     case tool::Picture:
-        return std::make_unique<PictureAnnotation>(data);
+        item = std::make_unique<PictureAnnotation>(data);
+        break;
     case tool::Button:
-        return std::make_unique<ButtonAnnotation>(data);
+        item = std::make_unique<ButtonAnnotation>(data);
+        break;
     case tool::Ruler:
-        return std::make_unique<RulerAnnotation>(data);
+        item = std::make_unique<RulerAnnotation>(data);
+        break;
     default:
         return nullptr;
     }
+    // The base's constructor took the bounds from the base's outline: a kind with an outline of its own
+    // (lines, polygons, the ruler) has them only now that it is whole.
+    item->changed();
+    return item;
 }
 
 void renderItems(QPainter& painter, const std::vector<ItemData>& items) {

@@ -68,6 +68,7 @@ public:
     QPainterPath shape() const override;
 
 protected:
+    friend std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data);
     // The item's geometry as a path in image pixels.
     virtual QPainterPath outline() const;
     // Extra room the painting needs beyond the outline and pen (labels).

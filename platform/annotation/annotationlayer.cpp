@@ -2,7 +2,9 @@
 
 #include "platform/annotation/companionfile.h"
 #include "platform/error.h"
+#include "platform/imaging/edithistory.h"
 #include "platform/imaging/imageview.h"
+#include "platform/imaging/picturesteps.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -20,6 +22,7 @@ AnnotationLayer::AnnotationLayer(Dialogs& dialogs, QObject* parent) : QObject(pa
 }
 
 AnnotationLayer::~AnnotationLayer() {
+    setHistory(nullptr);
     m_text.close(false);
     AttachToView(nullptr);
 }
@@ -41,6 +44,21 @@ void AnnotationLayer::AttachToView(ImageView* view) {
     connect(view, &ImageView::destroying, this, [this] { AttachToView(nullptr); });
     m_text.setView(view);
     m_store.placeIn(view->scene());
+}
+
+void AnnotationLayer::setHistory(EditHistory* history) {
+    if (m_history)
+        disconnect(m_history, nullptr, this, nullptr);
+    m_history = history;
+    m_store.setHistory(history);
+    if (history)
+        connect(history, &EditHistory::aboutToStep, this, &AnnotationLayer::settle);
+}
+
+void AnnotationLayer::settle() {
+    m_input.cancel();
+    m_text.close(true);
+    m_store.commit(); // a change left in place without its commit is a step of its own
 }
 
 AnnotationLayer::LayerHandle AnnotationLayer::PrepareLayer() {
@@ -104,18 +122,44 @@ void AnnotationLayer::MergeIntoImage(int bitsPerPixel) {
     const QImage::Format format = bitsPerPixel >= 32 && m_view->image().hasAlphaChannel()
                                       ? QImage::Format_ARGB32_Premultiplied
                                       : QImage::Format_RGB32;
+    const QString text = QStringLiteral("unir anotações à imagem");
+    EditHistory* history = m_history;
+    if (history)
+        history->beginGroup(text);
     if (m_view->image().format() == format) {
-        // The items cover a small part of a large picture: they are painted on its pixels as they lie.
-        m_view->paintIntoImage([&all](QPainter& painter) { renderItems(painter, all); });
+        // The items cover a small part of a large picture: they are painted on its pixels as they lie,
+        // within their bounds (and a margin for the smoothing of their edges), which undo keeps.
+        QRectF bounds;
+        for (const AnnotationItem* i : m_store.items())
+            bounds |= i->mapRectToScene(i->boundingRect());
+        const QRect area = bounds.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(m_view->image().rect());
+        auto paint = [all, area](ImageView& view) {
+            view.paintIntoImage([&](QPainter& painter) {
+                painter.setClipRect(area);
+                renderItems(painter, all);
+            });
+        };
+        if (history && !area.isEmpty())
+            history->push(PictureStep::paintedOver(text, *m_view, area, paint));
+        if (!area.isEmpty())
+            paint(*m_view);
     } else {
-        QImage picture = m_view->image().convertToFormat(format);
-        {
-            QPainter painter(&picture);
-            renderItems(painter, all);
-        }
-        m_view->setImage(picture);
+        auto convertAndPaint = [all, format](ImageView& view) {
+            QImage picture = view.image().convertToFormat(format);
+            {
+                QPainter painter(&picture);
+                renderItems(painter, all);
+            }
+            view.setImage(picture);
+        };
+        const QImage before = m_view->image();
+        convertAndPaint(*m_view);
+        if (history)
+            history->push(PictureStep::replaced(text, *m_view, before, convertAndPaint));
     }
     ClearItems();
+    if (history)
+        history->endGroup();
 }
 
 void AnnotationLayer::SaveAnnotationFile(const QString& path) const {

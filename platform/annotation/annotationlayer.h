@@ -18,6 +18,7 @@
 namespace sorvan {
 
 class Dialogs;
+class EditHistory;
 
 // An item's box as the layer reports it: left, top, right and bottom in whole image pixels, the
 // numbers Crop takes (width = right - left).
@@ -58,6 +59,10 @@ public:
     // Starts a new, empty current layer; the items of the previous one are discarded.
     LayerHandle PrepareLayer();
     LayerHandle CurrentLayer() const { return m_layer; }
+    // The editor's history, where every change to the items (and each merge into the picture) becomes a
+    // step; null records nothing. Before undo or redo, a gesture under way is dropped and a text being
+    // typed is kept.
+    void setHistory(EditHistory* history);
     // Whether the layer answers the mouse on the view (on until switched off).
     void SetControlSwitch(bool on) { m_input.setInteractive(on); }
     // Whether the layer's items are shown (on until switched off).
@@ -106,7 +111,8 @@ public:
 
     // Burns every item into the view's picture at image resolution (24 bits per pixel: no alpha kept);
     // the items then leave the layer, since they are part of the picture (merging twice would darken
-    // translucent fills). Throws sorvan::Error when the view has no picture.
+    // translucent fills). One step of the history, which keeps the pixels painted over. Throws
+    // sorvan::Error when the view has no picture.
     void MergeIntoImage(int bitsPerPixel);
     // Companion annotation file (see companionfile.h). Throw sorvan::Error; a failed load changes nothing.
     void SaveAnnotationFile(const QString& path) const;
@@ -136,7 +142,11 @@ signals:
     void itemsChanged();
 
 private:
+    // Ends what is under way before the history steps: a gesture is dropped, a text being typed kept.
+    void settle();
+
     QPointer<ImageView> m_view;
+    QPointer<EditHistory> m_history;
     ItemStore m_store;
     ToolDefaults m_tools;
     ElementBuilder m_elements{m_store, m_tools};

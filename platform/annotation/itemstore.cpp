@@ -3,6 +3,7 @@
 #include "platform/annotation/companionfile.h"
 #include "platform/annotation/layeritems.h"
 #include "platform/error.h"
+#include "platform/imaging/edithistory.h"
 
 #include <QClipboard>
 #include <QGraphicsScene>
@@ -15,6 +16,84 @@ namespace sorvan {
 
 namespace {
 const QString kMimeType = QStringLiteral("application/x-sorvan-annotations");
+
+QString counted(size_t n, const char* one, const char* many) {
+    return n == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(n);
+}
+
+// What a commit did, in the words of the undo button ("Desfazer: mover anotação").
+QString describe(const std::vector<ItemStore::Change>& changes) {
+    size_t added = 0, removed = 0, moved = 0, texts = 0, styles = 0;
+    for (const ItemStore::Change& c : changes) {
+        if (!c.before)
+            ++added;
+        else if (!c.after)
+            ++removed;
+        else {
+            const ItemData &a = c.before->data, &b = c.after->data;
+            if (a.text != b.text)
+                ++texts;
+            else if (!(a.style == b.style))
+                ++styles;
+            else if (a.frame().size() == b.frame().size() && a.picture == b.picture &&
+                     a.points.size() == b.points.size())
+                ++moved;
+        }
+    }
+    const size_t n = changes.size();
+    if (added == n)
+        return counted(n, "incluir anotação", "incluir %1 anotações");
+    if (removed == n)
+        return counted(n, "excluir anotação", "excluir %1 anotações");
+    if (moved == n)
+        return counted(n, "mover anotação", "mover %1 anotações");
+    if (texts == n)
+        return QStringLiteral("editar texto");
+    if (styles == n)
+        return counted(n, "mudar estilo da anotação", "mudar estilo de %1 anotações");
+    if (n == 1)
+        return QStringLiteral("redimensionar anotação");
+    return QStringLiteral("alterar %1 anotações").arg(n);
+}
+
+// The items' changes between two commits, as one step of the history.
+class ItemsStep : public HistoryStep {
+public:
+    ItemsStep(ItemStore& store, const QString& text, std::vector<ItemStore::Change> changes)
+        : HistoryStep(text), m_store(&store), m_changes(std::move(changes)) {}
+    std::vector<Held> held() const override {
+        // A few numbers per item, and the bitmaps of picture items, each counted once however many
+        // steps share it (a moved arrow keeps one bitmap before and after).
+        std::vector<Held> held;
+        qint64 bytes = 0;
+        for (const ItemStore::Change& c : m_changes)
+            for (const auto* k : {&c.before, &c.after})
+                if (*k) {
+                    bytes += qint64(sizeof(ItemStore::Kept)) + (*k)->data.text.size() * 2 +
+                             (*k)->data.points.size() * qint64(sizeof(QPointF));
+                    if (const QImage& p = (*k)->data.picture; !p.isNull())
+                        held.push_back({p.constBits(), p.sizeInBytes()});
+                }
+        held.push_back({this, bytes});
+        return held;
+    }
+    void release() override { m_changes.clear(); }
+
+protected:
+    void undoChange() override {
+        if (m_store)
+            m_store->restore(m_changes, false);
+    }
+    void redoChange() override {
+        if (m_store)
+            m_store->restore(m_changes, true);
+    }
+
+private:
+    QPointer<ItemStore> m_store;
+    std::vector<ItemStore::Change> m_changes;
+};
+
 } // namespace
 
 ItemStore::ItemStore(QObject* parent) : QObject(parent) {
@@ -34,6 +113,8 @@ void ItemStore::reset() {
     m_overlay = new SelectionOverlay(*this);
     m_overlay->setParentItem(m_root);
     m_nextId = 1;
+    m_committed.clear();
+    m_pending = 0;
     placeIn(scene);
     if (hadSelection)
         selectionMayHaveChanged();
@@ -74,7 +155,66 @@ void ItemStore::remove(AnnotationItem* item) {
     delete item;
 }
 
-void ItemStore::commit() {
+std::map<int, ItemStore::Kept> ItemStore::keptNow() const {
+    std::map<int, Kept> now;
+    for (const AnnotationItem* i : items())
+        if (i->id() != m_pending || m_committed.count(i->id()))
+            now.emplace(i->id(), Kept{i->data(), i->zValue()});
+    return now;
+}
+
+void ItemStore::commit(const QString& what) {
+    std::map<int, Kept> now = keptNow();
+    std::vector<Change> changes;
+    auto b = m_committed.begin();
+    auto a = now.begin();
+    // Both maps are ordered by id: one walk finds the added, removed and changed items.
+    while (b != m_committed.end() || a != now.end()) {
+        if (a == now.end() || (b != m_committed.end() && b->first < a->first)) {
+            changes.push_back({b->first, b->second, std::nullopt});
+            ++b;
+        } else if (b == m_committed.end() || a->first < b->first) {
+            changes.push_back({a->first, std::nullopt, a->second});
+            ++a;
+        } else {
+            if (!(a->second == b->second))
+                changes.push_back({a->first, b->second, a->second});
+            ++a;
+            ++b;
+        }
+    }
+    m_committed = std::move(now);
+    // A change made while a step is undone or redone belongs to that step.
+    if (m_history && !m_history->stepping() && !changes.empty()) {
+        const QString text = what.isEmpty() ? describe(changes) : what;
+        m_history->push(new ItemsStep(*this, text, std::move(changes)));
+    }
+    emit itemsChanged();
+}
+
+void ItemStore::restore(const std::vector<Change>& changes, bool after) {
+    bool selectionTouched = false;
+    for (const Change& c : changes)
+        if (AnnotationItem* item = find(c.id)) {
+            selectionTouched |= item->isSelected();
+            remove(item);
+        }
+    for (const Change& c : changes) {
+        const std::optional<Kept>& target = after ? c.after : c.before;
+        if (target) {
+            AnnotationItem* raw = createAnnotationItem(target->data).release();
+            raw->setZValue(target->z);
+            raw->setParentItem(m_root);
+            m_nextId = std::max(m_nextId, c.id + 1);
+            m_nextZ = std::max(m_nextZ, target->z + 1);
+            m_committed[c.id] = *target;
+        } else {
+            m_committed.erase(c.id);
+        }
+    }
+    if (selectionTouched)
+        selectionChangedWithoutScene();
+    refreshMarks();
     emit itemsChanged();
 }
 
@@ -185,7 +325,7 @@ void ItemStore::paste() {
         added->setSelected(true);
     }
     selectionChangedWithoutScene();
-    commit();
+    commit(QStringLiteral("colar anotações"));
 }
 
 // --- queries -------------------------------------------------------------------------------------------

@@ -7,12 +7,15 @@
 #include <QPointer>
 #include <QSize>
 #include <QTransform>
+#include <map>
+#include <optional>
 #include <vector>
 
 class QGraphicsScene;
 
 namespace sorvan {
 
+class EditHistory;
 class LayerRoot;
 class SelectionOverlay;
 
@@ -25,6 +28,10 @@ class SelectionOverlay;
 // program) ends with commit, which tells the layer. Gestures change an item in place while they
 // last and commit once at their end; an item being drawn that is dropped was never committed. reset
 // starts a new layer and is no change.
+//
+// With a history, each commit is a step of it: the items as they were at the commit before and as they
+// are now, for those that differ. Undo and redo put them back through restore(); no other path
+// records changes.
 class ItemStore : public QObject {
     Q_OBJECT
 public:
@@ -44,8 +51,29 @@ public:
     // next free id is given.
     AnnotationItem* add(ItemData data);
     void remove(AnnotationItem* item);
-    // A change to the items is complete: the layer reports itemsChanged.
-    void commit();
+    // A change to the items is complete: the layer reports itemsChanged, and the history (if any) gets
+    // the change as a step named `what` (named after what changed when empty).
+    void commit(const QString& what = QString());
+    // Where commits are recorded; null records nothing.
+    void setHistory(EditHistory* history) { m_history = history; }
+    EditHistory* history() const { return m_history; }
+    // The item with this id (a text just made and being typed) is left out of commits until the
+    // pending id changes: its making and its typing are one step. 0: none.
+    void setPending(int id) { m_pending = id; }
+
+    // An item as a commit saw it, with its place in the stacking order.
+    struct Kept {
+        ItemData data;
+        qreal z = 0;
+        bool operator==(const Kept&) const = default;
+    };
+    // One item's change between two commits: absent before (added) or after (removed), or both there.
+    struct Change {
+        int id = 0;
+        std::optional<Kept> before, after;
+    };
+    // Puts the items of `changes` as they were before (or after) them. Not a change of its own.
+    void restore(const std::vector<Change>& changes, bool after);
 
     // --- the layer's item operations, each a complete change ----------------------------------------
     // Adds `items` (ids kept where free) without committing: the caller decides whether it is a change.
@@ -90,6 +118,11 @@ signals:
 private:
     // Without a scene, nothing else tells the store that the selection changed.
     void selectionChangedWithoutScene();
+    std::map<int, Kept> keptNow() const;
+
+    EditHistory* m_history = nullptr;
+    std::map<int, Kept> m_committed; // the items at the last commit
+    int m_pending = 0;
 
     QPointer<LayerRoot> m_root;
     QPointer<QGraphicsScene> m_scene;

@@ -54,6 +54,9 @@ void TextEditOverlay::edit(AnnotationItem* target, bool isNew) {
         return;
     m_editedId = target->id();
     m_editedIsNew = isNew;
+    // A text made for this editing becomes a step with what is typed in it, or none when left empty.
+    if (isNew)
+        m_store.setPending(target->id());
     m_editedOriginal = target->data().text;
     auto* editor = new QPlainTextEdit(m_view->viewport());
     editor->setObjectName(QStringLiteral("annotationTextEditor"));
@@ -108,6 +111,7 @@ void TextEditOverlay::close(bool keep) {
     const QString text = editor->toPlainText();
     editor->hide();
     editor->deleteLater();
+    m_store.setPending(0);
     AnnotationItem* edited = m_store.find(m_editedId);
     if (!edited)
         return;

@@ -749,7 +749,8 @@ private slots:
             "cbCorAlterar", "edCorVariar", "JvXPButton12", "JvXPButton14", "Xpress2", "Xpress3", "Xpress4",
             "Xpress5", "Xpress6", "Xpress7",
             // the bar
-            "sbCopiar", "sbColar", "ComboBox2", "JvXPButton2", "JvXPButton3", "JvXPButton4",
+            "sbCopiar", "sbColar", "sbDesfazer", "sbRefazer", "ComboBox2", "JvXPButton2", "JvXPButton3",
+            "JvXPButton4",
             // colour
             "sdBrilho", "sdContraste", "sdGamma", "sdHue", "sdSaturacao", "sdLuminosidade", "JvXPButton1",
             // resolution
