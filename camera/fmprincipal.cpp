@@ -7,6 +7,9 @@
 #include "platform/camera/cameraview.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
+#include "platform/input/camerabutton.h"
+#include "platform/input/capturekey.h"
+#include "platform/media/shuttersound.h"
 
 #include <QAccessibleWidget>
 #include <QCloseEvent>
@@ -15,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimer>
@@ -76,6 +80,25 @@ TfmPrincipal::TfmPrincipal(const QStringList& arguments, std::unique_ptr<CameraS
         m_bbSalvar->setEnabled(false);
         m_bbCapturar->setEnabled(false);
     }
+
+    // Hands-free: the key the workstation's user chose, and the camera's own snapshot button, capture
+    // and go on, as "Capturar e continuar" does.
+    m_captureKey = new CaptureKeyFilter(
+        this, [this]() -> QAbstractButton* { return m_bbSalvar->isEnabled() ? m_bbSalvar : nullptr; }, this);
+    m_captureKey->setKey(captureKeyFromText(m_bench.captureKey()));
+    m_cameraButton = new CameraButton(cameraButtonNode, evdevOpener(), this);
+    connect(m_cameraButton, &CameraButton::pressed, m_captureKey, &CaptureKeyFilter::trigger);
+    connect(m_cameraButton, &CameraButton::unavailable, this, [this](const QString& message) {
+        m_status->setText(message);
+        m_status->setAccessibleName(message);
+        m_status->show();
+    });
+    connect(m_camera, &CameraView::stateChanged, this, [this](CameraView::State state) {
+        if (state == CameraView::State::Live)
+            m_cameraButton->watch(m_camera->source().devices().value(m_camera->deviceIndex()).id);
+        else if (state != CameraView::State::Paused && state != CameraView::State::Starting)
+            m_cameraButton->watch(QString());
+    });
 }
 
 TfmPrincipal::~TfmPrincipal() = default;
@@ -115,9 +138,17 @@ void TfmPrincipal::buildControls() {
     // The camera's settings button comes after the capture buttons.
     setTabOrder(m_bbSalvar, m_camera->settingsButton());
 
+    m_status = new QLabel(m_panel2);
+    m_status->setObjectName(QStringLiteral("lbSituacao"));
+    m_status->setAccessibleName(QStringLiteral("Situação"));
+    m_status->hide(); // shown only when there is something to say
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
     auto* right = new QVBoxLayout(m_panel2);
     right->setContentsMargins(0, 8, 0, 0);
     right->addWidget(m_preview, 0, Qt::AlignHCenter);
+    right->addWidget(m_status);
     right->addStretch();
     right->addWidget(m_panel3);
 
@@ -157,12 +188,23 @@ void TfmPrincipal::bbSairClick() {
 }
 
 void TfmPrincipal::bbCapturarClick() {
-    if (captureAndDeliver(true))
+    if (captureAndDeliver(true)) {
+        playShutter();
         bbSairClick();
+    }
 }
 
 void TfmPrincipal::bbSalvarClick() {
-    captureAndDeliver(false);
+    if (captureAndDeliver(false))
+        playShutter();
+}
+
+void TfmPrincipal::playShutter() {
+    if (!m_bench.shutterSound())
+        return;
+    if (!m_shutterSound)
+        m_shutterSound = ShutterSound::create(this);
+    m_shutterSound->play();
 }
 
 // Switches between the first and the second camera. From a device picked through the view's own
@@ -215,7 +257,10 @@ bool TfmPrincipal::captureAndDeliver(bool exitAfter) {
                 m_dialogs.error(nullptr, lock.message());
             return false;
         }
-        if (!files.write(m_preview->picture(), m_dialogs))
+        // The camera's calibration at this resolution, if the user made one, goes with the picture.
+        const QImage picture = m_preview->picture();
+        const QString device = m_camera->source().devices().value(m_camera->deviceIndex()).description;
+        if (!files.write(picture, m_dialogs, m_bench.pixelsPerMm(device, picture.size())))
             return false;
         return m_line.bogSorvan ? fileIntoExam(files.jpegPath()) : deliverToPath(files.jpegPath());
     } catch (const Error& e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "camera/commandline.h"
+#include "data/settings/benchsettings.h"
 
 #include <QWidget>
 #include <chrono>
@@ -8,11 +9,15 @@
 
 class QPushButton;
 class QFrame;
+class QLabel;
 
 namespace sorvan {
+class CameraButton;
 class CameraSource;
 class CameraView;
+class CaptureKeyFilter;
 class Dialogs;
+class ShutterSound;
 } // namespace sorvan
 
 namespace sorvan::camera {
@@ -39,6 +44,11 @@ public:
     const QString& stgCaminhoImagem() const { return m_line.stgCaminhoImagem; }
 
     CameraView* cameraView() const { return m_camera; }
+    // Hands-free capture: the user's capture key (and the camera's own button) run "Capturar e
+    // continuar"; what could not be set up is said in the status line under the preview.
+    CaptureKeyFilter* captureKey() const { return m_captureKey; }
+    CameraButton* cameraButton() const { return m_cameraButton; }
+    QLabel* statusLine() const { return m_status; }
     PreviewBox* previewBox() const { return m_preview; }
 
     // How long "Capturar e sair" shows the frozen frame and its preview before it goes on.
@@ -61,11 +71,13 @@ private:
     bool fileIntoExam(const QString& capturedJpeg);
     bool deliverToPath(const QString& capturedJpeg);
     void holdFrozenPicture();
+    void playShutter();
 
     const CommandLine m_line;
     ExamFiling& m_filing;
     Dialogs& m_dialogs;
     const QString m_programFolder;
+    data::BenchSettings m_bench; // the user's calibrations, capture key and sound
     std::chrono::milliseconds m_exitPause{1000};
     bool m_capturing = false;
     bool m_started = false;
@@ -79,6 +91,10 @@ private:
     QPushButton* m_bbSalvar = nullptr;
     QPushButton* m_bbAlterarCamera = nullptr;
     QPushButton* m_bbSair = nullptr;
+    QLabel* m_status = nullptr;
+    CaptureKeyFilter* m_captureKey = nullptr;
+    CameraButton* m_cameraButton = nullptr;
+    ShutterSound* m_shutterSound = nullptr;
 };
 
 } // namespace sorvan::camera

@@ -41,7 +41,7 @@ QString extensionOf(const QString& path) {
     return dot > lastSeparator(path) ? path.mid(dot) : QString();
 }
 
-bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs) {
+bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs, double pixelsPerMm) {
     const QString extension = extensionOf(xFile);
     if (extension != QLatin1String(".bmp")) {
         dialogs.notice(nullptr, QStringLiteral("Formato diferente de bmp\rFormato atual : ") + extension);
@@ -53,7 +53,9 @@ bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs) {
         throw Error(QStringLiteral("Não foi possível ler a imagem %1.\rMensagem: %2")
                         .arg(xFile, reader.errorString()));
     const QString jpeg = xFile.left(xFile.size() - extension.size()) + QStringLiteral(".jpg");
-    saveJpeg(bitmap, fileSystemPath(jpeg), JpegSettings::withQuality(Quality));
+    JpegSettings settings = JpegSettings::withQuality(Quality);
+    settings.dotsPerCentimetre = pixelsPerMm * 10;
+    saveJpeg(bitmap, fileSystemPath(jpeg), settings);
     return true;
 }
 
@@ -64,7 +66,7 @@ HandBackFiles::HandBackFiles(const QString& programFolder) : m_handBack(programF
         m_folder += QLatin1Char('/');
 }
 
-bool HandBackFiles::write(const QImage& picture, Dialogs& dialogs) const {
+bool HandBackFiles::write(const QImage& picture, Dialogs& dialogs, double pixelsPerMm) const {
     removeIfPresent(m_folder + QStringLiteral("captura.jpg"));
     removeIfPresent(jpegPath());
     removeIfPresent(m_folder + QStringLiteral("captura.bmp"));
@@ -79,7 +81,7 @@ bool HandBackFiles::write(const QImage& picture, Dialogs& dialogs) const {
         throw Error(QStringLiteral("Não foi possível gravar a captura em %1.\rMensagem: %2")
                         .arg(bitmapPath(), file.errorString()));
 
-    return ConvertBMP_JPG(bitmapPath(), 100, dialogs);
+    return ConvertBMP_JPG(bitmapPath(), 100, dialogs, pixelsPerMm);
 }
 
 } // namespace sorvan::camera

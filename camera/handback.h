@@ -22,8 +22,9 @@ QString extensionOf(const QString& path);
 // Writes a JPEG copy of the bitmap file `xFile` beside it, with `Quality` (1 to 100), under the same
 // name with ".jpg" in place of ".bmp"; an existing file is replaced. A name not ending in ".bmp"
 // (exactly) is refused with the message "Formato diferente de bmp" and false. Throws sorvan::Error
-// when the bitmap cannot be read or the JPEG cannot be written.
-bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs);
+// when the bitmap cannot be read or the JPEG cannot be written. The JPEG carries `pixelsPerMm` as its
+// scale when above 0 (see JpegSettings::dotsPerCentimetre).
+bool ConvertBMP_JPG(const QString& xFile, int Quality, Dialogs& dialogs, double pixelsPerMm = 0);
 
 // The hand-back files of the camera program in the hand-back folder (catalogue::HandBackFolder: the
 // program folder, or the per-user folder when the program folder cannot hold them):
@@ -43,8 +44,9 @@ public:
 
     // Deletes the four files (a missing file is no error), creates "Capturadas\" with every
     // missing level, writes the picture as the bitmap and converts it. Returns false when the
-    // conversion refused the name; throws sorvan::Error when a file cannot be written.
-    bool write(const QImage& picture, Dialogs& dialogs) const;
+    // conversion refused the name; throws sorvan::Error when a file cannot be written. The JPEG
+    // carries `pixelsPerMm`, the camera's calibration at the picture's size (0: none).
+    bool write(const QImage& picture, Dialogs& dialogs, double pixelsPerMm = 0) const;
 
 private:
     catalogue::HandBackFolder m_handBack;

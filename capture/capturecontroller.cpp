@@ -145,8 +145,10 @@ void CaptureController::captureForExam(CaptureMethod& method) {
                                                    ? notCapturedText()
                                                    : notCapturedText() + QLatin1Char('\r') + reason);
     else
-        filed = m_fileIntoExam(m_handBack.capturedJpeg());
+        filed = m_fileIntoExam(m_handBack.capturedJpeg(), method.capturedPixelsPerMm());
     lock.release();
+    if (filed)
+        emit pictureKept();
     buVelmoCapturaClick();
     // Only a picture that went into the exam counts: after a failed or refused capture the specimen
     // is shot again, and it belongs to this exam, not the next.
@@ -171,6 +173,8 @@ void CaptureController::captureToFolder(CaptureMethod& method) {
             try {
                 if (!method.captureToFile(m_handBack, chosen))
                     m_dialogs.notice(m_host.ownerWindow(), notCapturedText());
+                else
+                    emit pictureKept();
             } catch (const Error& e) {
                 m_dialogs.error(m_host.ownerWindow(), catalogue::notInsertedText(e.message()));
             }

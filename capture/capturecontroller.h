@@ -54,6 +54,8 @@ public:
 signals:
     // A capture started or ended (the pages disable their capture buttons meanwhile).
     void capturingChanged(bool capturing);
+    // A picture was taken and kept: filed into the exam or written to the chosen file.
+    void pictureKept();
 
 private:
     void activate(int index, bool forExam);

@@ -44,6 +44,9 @@ public:
     virtual bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) = 0;
     // Whether the method can take a picture right now (a device connected and showing a picture).
     virtual bool canCapture() const = 0;
+    // The scale of the picture the last capture took, in pixels per millimetre: the user's
+    // calibration of its device at its resolution (data::BenchSettings); 0 when there is none.
+    virtual double capturedPixelsPerMm() const { return 0; }
 };
 
 // What the capture side needs of the main window: the navigation pane, the operation pages, the

@@ -11,6 +11,10 @@
 #include "capture/video/videomethods.h"
 #include "platform/camera/camerasource.h"
 #include "platform/camera/capturecontrol.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/input/camerabutton.h"
+#include "platform/input/capturekey.h"
+#include "platform/media/shuttersound.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,6 +52,7 @@ public:
         return m_method->captureToFile(handBack, file);
     }
     bool canCapture() const override { return m_method->canCapture(); }
+    double capturedPixelsPerMm() const override { return m_method->capturedPixelsPerMm(); }
 
 private:
     std::unique_ptr<CaptureMethod> m_method;
@@ -60,8 +65,8 @@ CaptureStation::CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIn
                                std::unique_ptr<CameraSource> camera, Dialogs& dialogs,
                                data::VelmoSettings settings, data::UserStore store,
                                const QString& programFolder, QObject* parent)
-    : QObject(parent) {
-    m_sequential = std::make_unique<SequentialCapture>(host, dialogs, std::move(store));
+    : QObject(parent), m_host(host), m_dialogs(dialogs), m_store(store) {
+    m_sequential = std::make_unique<SequentialCapture>(host, dialogs, store);
     m_controller = std::make_unique<CaptureController>(
         host, fileIntoExam, dialogs, settings, catalogue::HandBackFolder(programFolder), *m_sequential);
 
@@ -72,7 +77,8 @@ CaptureStation::CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIn
 
     // Method 1 and method 3 have a camera source each; the one that is used holds the camera.
     m_methods.push_back(std::make_unique<CameraHoldingMethod>(
-        std::make_unique<BoardMethod>(*m_boardPage, host), [this] { m_videoCap->DisconnectCapture(); }));
+        std::make_unique<BoardMethod>(*m_boardPage, host, data::BenchSettings(store)),
+        [this] { m_videoCap->DisconnectCapture(); }));
     m_controller->setMethod(kBoardMethod, m_methods.back().get());
     // The video file and the video capture window share tsCapMCI.
     m_videoCap = std::make_unique<VideoCap>(createCameraSource(), dialogs);
@@ -82,7 +88,8 @@ CaptureStation::CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIn
     m_methods.push_back(std::make_unique<VideoFileMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap));
     m_controller->setMethod(kVideoFileMethod, m_methods.back().get());
     m_methods.push_back(std::make_unique<CameraHoldingMethod>(
-        std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap),
+        std::make_unique<CaptureWindowMethod>(*m_mciPage, host, *m_videoMci, *m_videoCap,
+                                              data::BenchSettings(store)),
         [this] { m_boardPage->releaseDevice(); }));
     m_controller->setMethod(kCaptureWindowMethod, m_methods.back().get());
     m_twainPage = new ScannerPage(host, std::move(fileIntoExam), dialogs, programFolder);
@@ -100,6 +107,79 @@ CaptureStation::CaptureStation(CaptureHost& host, catalogue::FileIntoExam fileIn
     });
     m_controller->setMethod(kCameraProgramMethod, program.get());
     m_methods.push_back(std::move(program));
+
+    // Hands-free capture: the key is chosen on either camera page; the camera's own button captures
+    // like the key; a sound follows each capture kept, unless the user switched it off.
+    connect(m_boardPage->captureKeyButton(), &QPushButton::clicked, this, &CaptureStation::chooseCaptureKey);
+    connect(m_mciPage->captureKeyButton(), &QPushButton::clicked, this, &CaptureStation::chooseCaptureKey);
+    m_cameraButton = new CameraButton(cameraButtonNode, evdevOpener(), this);
+    connect(m_cameraButton, &CameraButton::pressed, this, &CaptureStation::cameraButtonPressed);
+    connect(m_cameraButton, &CameraButton::unavailable, this, [this](const QString& message) {
+        m_boardPage->setStatusNotice(message);
+        m_mciPage->setStatusText(message);
+    });
+    connect(&m_boardPage->Capture1(), &CaptureControl::stateChanged, this,
+            &CaptureStation::watchCameraButton);
+    connect(m_videoCap.get(), &VideoCap::pictureChanged, this, &CaptureStation::watchCameraButton);
+    connect(m_controller.get(), &CaptureController::pictureKept, this, [this] {
+        if (!data::BenchSettings(m_store).shutterSound())
+            return;
+        if (!m_shutterSound)
+            m_shutterSound = ShutterSound::create(this);
+        m_shutterSound->play();
+    });
+}
+
+QStringList CaptureStation::deviceNames() const {
+    QStringList names;
+    for (const CameraDeviceInfo& device : m_boardPage->Capture1().source().devices())
+        names << device.description;
+    return names;
+}
+
+QString CaptureStation::deviceInUse() const {
+    const CaptureControl& board = m_boardPage->Capture1();
+    if (board.connected())
+        return board.deviceName(board.device());
+    return m_videoCap->deviceName();
+}
+
+QAbstractButton* CaptureStation::captureButtonShown() const {
+    QWidget* page = m_host.currentPage();
+    if (!page)
+        return nullptr;
+    if (CaptureMethod* board = m_controller->method(kBoardMethod); board && board->page() == page)
+        return m_boardPage->buCapturaCapturar();
+    if (CaptureMethod* window = m_controller->method(kCaptureWindowMethod); window && window->page() == page)
+        return m_mciPage->JvXPButton15();
+    return nullptr;
+}
+
+void CaptureStation::chooseCaptureKey() {
+    data::BenchSettings bench(m_store);
+    CaptureKeyDialog dialog(bench.captureKey(), bench.shutterSound(), m_host.ownerWindow());
+    if (m_dialogs.exec(dialog) != QDialog::Accepted)
+        return;
+    if (!bench.setCaptureKey(dialog.keyText()) || !bench.setShutterSound(dialog.shutterSound())) {
+        m_dialogs.error(
+            m_host.ownerWindow(),
+            QStringLiteral("Não foi possível gravar a tecla de captura nas preferências do usuário "
+                           "(%1).")
+                .arg(m_store.location()));
+        return;
+    }
+    emit captureKeyChanged(dialog.keyText());
+}
+
+void CaptureStation::watchCameraButton() {
+    // The device node of the camera that shows a picture now: method 1's, else method 3's.
+    const CaptureControl& board = m_boardPage->Capture1();
+    QString node;
+    if (board.connected())
+        node = board.source().devices().value(board.device()).id;
+    else if (m_videoCap->connectedDriver() >= 0)
+        node = m_videoCap->source().devices().value(m_videoCap->connectedDriver()).id;
+    m_cameraButton->watch(node);
 }
 
 CaptureStation::~CaptureStation() = default;

@@ -8,12 +8,15 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QPushButton;
 
 namespace sorvan {
+class CameraButton;
 class CameraSource;
 class Dialogs;
+class ShutterSound;
 } // namespace sorvan
 
 namespace sorvan::capture {
@@ -63,7 +66,29 @@ public:
     // The window closes: the capture devices are released.
     void releaseDevices();
 
+    // The capture devices of the machine as the capture pages list them, and the one connected now
+    // (method 1's, else method 3's; empty for none): what a ruler calibration is kept for.
+    QStringList deviceNames() const;
+    QString deviceInUse() const;
+    // The capture button of the capture page shown now ("Capturar" of tsCaptura or of tsCapMCI), null
+    // on any other page: what the capture key and the camera's own button press.
+    QAbstractButton* captureButtonShown() const;
+    // "Tecla de captura...": chooses the capture key and the shutter sound, stored per user.
+    void chooseCaptureKey();
+
+signals:
+    // The capture key was chosen anew (its stored text, empty for none).
+    void captureKeyChanged(const QString& keyText);
+    // The snapshot button of the camera in use was pressed.
+    void cameraButtonPressed();
+
 private:
+    // The camera in use changed: its snapshot button is watched.
+    void watchCameraButton();
+
+    CaptureHost& m_host;
+    Dialogs& m_dialogs;
+    data::UserStore m_store;
     std::unique_ptr<SequentialCapture> m_sequential;
     std::unique_ptr<CaptureController> m_controller;
     BoardCapturePage* m_boardPage = nullptr;
@@ -73,6 +98,8 @@ private:
     ScannerPage* m_twainPage = nullptr;
     CameraProgramMethod* m_cameraProgram = nullptr;
     std::vector<std::unique_ptr<CaptureMethod>> m_methods;
+    CameraButton* m_cameraButton = nullptr;
+    ShutterSound* m_shutterSound = nullptr;
 };
 
 } // namespace sorvan::capture

@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins qt6-translations-l10n qt6-multimedia-dev libgl-dev
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   libjpeg62-turbo-dev libtiff-dev libv4l-dev libsane-dev sane-utils libavformat-dev
-  libavcodec-dev libswscale-dev libdcmtk-dev orthanc libexiv2-dev exiv2
+  libavcodec-dev libswscale-dev libdcmtk-dev orthanc libexiv2-dev exiv2 libevdev-dev libudev-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   xvfb xauth x11-utils imagemagick
   lintian appstream desktop-file-utils

@@ -11,13 +11,16 @@
 #include "catalogue/strip/thumbnailsource.h"
 #include "catalogue/strip/thumbnailstrip.h"
 #include "data/db/dmvelmoimage.h"
+#include "data/settings/benchsettings.h"
 #include "editing/colour/variationspage.h"
 #include "editing/files/filepages.h"
+#include "editing/page/editingcontroller.h"
 #include "editing/page/editingpage.h"
 #include "platform/camera/camerasource.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "platform/input/capturekey.h"
 #include "platform/widgets/captions.h"
 #include "workstation/barcode/barcodekeyfilter.h"
 #include "workstation/barcode/exambarcodecheck.h"
@@ -94,8 +97,8 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     m_insertion = new catalogue::ImageInsertion(*m_session, m_commandLine.bogUsaVelmo, this);
     connect(m_insertion, &catalogue::ImageInsertion::imageFiled, m_catalogue,
             &catalogue::ExamCatalogue::AtualizarCatalogo);
-    m_fileIntoExam = [insertion = m_insertion](const QString& source) {
-        return insertion->InserirImagemEmExame(source);
+    m_fileIntoExam = [insertion = m_insertion](const QString& source, double pixelsPerMm) {
+        return insertion->InserirImagemEmExame(source, pixelsPerMm);
     };
     m_examControl = new ExamControl(*m_session, *m_catalogue, this);
     connect(m_examControl, &ExamControl::examOpened, this, [this] {
@@ -172,6 +175,11 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(this, &TfmVelmoSorvan::deleteAnnotations, m_editingPage,
             &editing::EditingPage::deleteAnnotations);
     connect(this, &TfmVelmoSorvan::closing, m_editingPage, &editing::EditingPage::closing);
+    // A ruler calibration is kept for one of the capture pages' devices.
+    m_editingPage->controller().setCaptureDevices([this] {
+        const capture::CaptureStation* station = captureStation();
+        return editing::CaptureDevices{station->deviceNames(), station->deviceInUse()};
+    });
     // The colour variation grid is the editing page's, shown as the operation page tsCorVisualizar.
     auto* variationsLayout = new QVBoxLayout(m_pages.tsCorVisualizar);
     variationsLayout->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +311,16 @@ void TfmVelmoSorvan::buildHiddenPages() {
     });
     connect(this, &TfmVelmoSorvan::closing, m_captureStation, &capture::CaptureStation::releaseDevices);
 
+    // Hands-free capture: the user's capture key (a foot pedal) and the camera's own button run the
+    // capture button of the capture page shown.
+    auto* captureKey = new CaptureKeyFilter(
+        this, [station = m_captureStation] { return station->captureButtonShown(); }, m_captureStation);
+    captureKey->setKey(captureKeyFromText(data::BenchSettings().captureKey()));
+    connect(m_captureStation, &capture::CaptureStation::captureKeyChanged, captureKey,
+            [captureKey](const QString& keyText) { captureKey->setKey(captureKeyFromText(keyText)); });
+    connect(m_captureStation, &capture::CaptureStation::cameraButtonPressed, captureKey,
+            &CaptureKeyFilter::trigger);
+
     // The sequential capture controls follow the navigation pane like the rest of the strip's side.
     switchMainPage(m_pcPrincipal->currentIndex());
 }
@@ -345,7 +363,7 @@ void TfmVelmoSorvan::setIndiceImagemSelecionada(int index) {
 }
 
 bool TfmVelmoSorvan::InserirImagemEmExame(const QString& source) {
-    return m_fileIntoExam(source);
+    return m_fileIntoExam(source, 0);
 }
 
 void TfmVelmoSorvan::setEditor(catalogue::ImageEditorService* editor) {

@@ -97,6 +97,11 @@ BoardCapturePage::BoardCapturePage(std::unique_ptr<CameraSource> source, Capture
     m_optionsButton->setObjectName(QStringLiteral("JvXPButton13"));
     m_optionsButton->setAccessibleName(QStringLiteral("Opções"));
     buttons->addWidget(m_optionsButton);
+    m_captureKeyButton = new QPushButton(QStringLiteral("Tecla de captura..."), panel);
+    m_captureKeyButton->setObjectName(QStringLiteral("buTeclaCaptura"));
+    m_captureKeyButton->setAccessibleName(QStringLiteral("Tecla de captura"));
+    m_captureKeyButton->setToolTip(QStringLiteral("A tecla (ou o pedal) que captura sem as mãos"));
+    buttons->addWidget(m_captureKeyButton);
     layout->addWidget(panel);
 
     connect(m_captureButton, &QPushButton::clicked, &m_controller,
@@ -117,6 +122,11 @@ BoardCapturePage::~BoardCapturePage() {
     delete m_config.data();
     m_capture1->disconnect(this);
     m_capture1->disconnectDevice(); // the camera is released when the program ends
+}
+
+void BoardCapturePage::setStatusNotice(const QString& notice) {
+    m_notice = notice;
+    m_status->setText(notice);
 }
 
 Tfmconfig* BoardCapturePage::fmconfig() const {
@@ -285,6 +295,8 @@ bool BoardMethod::captureToFile(const catalogue::HandBackFolder&, const QString&
     if (!control.hasPicture())
         return false;
     control.setFrameFile(file);
+    m_scale = m_bench.pixelsPerMm(control.deviceName(control.device()), control.currentFrame().size());
+    control.setFramePixelsPerMm(m_scale);
     control.captureFrame();
     return true;
 }

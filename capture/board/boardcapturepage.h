@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "data/settings/benchsettings.h"
 #include "data/settings/velmosettings.h"
 
 #include <QPointer>
@@ -62,6 +63,11 @@ public:
     QPushButton* buCapturaCapturar() const { return m_captureButton; }
     QToolButton* sbCapturaConectar() const { return m_connectButton; }
     QLabel* LblStatus() const { return m_status; }
+    // "Tecla de captura...": the hands-free capture key and the shutter sound (the station's).
+    QPushButton* captureKeyButton() const { return m_captureKeyButton; }
+    // A notice that stays after the status texts of the device (the camera's button that cannot be
+    // read), empty for none.
+    void setStatusNotice(const QString& notice);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -84,6 +90,7 @@ private:
     QToolButton* m_connectButton = nullptr;
     QProgressBar* m_animate = nullptr;
     QPushButton* m_optionsButton = nullptr;
+    QPushButton* m_captureKeyButton = nullptr;
     QLabel* m_status = nullptr;
     // Owned by this page; parented to the window so that it is a dialog of the window.
     QPointer<Tfmconfig> m_config;
@@ -96,17 +103,22 @@ private:
 // or to the chosen file in the folder context.
 class BoardMethod final : public CaptureMethod {
 public:
-    BoardMethod(BoardCapturePage& page, CaptureHost& host) : m_page(page), m_host(host) {}
+    // Captures carry the scale of `bench`'s calibration for the connected device at its resolution.
+    BoardMethod(BoardCapturePage& page, CaptureHost& host, data::BenchSettings bench)
+        : m_page(page), m_host(host), m_bench(std::move(bench)) {}
 
     QWidget* page() const override;
     bool activate() override;
     bool captureForExam(const catalogue::HandBackFolder& handBack) override;
     bool captureToFile(const catalogue::HandBackFolder& handBack, const QString& file) override;
     bool canCapture() const override;
+    double capturedPixelsPerMm() const override { return m_scale; }
 
 private:
     BoardCapturePage& m_page;
     CaptureHost& m_host;
+    data::BenchSettings m_bench;
+    double m_scale = 0;
 };
 
 } // namespace sorvan::capture

@@ -222,8 +222,12 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
         return;
     }
     const double dpi = device->option(QStringLiteral("resolution")).value.toDouble();
-    auto page = std::make_shared<scanner::JpegPage>(JpegSettings::withQuality(kJpegQuality),
-                                                    dpi > 0 ? qRound(dpi) : 72, 1600, output);
+    // A page scanned at a known resolution has a scale: 300 dpi is 118.11 pixels per centimetre,
+    // written where other programs and the ruler read a real size.
+    JpegSettings settings = JpegSettings::withQuality(kJpegQuality);
+    if (dpi > 0)
+        settings.dotsPerCentimetre = dpi / 2.54;
+    auto page = std::make_shared<scanner::JpegPage>(settings, dpi > 0 ? qRound(dpi) : 72, 1600, output);
     if (!scan(ownerWindow, page))
         return;
     m_imageHolder->setPicture(page->preview());
@@ -231,7 +235,7 @@ void ScannerPage::acquire(const std::vector<scanner::ScannerInfo>& scanners) {
         m_dialogs.notice(ownerWindow, QStringLiteral("Não foi possível capturar a imagem."));
         return;
     }
-    m_fileIntoExam(file);
+    m_fileIntoExam(file, 0); // the page's file states its resolution
 }
 
 bool ScannerMethod::activate() {

@@ -71,6 +71,9 @@ MciCapturePage::MciCapturePage(CaptureController& controller, SequentialCapture&
     m_source = button(QStringLiteral("VideoSourceBtn"), QStringLiteral("Origem do Video"));
     m_display = button(QStringLiteral("VideoDisplayBtn"), QStringLiteral("Video - Display"));
     m_display->hide();
+    m_captureKeyButton = button(QStringLiteral("buTeclaCapturaMCI"), QStringLiteral("Tecla de captura..."));
+    m_captureKeyButton->setAccessibleName(QStringLiteral("Tecla de captura"));
+    m_captureKeyButton->setToolTip(QStringLiteral("A tecla (ou o pedal) que captura sem as mãos"));
     m_label = new QLabel(QStringLiteral("**"), m_buttonPanel);
     m_label->setObjectName(QStringLiteral("VideoLabel"));
     m_label->hide();

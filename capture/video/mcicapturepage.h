@@ -34,6 +34,8 @@ public:
     QPushButton* VideoFormatBtn() const { return m_format; }
     QSlider* VideoTBar() const { return m_trackBar; }
     QLabel* VideoLabel() const { return m_label; }
+    // "Tecla de captura...": the hands-free capture key and the shutter sound (the station's).
+    QPushButton* captureKeyButton() const { return m_captureKeyButton; }
     // The page's status line: the video units' latest status text.
     QLabel* statusLine() const { return m_status; }
     void setStatusText(const QString& text);
@@ -53,6 +55,7 @@ private:
     QPushButton* m_display = nullptr;
     QPushButton* m_format = nullptr;
     QSlider* m_trackBar = nullptr;
+    QPushButton* m_captureKeyButton = nullptr;
     QLabel* m_label = nullptr;
     QLabel* m_status = nullptr;
 };

@@ -176,6 +176,10 @@ void VideoCap::ResumePreview() {
         m_window->display(m_frame);
 }
 
+QString VideoCap::deviceName() const {
+    return m_driver >= 0 ? m_source->devices().value(m_driver).description : QString();
+}
+
 bool VideoCap::hasPicture() const {
     return m_window && m_driver >= 0 && m_lost.isEmpty() && !m_frame.isNull();
 }

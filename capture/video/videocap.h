@@ -59,6 +59,10 @@ public:
     // The device connected (an index of the machine's devices), -1 for none.
     int connectedDriver() const { return m_driver; }
     QString driverName() const { return m_driverName; }
+    // The connected device's whole name as the machine lists it (empty for none), and the size of
+    // its frames (invalid before the first): what a calibration is kept by.
+    QString deviceName() const;
+    QSize frameSize() const { return m_frame.size(); }
     bool hasWindow() const { return !m_window.isNull(); }
     bool hasPicture() const;
     // The last frame of the device, null before the first.

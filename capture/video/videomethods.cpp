@@ -5,6 +5,7 @@
 #include "capture/video/videomci.h"
 #include "catalogue/filing/handbackfolder.h"
 #include "platform/error.h"
+#include "platform/jpeg/jpeg.h"
 
 #include <QFileInfo>
 #include <QImageReader>
@@ -38,6 +39,14 @@ bool VideoMethod::captureToFile(const catalogue::HandBackFolder& handBack, const
                          : suffix == QLatin1String("bmp")                                    ? "BMP"
                          : suffix == QLatin1String("tif") || suffix == QLatin1String("tiff") ? "TIFF"
                                                                                              : "JPEG";
+    if (const double scale = scaleOfCapture(); scale > 0 && qstrcmp(format, "JPEG") == 0) {
+        // The scale goes where other programs read it (Qt's writer knows only dots per inch), at
+        // the quality Qt's writer uses.
+        JpegSettings settings = JpegSettings::withQuality(75);
+        settings.dotsPerCentimetre = scale * 10;
+        saveJpeg(picture, file, settings);
+        return true;
+    }
     writeWholeImage(picture, file, format);
     return true;
 }
@@ -91,8 +100,8 @@ bool VideoFileMethod::writeBitmap(const QString& file) {
 }
 
 CaptureWindowMethod::CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci,
-                                         VideoCap& cap)
-    : VideoMethod(page, host, mci, cap) {
+                                         VideoCap& cap, data::BenchSettings bench)
+    : VideoMethod(page, host, mci, cap), m_bench(std::move(bench)) {
     QObject::connect(page.VideoFormatBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowFormatDialog);
     QObject::connect(page.VideoSourceBtn(), &QPushButton::clicked, &cap, &VideoCap::ShowSourceDialog);
 }
@@ -124,6 +133,7 @@ bool CaptureWindowMethod::canCapture() const {
 
 bool CaptureWindowMethod::writeBitmap(const QString& file) {
     m_cap.SetGrabFileName(file);
+    m_scale = m_bench.pixelsPerMm(m_cap.deviceName(), m_cap.frameSize());
     const bool written = m_cap.GrabFrameToFile();
     m_cap.ResumePreview();
     return written && QFileInfo::exists(file);

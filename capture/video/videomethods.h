@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/capturemethod.h"
+#include "data/settings/benchsettings.h"
 
 #include <QImage>
 
@@ -26,6 +27,8 @@ protected:
         : m_page(page), m_host(host), m_mci(mci), m_cap(cap) {}
     // Writes the picture to `file` as a bitmap; false when there is none. Throws sorvan::Error.
     virtual bool writeBitmap(const QString& file) = 0;
+    // The scale of the picture just written (see capturedPixelsPerMm); 0 when none.
+    virtual double scaleOfCapture() const { return 0; }
 
     MciCapturePage& m_page;
     CaptureHost& m_host;
@@ -46,14 +49,21 @@ private:
 };
 
 // "Método 3": the video capture window with the live picture of the first device that accepts.
+// Its captures carry the scale of `bench`'s calibration for the connected device at its resolution.
 class CaptureWindowMethod final : public VideoMethod {
 public:
-    CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap);
+    CaptureWindowMethod(MciCapturePage& page, CaptureHost& host, VideoMci& mci, VideoCap& cap,
+                        data::BenchSettings bench);
     bool activate() override;
     bool canCapture() const override;
+    double capturedPixelsPerMm() const override { return m_scale; }
 
 private:
     bool writeBitmap(const QString& file) override;
+    double scaleOfCapture() const override { return m_scale; }
+
+    data::BenchSettings m_bench;
+    double m_scale = 0;
 };
 
 } // namespace sorvan::capture

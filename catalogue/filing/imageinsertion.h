@@ -19,8 +19,10 @@ sorvan::JpegSettings filingJpegSettings();
 
 // Reads any picture the editor opens, by its content rather than its name (a bitmap named ".jpg" is
 // read as the bitmap it is), and encodes it as the workstation files it. A missing, damaged or
-// truncated picture throws sorvan::Error with the reason, as the editor refuses it.
-QByteArray convertToJpeg(const QString& source);
+// truncated picture throws sorvan::Error with the reason, as the editor refuses it. The picture keeps
+// its scale: `pixelsPerMm` when above 0 (a capture from a calibrated device), otherwise the one the
+// file states (a scanned page, a picture filed or saved with one; see picturescale.h).
+QByteArray convertToJpeg(const QString& source, double pixelsPerMm = 0);
 
 // InserirImagemEmExame of the workstation: every way a picture enters the open exam (captures,
 // scanner, file import, templates) ends here.
@@ -32,7 +34,8 @@ public:
 
     // Files the picture at `source` into the open exam; tells the user itself why it did not.
     // Returns whether the image was filed. Throws sorvan::Error when the database cannot be reached.
-    bool InserirImagemEmExame(const QString& source);
+    // `pixelsPerMm`: see FileIntoExam.
+    bool InserirImagemEmExame(const QString& source, double pixelsPerMm = 0);
 
 signals:
     // An image was filed: the catalogue is rebuilt (AtualizarCatalogo).

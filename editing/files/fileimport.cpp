@@ -84,7 +84,7 @@ FileImport::Result FileImport::buVelmoArquivoClick() {
             progress->setValue(i);
         }
         // A file declined or not filed is passed over; the next one is filed.
-        if (m_fileIntoExam(file))
+        if (m_fileIntoExam(file, 0))
             r.filed.append(file);
     }
     if (progress) {

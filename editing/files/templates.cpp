@@ -8,6 +8,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/error.h"
 #include "platform/icons/icons.h"
+#include "platform/imaging/picturescale.h"
 #include "platform/jpeg/jpeg.h"
 
 #include <QDir>
@@ -76,8 +77,10 @@ void TemplateStore::writeJpeg(const QString& source, const QString& target) {
     const QImage picture = reader.read();
     if (picture.isNull())
         throw Error(QStringLiteral("%1: %2").arg(source, reader.errorString()));
-    // saveJpeg writes beside the target and renames into place.
-    saveJpeg(picture, target, catalogue::filingJpegSettings());
+    // saveJpeg writes beside the target and renames into place. A template keeps its scale.
+    JpegSettings settings = catalogue::filingJpegSettings();
+    settings.dotsPerCentimetre = readPixelsPerMm(source) * 10;
+    saveJpeg(picture, target, settings);
 }
 
 TemplatesPage::TemplatesPage(catalogue::ThumbnailSource& source, data::VelmoSettings settings,
@@ -172,7 +175,7 @@ void TemplatesPage::JvXPButton10Click() {
         return;
     }
     if (!templateFile.isEmpty() && m_fileIntoExam)
-        m_fileIntoExam(templateFile);
+        m_fileIntoExam(templateFile, 0);
 }
 
 void TemplatesPage::useInBrowsedFolder(const QString& templateFile) {

@@ -210,11 +210,12 @@ void GeometryEditing::JvXPButton6Click() {
         try {
             BusyCursor busy;
             const QImage before = step.recorded() ? m_view.image() : QImage();
+            const double scaleBefore = m_view.document().pixelsPerMm();
             m_view.Resize(resized.width(), resized.height());
             if (step.recorded())
-                step.push(PictureStep::replaced(kResizeText, m_view, before, [resized](ImageView& v) {
-                    v.Resize(resized.width(), resized.height());
-                }));
+                step.push(PictureStep::replaced(
+                    kResizeText, m_view, before,
+                    [resized](ImageView& v) { v.Resize(resized.width(), resized.height()); }, scaleBefore));
         } catch (const Error& e) {
             m_dialogs.error(m_window, e.message());
             return;

@@ -15,6 +15,7 @@
 #include "platform/imaging/imageview.h"
 
 #include <QFileInfo>
+#include <QLineF>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -407,6 +408,34 @@ void EditingController::Apontarparaoutraimagem1Click() {
     const std::optional<QString> stored = m_store.imConfigurada();
     if (stored && !stored->isEmpty())
         showFavourite(*stored);
+}
+
+double EditingController::rulerLength() const {
+    const auto length = [](const AnnotationItem* item) {
+        const QPolygonF& p = item->data().points;
+        return p.size() < 2 ? 0.0 : QLineF(p.front(), p.back()).length();
+    };
+    for (const AnnotationItem* item : m_layer.store().selected())
+        if (item->kind() == tool::Ruler)
+            return length(item);
+    const std::vector<ItemData> items = m_layer.items(); // bottom to top: the last drawn is on top
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (it->kind == tool::Ruler && it->points.size() >= 2)
+            return QLineF(it->points.front(), it->points.back()).length();
+    return 0;
+}
+
+void EditingController::calibrarReguaClick() {
+    if (!m_view.hasImage()) {
+        m_dialogs.notice(m_window, QStringLiteral("Abra a imagem de uma escala conhecida, fotografada pelo "
+                                                  "dispositivo de captura, antes de calibrar a régua."));
+        return;
+    }
+    RulerCalibration calibration(data::BenchSettings(m_store),
+                                 m_captureDevices ? m_captureDevices() : CaptureDevices{},
+                                 m_view.image().size(), rulerLength());
+    RulerCalibrationDialog dialog(calibration, m_window);
+    m_dialogs.exec(dialog);
 }
 
 void EditingController::setCopyEnabled(bool enabled) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/settings/velmosettings.h"
+#include "editing/measure/rulercalibration.h"
 #include "editing/page/toolbuttongroups.h"
 #include "platform/imaging/imagedocument.h"
 
@@ -8,6 +9,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <functional>
 
 class QWidget;
 
@@ -106,6 +108,15 @@ public:
     void imConfigClick();
     void Apontarparaoutraimagem1Click();
 
+    // "Calibrar régua...": the scale of the capture device that took the picture shown, from the ruler
+    // selected (or the last one drawn) and the length the user types, kept for that device at the
+    // picture's resolution. `devices` names the capture devices and the one in use (the window's
+    // capture pages know them); without it no device is offered.
+    void setCaptureDevices(std::function<CaptureDevices()> devices) { m_captureDevices = std::move(devices); }
+    void calibrarReguaClick();
+    // The length in image pixels of the ruler selected, else of the last ruler drawn; 0 without one.
+    double rulerLength() const;
+
     // Selection, copy, paste, delete, Escape.
     void Notate1AnnotateEvent(int lType, int lData);
     void sbCopiarClick();
@@ -151,6 +162,7 @@ private:
     GeometryEditing* m_geometryEditing = nullptr;
     ColourCorrection* m_colourCorrection = nullptr;
     ImageSaving* m_saving = nullptr;
+    std::function<CaptureDevices()> m_captureDevices;
 };
 
 } // namespace sorvan::editing

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -120,6 +121,15 @@ QWidget* buildObjectsPage(ToolButtons& tools, EditingController& controller, QWi
     QObject::connect(&controller, &EditingController::imConfigChanged, imConfig,
                      [imConfig](const QString& path) { showFavourite(imConfig, path); });
     layout->addWidget(imConfig);
+
+    // The ruler's scale for the capture device that took the picture.
+    auto* calibrate = new QPushButton(QStringLiteral("Calibrar régua..."), page);
+    calibrate->setObjectName(QStringLiteral("buCalibrarRegua"));
+    calibrate->setAccessibleName(QStringLiteral("Calibrar régua"));
+    calibrate->setToolTip(QStringLiteral("Medir em milímetros: calibra a régua do dispositivo de captura "
+                                         "com uma régua desenhada sobre um comprimento conhecido"));
+    QObject::connect(calibrate, &QPushButton::clicked, &controller, &EditingController::calibrarReguaClick);
+    layout->addWidget(calibrate);
 
     layout->addStretch(1);
     return page;

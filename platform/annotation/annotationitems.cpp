@@ -3,11 +3,13 @@
 #include "platform/annotation/tools.h"
 
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace sorvan {
 
@@ -94,7 +96,8 @@ QRectF ItemData::frame() const {
 
 bool ItemData::operator==(const ItemData& o) const {
     return kind == o.kind && id == o.id && style == o.style && rect == o.rect && points == o.points &&
-           text == o.text && picture == o.picture && optionA == o.optionA && optionB == o.optionB;
+           text == o.text && picture == o.picture && optionA == o.optionA && optionB == o.optionB &&
+           pixelsPerMm == o.pixelsPerMm;
 }
 
 AnnotationItem::AnnotationItem(ItemData data) : m_data(std::move(data)) {
@@ -111,7 +114,16 @@ void AnnotationItem::changed() {
     const QRectF extra = extraBounds();
     if (!extra.isNull())
         m_bounds = m_bounds.united(extra);
+    showMeasure();
     update();
+}
+
+void AnnotationItem::showMeasure() {
+    const double area = areaInPixels();
+    setToolTip(area > 0 && m_data.pixelsPerMm > 0
+                   ? QStringLiteral("Área: %1")
+                         .arg(squareMillimetresText(area / (m_data.pixelsPerMm * m_data.pixelsPerMm)))
+                   : QString());
 }
 
 void AnnotationItem::setStyle(const ItemStyle& style) {
@@ -150,6 +162,9 @@ void AnnotationItem::translate(const QPointF& offset) {
 }
 
 void AnnotationItem::transformBy(const QTransform& t) {
+    // The picture's pixels grew or shrank with it: a millimetre covers that many more or fewer.
+    if (m_data.pixelsPerMm > 0)
+        m_data.pixelsPerMm *= std::sqrt(std::abs(t.determinant()));
     if (usesPoints(m_data.kind)) {
         m_data.points = t.map(m_data.points);
     } else {
@@ -328,9 +343,11 @@ QPainterPath RulerAnnotation::outline() const {
 }
 
 QString RulerAnnotation::label() const {
-    if (m_data.points.size() < 2)
-        return QStringLiteral("0 px");
-    return QStringLiteral("%1 px").arg(qRound(QLineF(m_data.points.front(), m_data.points.back()).length()));
+    const double length =
+        m_data.points.size() < 2 ? 0.0 : QLineF(m_data.points.front(), m_data.points.back()).length();
+    if (m_data.pixelsPerMm > 0)
+        return millimetresText(length / m_data.pixelsPerMm);
+    return QStringLiteral("%1 px").arg(qRound(length));
 }
 
 QRectF RulerAnnotation::labelRect() const {
@@ -389,9 +406,51 @@ void RulerAnnotation::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
     painter->drawText(box, Qt::AlignCenter, label());
 }
 
+// --- measures ------------------------------------------------------------------------------------------
+
+namespace {
+
+QString oneDecimal(double value) {
+    QLocale portuguese(QLocale::Portuguese, QLocale::Brazil);
+    portuguese.setNumberOptions(QLocale::OmitGroupSeparator);
+    return portuguese.toString(value, 'f', 1);
+}
+
+} // namespace
+
+QString millimetresText(double millimetres) {
+    return oneDecimal(millimetres) + QStringLiteral(" mm");
+}
+
+QString squareMillimetresText(double squareMillimetres) {
+    return oneDecimal(squareMillimetres) + QStringLiteral(" mm²");
+}
+
+double RectangleAnnotation::areaInPixels() const {
+    return m_data.rect.width() * m_data.rect.height();
+}
+
+double EllipseAnnotation::areaInPixels() const {
+    return std::numbers::pi / 4 * m_data.rect.width() * m_data.rect.height();
+}
+
+double PolygonAnnotation::areaInPixels() const {
+    // The shoelace formula over the corners, closed back to the first.
+    const QPolygonF& p = m_data.points;
+    double twice = 0;
+    for (qsizetype i = 0; i < p.size(); ++i) {
+        const QPointF& a = p[i];
+        const QPointF& b = p[(i + 1) % p.size()];
+        twice += a.x() * b.y() - b.x() * a.y();
+    }
+    return std::abs(twice) / 2;
+}
+
 // --- factory -------------------------------------------------------------------------------------------
 
-std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data) {
+namespace {
+
+std::unique_ptr<AnnotationItem> makeItem(const ItemData& data) {
     std::unique_ptr<AnnotationItem> item;
     switch (data.kind) {
     case tool::Text:
@@ -430,9 +489,19 @@ std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data) {
     default:
         return nullptr;
     }
-    // The base's constructor took the bounds from the base's outline: a kind with an outline of its own
-    // (lines, polygons, the ruler) has them only now that it is whole.
-    item->changed();
+    return item;
+}
+
+} // namespace
+
+std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data) {
+    std::unique_ptr<AnnotationItem> item = makeItem(data);
+    if (item) {
+        // The base's constructor took the bounds from the base's outline: a kind with an outline of
+        // its own (lines, polygons, the ruler) has them only now that it is whole.
+        item->changed();
+        item->showMeasure(); // the kind's own area is known only once the item is made
+    }
     return item;
 }
 

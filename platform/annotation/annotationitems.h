@@ -25,6 +25,9 @@ struct ItemData {
     QImage picture;  // picture items
     int optionA = 1; // 1: the user may select, move and resize the item
     int optionB = 0; // 1: drawn as a bare frame (no fill, no hatching), as the crop frame is
+    // The scale of the picture the item was drawn on, in image pixels per millimetre (0: unknown).
+    // The item keeps it, in the companion file too, so that it measures the same wherever it goes.
+    double pixelsPerMm = 0;
 
     // The item's box in image pixels: `rect`, or the bounds of `points`.
     QRectF frame() const;
@@ -61,6 +64,9 @@ public:
     // Line kinds while being drawn.
     void setPoints(const QPolygonF& points);
 
+    // The tooltip of a closed shape: its area in square millimetres when the scale is known.
+    void showMeasure();
+
     // True when `imagePos` touches the item, with `tolerance` image pixels of slack around thin lines.
     bool hits(const QPointF& imagePos, double tolerance) const;
 
@@ -73,6 +79,8 @@ protected:
     virtual QPainterPath outline() const;
     // Extra room the painting needs beyond the outline and pen (labels).
     virtual QRectF extraBounds() const { return {}; }
+    // The area the item encloses, in square image pixels; 0 for kinds that enclose none.
+    virtual double areaInPixels() const { return 0; }
     virtual bool filledArea() const { return false; }
     void changed();
 
@@ -81,6 +89,8 @@ protected:
 };
 
 // The kinds, one class each.
+// The closed shapes show their area in square millimetres in their tooltip when the picture's scale
+// is known.
 class RectangleAnnotation : public AnnotationItem {
 public:
     using AnnotationItem::AnnotationItem;
@@ -88,6 +98,7 @@ public:
 
 protected:
     bool filledArea() const override { return true; }
+    double areaInPixels() const override;
 };
 
 class EllipseAnnotation : public RectangleAnnotation {
@@ -96,6 +107,7 @@ public:
 
 protected:
     QPainterPath outline() const override;
+    double areaInPixels() const override;
 };
 
 class PolygonAnnotation : public RectangleAnnotation {
@@ -104,6 +116,7 @@ public:
 
 protected:
     QPainterPath outline() const override;
+    double areaInPixels() const override;
 };
 
 class PolylineAnnotation : public AnnotationItem {
@@ -167,7 +180,8 @@ class RulerAnnotation : public AnnotationItem {
 public:
     using AnnotationItem::AnnotationItem;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-    // The ruler's label: its length in whole image pixels.
+    // The ruler's label: its length in millimetres with one decimal ("12,4 mm") when the picture's
+    // scale is known, else in whole image pixels ("250 px").
     QString label() const;
 
 protected:
@@ -177,6 +191,11 @@ protected:
 private:
     QRectF labelRect() const;
 };
+
+// A length and an area as the laboratory writes them: one decimal, with a decimal comma and no
+// thousands separator ("12,4 mm", "1520,3 mm²").
+QString millimetresText(double millimetres);
+QString squareMillimetresText(double squareMillimetres);
 
 // Factory: the item class for a tool number. Returns null for a number that is not an item kind.
 std::unique_ptr<AnnotationItem> createAnnotationItem(const ItemData& data);

@@ -53,6 +53,8 @@ void writeItem(QXmlStreamWriter& xml, const ItemData& d) {
     xml.writeAttribute(QStringLiteral("id"), QString::number(d.id));
     xml.writeAttribute(QStringLiteral("option-a"), QString::number(d.optionA));
     xml.writeAttribute(QStringLiteral("option-b"), QString::number(d.optionB));
+    if (d.pixelsPerMm > 0)
+        xml.writeAttribute(QStringLiteral("pixels-per-mm"), number(d.pixelsPerMm));
     writeStyle(xml, d.style);
     if (usesPoints(d.kind)) {
         QStringList points;
@@ -177,6 +179,9 @@ private:
         d.id = integer(a, QStringLiteral("id"));
         d.optionA = integer(a, QStringLiteral("option-a"));
         d.optionB = integer(a, QStringLiteral("option-b"));
+        // Files written before scales were kept have none: their rulers measure in pixels.
+        if (a.hasAttribute(QStringLiteral("pixels-per-mm")))
+            d.pixelsPerMm = std::max(0.0, real(a, QStringLiteral("pixels-per-mm")));
         d.style = ItemStyle::defaultsFor(d.kind);
         while (m_xml.readNextStartElement()) {
             const auto name = m_xml.name();

@@ -37,6 +37,7 @@ ItemData DrawingTool::newItem() const {
     ItemData d;
     d.kind = m_kind;
     d.style = m_host.styleFor(m_kind);
+    d.pixelsPerMm = m_host.pixelsPerMm();
     return d;
 }
 

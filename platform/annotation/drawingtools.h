@@ -20,6 +20,9 @@ public:
     virtual QString buttonText() const = 0;
     // Viewport pixels per image pixel: how small a drag counts as a click.
     virtual double zoom() const = 0;
+    // The scale of the picture drawn on (image pixels per millimetre, 0: unknown), which new items
+    // keep.
+    virtual double pixelsPerMm() const = 0;
     // The topmost item at an image position, with the usual slack around thin lines.
     virtual AnnotationItem* itemAt(const QPointF& imagePos) const = 0;
     virtual void editText(AnnotationItem* item, bool isNew) = 0;

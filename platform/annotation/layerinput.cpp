@@ -78,6 +78,10 @@ double LayerInput::zoom() const {
     return m_view ? std::max(1e-6, m_view->zoomFactor()) : 1.0;
 }
 
+double LayerInput::pixelsPerMm() const {
+    return m_view ? m_view->document().pixelsPerMm() : 0.0;
+}
+
 AnnotationItem* LayerInput::itemAt(const QPointF& imagePos) const {
     return m_store.topmostAt(imagePos, kHitSlack / zoom());
 }

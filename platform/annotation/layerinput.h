@@ -53,6 +53,7 @@ private:
     QString stampText() const override { return m_tools.DefaultStampText(); }
     QString buttonText() const override { return m_tools.DefaultButtonText(); }
     double zoom() const override;
+    double pixelsPerMm() const override;
     AnnotationItem* itemAt(const QPointF& imagePos) const override;
     void editText(AnnotationItem* item, bool isNew) override;
     void notifyChanged() override;

@@ -175,7 +175,9 @@ void CaptureControl::captureFrame() {
     const bool jpeg = suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg") ||
                       !QImageWriter::supportedImageFormats().contains(suffix.toLatin1());
     if (jpeg) {
-        writeWhole(m_frameFile, encodeJpeg(m_frame, frameJpegSettings()));
+        JpegSettings settings = frameJpegSettings();
+        settings.dotsPerCentimetre = m_framePixelsPerMm * 10;
+        writeWhole(m_frameFile, encodeJpeg(m_frame, settings));
         return;
     }
     QSaveFile file(m_frameFile);

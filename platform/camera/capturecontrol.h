@@ -59,6 +59,8 @@ public:
 
     QString frameFile() const { return m_frameFile; }
     void setFrameFile(const QString& path) { m_frameFile = path; }
+    // The scale written with the next frames as JPEG (pixels per millimetre; 0: none).
+    void setFramePixelsPerMm(double pixelsPerMm) { m_framePixelsPerMm = pixelsPerMm; }
     // How frames are written as JPEG: luminance factor 32, chrominance factor 36, subsampling setting
     // 2, progressive, as the capture page has always written them.
     static JpegSettings frameJpegSettings();
@@ -116,6 +118,7 @@ private:
     QString m_pixelFormat; // asked for; empty = the device's default
     int m_input = -1;      // chosen; -1 = the device's own
     QString m_frameFile;
+    double m_framePixelsPerMm = 0;
     QImage m_frame;
     QString m_failure; // the error text of the last connection's failure, empty while none
     bool m_waiting = false;

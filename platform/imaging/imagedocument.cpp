@@ -4,8 +4,10 @@
 #include "platform/imaging/colourops.h"
 #include "platform/imaging/imageio.h"
 #include "platform/imaging/imageops.h"
+#include "platform/imaging/picturescale.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace sorvan {
@@ -18,6 +20,7 @@ void ImageDocument::setFileName(const QString& path) {
     m_image = std::move(loaded);
     m_spare = QImage();
     m_fileName = path;
+    m_pixelsPerMm = readPixelsPerMm(path);
     emit imageChanged();
 }
 
@@ -36,6 +39,7 @@ void ImageDocument::clear() {
     m_spare = QImage();
     m_fileName.clear();
     m_xmpPacket.clear();
+    m_pixelsPerMm = 0;
     emit imageChanged();
 }
 
@@ -106,6 +110,12 @@ void ImageDocument::Resize(int width, int height) {
     if (result.isNull())
         throw Error(
             QStringLiteral("Não há memória para a imagem no novo tamanho (%1 x %2).").arg(width).arg(height));
+    // The same length of the specimen now covers as many more or fewer pixels as the picture grew or
+    // shrank. Sizes that changed apart (beyond the rounding of a percentage) leave no single scale.
+    const double alongX = double(width) / m_image.width(), alongY = double(height) / m_image.height();
+    m_pixelsPerMm = std::abs(alongX - alongY) <= 0.01 * std::max(alongX, alongY)
+                        ? m_pixelsPerMm * std::sqrt(alongX * alongY)
+                        : 0.0;
     setImage(result);
 }
 
@@ -135,7 +145,9 @@ void ImageDocument::AdjustHSL(qint16 hue, qint16 saturation, qint16 lightness) {
 
 void ImageDocument::SaveFile() const {
     requireImage();
-    savePicture(m_image, m_saveFileName, m_saveFileType, m_jpeg, m_xmpPacket);
+    JpegSettings jpeg = m_jpeg;
+    jpeg.dotsPerCentimetre = m_pixelsPerMm * 10;
+    savePicture(m_image, m_saveFileName, m_saveFileType, jpeg, m_xmpPacket);
 }
 
 } // namespace sorvan

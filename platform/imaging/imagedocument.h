@@ -40,6 +40,13 @@ public:
     // A copy of the picture, independent of later changes to the document.
     QImage CopyBitmap() const;
 
+    // The picture's scale in pixels per millimetre, 0 when unknown (see picturescale.h): read with the
+    // file, kept by turns, mirrors, crops and colour corrections, changed by a resize in the same
+    // proportion, and written with the picture as JPEG.
+    double pixelsPerMm() const { return m_pixelsPerMm; }
+    // Puts back a scale the picture had (an undone resize).
+    void setPixelsPerMm(double pixelsPerMm) { m_pixelsPerMm = pixelsPerMm; }
+
     // Colour of the corners uncovered by a turn that is not a quarter turn (the view also paints it
     // around the picture).
     QColor BackColor() const { return m_backColor; }
@@ -91,6 +98,7 @@ private:
     QByteArray m_xmpPacket;
     // The editor's save settings: luminance and chrominance factor 10, subsampling setting 2.
     JpegSettings m_jpeg = JpegSettings::fromFactors(10, 10, 2, false, false);
+    double m_pixelsPerMm = 0;
     QImage m_spare; // the picture before the last turn or mirror, reused as the next one's buffer
 };
 

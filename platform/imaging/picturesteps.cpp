@@ -43,14 +43,20 @@ PictureStep* PictureStep::mirror(const QString& text, ImageView& view) {
         text, view, [](ImageView& v) { v.Mirror(); }, [](ImageView& v) { v.Mirror(); });
 }
 
-PictureStep* PictureStep::replaced(const QString& text, ImageView& view, const QImage& before, Change redo) {
+PictureStep* PictureStep::replaced(const QString& text, ImageView& view, const QImage& before, Change redo,
+                                   double scaleBefore) {
     auto kept = std::make_shared<const StoredPixels>(before);
     const StoredPixels* pixels = kept.get();
     // The step owns the pixels; the functions only borrow them while it lives. Redo starts from the
-    // picture undo put back.
+    // picture undo put back, and from its scale.
     return new PictureStep(
-        text, view, [pixels](ImageView& v) { v.setImage(pixels->image()); }, std::move(redo),
-        std::move(kept));
+        text, view,
+        [pixels, scaleBefore](ImageView& v) {
+            v.setImage(pixels->image());
+            if (scaleBefore >= 0)
+                v.document().setPixelsPerMm(scaleBefore);
+        },
+        std::move(redo), std::move(kept));
 }
 
 PictureStep* PictureStep::paintedOver(const QString& text, ImageView& view, const QRect& area, Change redo) {

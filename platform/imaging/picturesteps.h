@@ -26,8 +26,10 @@ public:
     static PictureStep* quarterTurn(const QString& text, ImageView& view);
     static PictureStep* mirror(const QString& text, ImageView& view);
     // The picture was replaced by a new one (cut, resized, converted): `before` is kept, and `redo`
-    // makes the new picture again from it.
-    static PictureStep* replaced(const QString& text, ImageView& view, const QImage& before, Change redo);
+    // makes the new picture again from it. A change of scale (a resize) gives the scale it had, which
+    // undo puts back with the pixels.
+    static PictureStep* replaced(const QString& text, ImageView& view, const QImage& before, Change redo,
+                                 double scaleBefore = -1);
     // `area` of the picture is about to be painted on in place: its pixels are kept now (call before
     // painting), and `redo` paints them again.
     static PictureStep* paintedOver(const QString& text, ImageView& view, const QRect& area, Change redo);

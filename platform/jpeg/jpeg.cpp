@@ -225,8 +225,13 @@ void configure(jpeg_compress_struct& info, const JpegSettings& settings, int wid
     // for 40 % or more added time. The pixels are the same either way; the laboratory's settings
     // do not ask for them.
     info.optimize_coding = FALSE;
-    info.density_unit = 1; // dots per inch, as the source says when it knows
-    info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
+    if (settings.dotsPerCentimetre > 0) {
+        info.density_unit = 2; // dots per centimetre: the picture's scale
+        info.X_density = info.Y_density = UINT16(std::clamp(qRound(settings.dotsPerCentimetre), 1, 65535));
+    } else {
+        info.density_unit = 1; // dots per inch, as the source says when it knows
+        info.X_density = info.Y_density = UINT16(std::clamp(dpi, 1, 65535));
+    }
 }
 
 // Hands `count` rows to a started compressor, a few at a time. Calls libjpeg, which may leave

@@ -22,6 +22,11 @@ struct JpegSettings {
     ChromaSubsampling subsampling = ChromaSubsampling::S420;
     bool progressive = false;
     bool grayscale = false;
+    // The picture's scale when it is known (a scanner's resolution, a calibrated camera, a picture
+    // read with one): written as the JFIF density in dots per centimetre (unit 2), which other
+    // programs read as a real size. 0: no scale; the density is then the picture's dots per inch, as
+    // before, which says nothing about the size of what was photographed.
+    double dotsPerCentimetre = 0;
 
     // One quality for both tables, 4:2:0: what the platform's plain JPEG class offered.
     static JpegSettings withQuality(int quality);

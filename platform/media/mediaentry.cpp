@@ -1,6 +1,7 @@
 #include "platform/media/mediaentry.h"
 
 #include "platform/camera/qtcamerasource.h"
+#include "platform/media/qtshuttersound.h"
 #include "platform/video/avvideofileview.h"
 
 extern "C" {
@@ -11,5 +12,9 @@ sorvan::CameraSource* sorvan_media_camera_source(QObject* parent) {
 
 sorvan::VideoFileView* sorvan_media_video_file_view(QWidget* parent) {
     return new sorvan::AvVideoFileView(parent);
+}
+
+sorvan::ShutterSound* sorvan_media_shutter_sound(QObject* parent) {
+    return new sorvan::QtShutterSound(parent);
 }
 }

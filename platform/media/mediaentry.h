@@ -6,6 +6,7 @@ class QWidget;
 namespace sorvan {
 class CameraSource;
 class VideoFileView;
+class ShutterSound;
 } // namespace sorvan
 
 // The entry points of the media library, found by name when it is loaded (media/medialibrary.h).
@@ -13,4 +14,5 @@ class VideoFileView;
 extern "C" {
 sorvan::CameraSource* sorvan_media_camera_source(QObject* parent);
 sorvan::VideoFileView* sorvan_media_video_file_view(QWidget* parent);
+sorvan::ShutterSound* sorvan_media_shutter_sound(QObject* parent);
 }

@@ -3,6 +3,7 @@
 #include "platform/app/installation.h"
 #include "platform/camera/camerasource.h"
 #include "platform/media/mediaentry.h"
+#include "platform/media/shuttersound.h"
 #include "platform/video/videofileview.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@ namespace {
 struct Library {
     decltype(&sorvan_media_camera_source) cameraSource = nullptr;
     decltype(&sorvan_media_video_file_view) videoFileView = nullptr;
+    decltype(&sorvan_media_shutter_sound) shutterSound = nullptr;
     QString failure;
 };
 
@@ -33,8 +35,10 @@ const Library& library() {
                 reinterpret_cast<decltype(l.cameraSource)>(dlsym(handle, "sorvan_media_camera_source"));
             l.videoFileView =
                 reinterpret_cast<decltype(l.videoFileView)>(dlsym(handle, "sorvan_media_video_file_view"));
+            l.shutterSound =
+                reinterpret_cast<decltype(l.shutterSound)>(dlsym(handle, "sorvan_media_shutter_sound"));
         }
-        if (!l.cameraSource || !l.videoFileView) {
+        if (!l.cameraSource || !l.videoFileView || !l.shutterSound) {
             const char* why = dlerror();
             qWarning("The media library could not be loaded: %s", why ? why : qPrintable(path));
             l.failure = QStringLiteral("A biblioteca de vídeo do programa (%1) não pôde ser carregada.")
@@ -99,6 +103,29 @@ VideoFileView* VideoFileView::create(QWidget* parent) {
     if (VideoFileView* view = media::createVideoFileView(parent, &reason))
         return view;
     return new UnavailableVideoFileView(reason, parent);
+}
+
+} // namespace sorvan
+
+namespace sorvan {
+
+namespace {
+
+// Stands for the sound when the media library cannot be loaded.
+class SilentShutterSound final : public ShutterSound {
+public:
+    using ShutterSound::ShutterSound;
+    void play() override {}
+};
+
+} // namespace
+
+ShutterSound::~ShutterSound() = default;
+
+ShutterSound* ShutterSound::create(QObject* parent) {
+    if (!media::library().failure.isEmpty())
+        return new SilentShutterSound(parent);
+    return media::library().shutterSound(parent);
 }
 
 } // namespace sorvan

@@ -4,9 +4,11 @@
 #include "camera/previewbox.h"
 #include "camera/velmofiling.h"
 #include "catalogue/filing/handbackfolder.h"
+#include "data/settings/benchsettings.h"
 #include "platform/app/application.h"
 #include "platform/camera/cameraview.h"
 #include "platform/error.h"
+#include "platform/imaging/picturescale.h"
 #include "tests/platform/camera/fakecamerasource.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/laboratory.h"
@@ -166,6 +168,36 @@ private slots:
         for (QWidget* child : h.window->findChildren<QWidget*>())
             if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
                 QVERIFY2(!child->accessibleName().isEmpty(), qPrintable(child->objectName()));
+    }
+
+    // Hands-free: the user's capture key captures and goes on, as "Capturar e continuar", once per
+    // press and whatever has the focus; the camera's calibration at the frame's size goes with the
+    // capture's JPEG.
+    void captureKeyAndCalibration() {
+        data::BenchSettings bench;
+        QVERIFY(bench.setCaptureKey(QStringLiteral("F9")));
+        QVERIFY(bench.setCalibration(QStringLiteral("Câmera falsa 1"), QSize(640, 480),
+                                     {12.5, QDateTime::currentDateTime()}));
+        const auto forget = qScopeGuard([&] {
+            bench.setCaptureKey(QString());
+            bench.removeCalibration(QStringLiteral("Câmera falsa 1"), QSize(640, 480));
+        });
+        Harness h(QStringLiteral("SorvanCamera 777"));
+        h.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(h.window.get()));
+        h.camera->show(flatFrame(Qt::red, QSize(640, 480)));
+        h.button("bbSair")->setFocus();
+        QTest::keyPress(h.button("bbSair"), Qt::Key_F9);
+        QTest::keyPress(h.button("bbSair"), Qt::Key_F9); // held: no second capture
+        QTRY_COMPARE(h.recording.calls.size(), size_t(1));
+        QTest::keyRelease(h.button("bbSair"), Qt::Key_F9);
+        QVERIFY(h.window->isVisible()); // "Sair" was not pressed, the program goes on
+        QCOMPARE(readPixelsPerMm(h.path("Capturadas/captura.jpg")), 12.5);
+
+        h.camera->show(flatFrame(Qt::red, QSize(320, 240))); // another resolution: no calibration
+        QTest::keyClick(h.button("bbSair"), Qt::Key_F9);
+        QTRY_COMPARE(h.recording.calls.size(), size_t(2));
+        QCOMPARE(readPixelsPerMm(h.path("Capturadas/captura.jpg")), 0.0);
     }
 
     void startShowsTheFirstCameraWithoutTouchingTheExam_data() {

@@ -8,6 +8,7 @@
 #include "capture/scanner/scannerpage.h"
 #include "catalogue/model/examcatalogue.h"
 #include "data/db/dmvelmoimage.h"
+#include "platform/imaging/picturescale.h"
 #include "platform/scanner/sanescanner.h"
 #include "tests/capture/station.h"
 #include "tests/support/chooseranswer.h"
@@ -34,6 +35,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -276,6 +278,12 @@ private slots:
         QCOMPARE(e.imageCount(), 1);
         QCOMPARE(e.w->catalogue().items().size(), size_t(1));
         QVERIFY(QFile::exists(QString(e.w->catalogue().items().at(0).caminho).replace('\\', '/')));
+
+        // The page's resolution is its scale, in dots per centimetre, kept by filing: 75 dpi is 29.53
+        // dots per cm, written as 30; 50 dpi, 19.69, as 20.
+        const double scale = std::round(dpi / 2.54) / 10;
+        QCOMPARE(readPixelsPerMm(e.captureStation()), scale);
+        QCOMPARE(readPixelsPerMm(QString(e.w->catalogue().items().at(0).caminho).replace('\\', '/')), scale);
     }
 
     void cancelaSemArquivar() {

@@ -762,7 +762,7 @@ private slots:
             // objects
             "SBImagem", "SpeedButton1", "SBRegua", "SBApontador5", "SBApontador2", "SBApontador6",
             "SBApontador1", "SBApontador3", "SBApontador8", "SBApontador4", "SBApontador7", "sdTamanho",
-            "imConfig",
+            "imConfig", "buCalibrarRegua",
             // the page buttons
             "btPaginaJvPanelPageDesenho", "btPaginaJvPanelPageObjetos", "btPaginaJvPanelPageCor",
             "btPaginaJvPanelPageResolucao"};

@@ -83,8 +83,9 @@ private slots:
         const int before = macroRows(b);
         const int filesBefore = int(jpegsUnder(b.lab.imageRoot()).size());
 
-        FileImport fileImport(b.settings(), b.dialogs,
-                              [&](const QString& f) { return insertion.InserirImagemEmExame(f); });
+        FileImport fileImport(b.settings(), b.dialogs, [&](const QString& f, double scale) {
+            return insertion.InserirImagemEmExame(f, scale);
+        });
         b.dialogs.answerFiles(files);
         for (int piece = 1; piece <= 2; ++piece)
             b.choose(QStringLiteral("A"), piece);
@@ -124,8 +125,9 @@ private slots:
         const QString refused =
             writeFile(sources.filePath("recusada.jpg"), test::patternImage(64, 48), "JPG");
         const QString broken = writeText(sources.filePath("estragada.jpg"), "not a picture at all");
-        FileImport fileImport(b.settings(), b.dialogs,
-                              [&](const QString& f) { return insertion.InserirImagemEmExame(f); });
+        FileImport fileImport(b.settings(), b.dialogs, [&](const QString& f, double scale) {
+            return insertion.InserirImagemEmExame(f, scale);
+        });
 
         b.dialogs.answerFiles({good, refused, broken});
         b.choose(QStringLiteral("C"), 1);
@@ -350,7 +352,8 @@ private slots:
         catalogue::ImageInsertion insertion(*b.session, true);
         catalogue::ThumbnailLoader loader;
         TemplatesPage page(loader, b.settings(), b.dialogs);
-        page.setFileIntoExam([&](const QString& f) { return insertion.InserirImagemEmExame(f); });
+        page.setFileIntoExam(
+            [&](const QString& f, double scale) { return insertion.InserirImagemEmExame(f, scale); });
         page.setFileTabShown([] { return false; });
         QSignalSpy listed(&page.imvModelos(), &ImagesViewer::listed);
         QVERIFY(page.open());

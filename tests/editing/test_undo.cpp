@@ -30,12 +30,13 @@ using namespace sorvan::editing;
 
 namespace {
 
-// Everything undo must put back: the pixels, every item (geometry, style, text, id, stacking) and
-// what the colour sliders show.
+// Everything undo must put back: the pixels, every item (geometry, style, text, id, stacking),
+// what the colour sliders show and the picture's scale.
 struct State {
     QImage picture;
     std::vector<ItemData> items;
     std::array<int, 6> sliders{};
+    double pixelsPerMm = 0;
 };
 
 // A noise picture: nothing for the deflater to find, so a stored copy costs its raw size.
@@ -66,6 +67,7 @@ struct Bench : test::EditingBench {
         if (!picture.save(file))
             qFatal("cannot write %s", qPrintable(file));
         page.AbrirImagemNoEditor(file);
+        view().document().setPixelsPerMm(10); // as a calibrated capture has: a resize changes it
         rectangle = layer().AppendItem(tool::Rectangle, QRect(90, 50, 21, 21));
         layer().tools().setDefaultStampText(QStringLiteral("Nota"));
         text = layer().AppendItem(tool::Stamp, QRect(180, 150, 100, 30));
@@ -95,6 +97,7 @@ struct Bench : test::EditingBench {
         State s{view().image().convertToFormat(QImage::Format_RGB32), layer().items(), {}};
         for (int i = 0; i < 6; ++i)
             s.sliders[size_t(i)] = page.colourSlider(i)->value();
+        s.pixelsPerMm = view().document().pixelsPerMm();
         return s;
     }
     QToolButton* barButton(const char* name) {
@@ -108,6 +111,7 @@ void compareStates(const State& actual, const State& expected) {
     for (size_t i = 0; i < actual.items.size(); ++i)
         QVERIFY2(actual.items[i] == expected.items[i], qPrintable(QStringLiteral("item %1").arg(i)));
     QCOMPARE(actual.sliders, expected.sliders);
+    QCOMPARE(actual.pixelsPerMm, expected.pixelsPerMm);
 }
 
 // Each action as the user does it, after what it needs set up first (`prepare`).

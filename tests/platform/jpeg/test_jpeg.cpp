@@ -1,10 +1,12 @@
 #include "platform/error.h"
+#include "platform/imaging/picturescale.h"
 #include "platform/jpeg/jpeg.h"
 #include "tests/support/exiv2tool.h"
 #include "tests/support/fixtures.h"
 
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -252,6 +254,49 @@ private slots:
         QCOMPARE(QImage(file).size(), size);
         QCOMPARE(test::xmpByExiv2Tool(file).value("Xmp.dc.identifier"), QStringLiteral("000123"));
         QVERIFY_THROWS_EXCEPTION(Error, withXmpPacket(QByteArray("not a jpeg"), packet("000123")));
+    }
+
+    // The scale goes in the standard place, JFIF dots per centimetre: read back here, and by the
+    // photo tools of other programs (ImageMagick). Without a scale the stream keeps saying dots per
+    // inch, which is no scale. A scale in an EXIF block written by exiv2 (centimetres, a fraction) is
+    // read too, and wins over the whole-number JFIF density.
+    void densityInCentimetres_data() {
+        QTest::addColumn<double>("dotsPerCentimetre");
+        QTest::addColumn<double>("readBack"); // pixels per mm
+        QTest::addColumn<QString>("identify");
+        QTest::newRow("a calibrated camera") << 125.0 << 12.5 << "125x125 PixelsPerCentimeter";
+        QTest::newRow("a 300 dpi scan: 118.11, as 118") << 118.11 << 11.8 << "118x118 PixelsPerCentimeter";
+        QTest::newRow("no scale") << 0.0 << 0.0 << "96x96 PixelsPerInch";
+    }
+    void densityInCentimetres() {
+        QFETCH(double, dotsPerCentimetre);
+        QFETCH(double, readBack);
+        QFETCH(QString, identify);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a.jpg"));
+        JpegSettings settings = JpegSettings::withQuality(90);
+        settings.dotsPerCentimetre = dotsPerCentimetre;
+        QImage picture = test::patternImage(2000, 1100); // encoded in pieces on every core
+        picture.setDotsPerMeterX(3780);
+        picture.setDotsPerMeterY(3780);
+        saveJpeg(picture, path, settings);
+        QCOMPARE(readPixelsPerMm(path), readBack);
+        QCOMPARE(pixelsPerMmOfJpeg(encodeJpeg(test::patternImage(64, 48), settings)), readBack);
+
+        QProcess peer;
+        peer.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%xx%y %U"), path});
+        QVERIFY(peer.waitForFinished(60000));
+        QCOMPARE(QString::fromLatin1(peer.readAllStandardOutput()).trimmed(), identify);
+
+        QProcess exiv2;
+        exiv2.start(QStringLiteral("exiv2"),
+                    {QStringLiteral("-M"), QStringLiteral("set Exif.Image.XResolution 11811/1000"),
+                     QStringLiteral("-M"), QStringLiteral("set Exif.Image.YResolution 11811/1000"),
+                     QStringLiteral("-M"), QStringLiteral("set Exif.Image.ResolutionUnit 3"),
+                     QStringLiteral("mo"), path});
+        QVERIFY(exiv2.waitForFinished(60000));
+        QCOMPARE(exiv2.exitCode(), 0);
+        QVERIFY(std::abs(readPixelsPerMm(path) - 1.1811) < 1e-9);
     }
 
     void failuresAreErrors() {
