@@ -124,7 +124,7 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     connect(m_barcodeReader, &BarcodeKeyFilter::codeRead, m_barcodeCheck, &ExamBarcodeCheck::codeRead);
     // Another workstation's filings into the open exam show in the strip without reopening it.
     m_refresh = new catalogue::ExamRefresh(
-        *m_session, *m_catalogue,
+        m_session->settings(), *m_catalogue,
         [this] {
             return m_examControl->isOpen() && !m_barcodeReader->waiting() &&
                    !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
@@ -338,6 +338,7 @@ void TfmVelmoSorvan::release() {
     m_startup->stop();
     emit closing();
     m_examControl->releaseDialog(); // before the data module it reads
+    m_refresh->stop();              // its own attachment
     m_session->release();           // disconnects
 }
 
@@ -515,8 +516,7 @@ bool TfmVelmoSorvan::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) {
         handleActivation();
         // Back at the window: whatever other workstations filed meanwhile, at once.
-        QMetaObject::invokeMethod(
-            m_refresh, [this] { m_refresh->look(); }, Qt::QueuedConnection);
+        m_refresh->lookNow();
     }
     return result;
 }

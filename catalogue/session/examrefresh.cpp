@@ -1,41 +1,125 @@
 #include "catalogue/session/examrefresh.h"
 
 #include "catalogue/model/examcatalogue.h"
-#include "catalogue/session/examsession.h"
-#include "data/db/dmvelmoimage.h"
+#include "data/db/firebird.h"
+#include "data/db/statements.h"
 #include "platform/error.h"
+
+#include <memory>
 
 namespace sorvan::catalogue {
 
-ExamRefresh::ExamRefresh(ExamSession& session, ExamCatalogue& catalogue, std::function<bool()> idle,
+ExamRefresh::ExamRefresh(data::VelmoSettings settings, ExamCatalogue& catalogue, std::function<bool()> idle,
                          QObject* parent)
-    : QObject(parent), m_session(session), m_catalogue(catalogue), m_idle(std::move(idle)) {
-    m_timer.setInterval(kIntervalMs);
-    connect(&m_timer, &QTimer::timeout, this, &ExamRefresh::look);
-    m_timer.start();
+    : QObject(parent), m_settings(std::move(settings)), m_catalogue(catalogue), m_idle(std::move(idle)) {
+    // Each reading of the catalogue (an exam opened, a rebuild, a close) is what later looks compare with.
+    connect(&m_catalogue, &ExamCatalogue::reloaded, this,
+            [this] { setTarget(m_catalogue.examNumber(), m_catalogue.fingerprint()); });
+    m_thread = std::thread([this] { watch(); });
 }
 
-bool ExamRefresh::look() {
-    data::TdmVelmoImage* dm = m_session.existingModule();
-    // Nothing read yet (no exam, or a catalogue never read) gives nothing to compare with.
-    if (!dm || !dm->isConnected() || m_catalogue.fingerprint().isNull() || (m_idle && !m_idle()))
-        return false;
-    const QString exam = dm->numExame();
-    if (exam.isEmpty())
-        return false;
+ExamRefresh::~ExamRefresh() {
+    stop();
+}
+
+void ExamRefresh::stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExamRefresh::setInterval(int ms) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_interval = std::chrono::milliseconds(ms);
+    }
+    m_wake.notify_all();
+}
+
+int ExamRefresh::interval() const {
+    std::lock_guard lock(m_mutex);
+    return int(m_interval.count());
+}
+
+void ExamRefresh::lookNow() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_lookNow = true;
+    }
+    m_wake.notify_all();
+}
+
+void ExamRefresh::setTarget(const QString& exam, const QVariant& fingerprint) {
+    std::lock_guard lock(m_mutex);
+    m_exam = fingerprint.isNull() ? QString() : exam;
+    m_fingerprint = fingerprint;
+}
+
+void ExamRefresh::watch() {
+    std::unique_ptr<data::fb::Connection> connection;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        const auto due = std::chrono::steady_clock::now() + m_interval;
+        m_wake.wait_until(lock, due,
+                          [&] { return m_stopping || m_lookNow || std::chrono::steady_clock::now() >= due; });
+        if (m_stopping)
+            break;
+        m_lookNow = false;
+        if (m_exam.isEmpty()) {
+            // No exam open: nothing to look at, and no attachment held for nothing.
+            connection.reset();
+            continue;
+        }
+        const QString exam = m_exam;
+        const QVariant known = m_fingerprint;
+        lock.unlock();
+        QVariant now;
+        try {
+            if (!connection)
+                connection =
+                    std::make_unique<data::fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(),
+                                                           m_settings.senha(), kConnectTimeoutSeconds);
+            data::fb::Transaction transaction(*connection);
+            transaction.start();
+            now = transaction.query(data::sql::imageFingerprint(exam)).value(0, QStringLiteral("IMAGENS"));
+            transaction.commit();
+        } catch (const data::DatabaseError& e) {
+            // The database out of reach: the strip stays as it is and the next look tries again on a fresh
+            // attachment; the user hears of it at the next action of their own.
+            if (e.connectionLost())
+                connection.reset();
+        } catch (const Error&) {
+            // The settings file unreadable for a moment: the next look reads it again.
+        }
+        ++m_looks;
+        lock.lock();
+        // Told only when the rows differ from the catalogue the window still shows.
+        if (!now.isNull() && now != known && exam == m_exam && known == m_fingerprint) {
+            ++m_reports;
+            QMetaObject::invokeMethod(
+                this, [this, exam, known] { changed(exam, known); }, Qt::QueuedConnection);
+        }
+    }
+    lock.unlock();
+    connection.reset();
+}
+
+void ExamRefresh::changed(const QString& exam, const QVariant& fingerprint) {
+    // Read again meanwhile (the window's own filing, or a rebuild already done): nothing to do. Not idle
+    // now (a dialog open, a filing under way): the next look tells again.
+    if (m_catalogue.examNumber() != exam || m_catalogue.fingerprint() != fingerprint || (m_idle && !m_idle()))
+        return;
     try {
-        const QVariant now =
-            dm->multiUseQuery(data::sql::imageFingerprint(exam)).value(0, QStringLiteral("IMAGENS"));
-        if (now == m_catalogue.fingerprint())
-            return false;
         m_catalogue.AtualizarCatalogo();
     } catch (const Error&) {
-        // The database out of reach: the strip stays as it is, and the next look tries again; the user
-        // hears of it at the next action of their own.
-        return false;
+        // The database out of reach: the strip stays as it is; the next look tries again.
+        return;
     }
     emit refreshed();
-    return true;
 }
 
 } // namespace sorvan::catalogue

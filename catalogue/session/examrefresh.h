@@ -1,43 +1,80 @@
 #pragma once
 
+#include "data/settings/velmosettings.h"
+
 #include <QObject>
-#include <QTimer>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace sorvan::catalogue {
 
 class ExamCatalogue;
-class ExamSession;
 
 // Other workstations filing into the open exam (reception and macroscopy often file into one exam at the
-// same time): while an exam is open and the window is idle, one cheap query (imageFingerprint) tells
-// whether rows were added or removed since the catalogue was read; only then is the catalogue rebuilt,
-// through AtualizarCatalogo, which keeps the selection and the legend being typed. Nothing else is done
-// when nothing changed. No table or trigger of the laboratory's is needed.
+// same time). While an exam is open, a thread of its own, on an attachment of its own, looks every few
+// seconds with one cheap query (imageFingerprint) whether rows were added or removed since the catalogue
+// was read. Only when they were is the window told; then, once the window is idle, the catalogue is
+// rebuilt through AtualizarCatalogo, which keeps the selection and the legend being typed. When nothing
+// changed the window's thread does nothing at all. No table or trigger of the laboratory's is needed.
 class ExamRefresh : public QObject {
     Q_OBJECT
 public:
     // How often to look, in milliseconds.
     static constexpr int kIntervalMs = 3000;
+    // How long a look waits for a server out of reach before giving up until the next one.
+    static constexpr int kConnectTimeoutSeconds = 10;
 
     // `idle`: whether the window may be rebuilt now (no dialog open, no filing or capture under way).
-    ExamRefresh(ExamSession& session, ExamCatalogue& catalogue, std::function<bool()> idle,
+    ExamRefresh(data::VelmoSettings settings, ExamCatalogue& catalogue, std::function<bool()> idle,
                 QObject* parent = nullptr);
+    // Stops the looking thread and lets its attachment go.
+    ~ExamRefresh() override;
 
-    void setInterval(int ms) { m_timer.setInterval(ms); }
-    int interval() const { return m_timer.interval(); }
-    // Looks at once (the window was activated). Returns whether the catalogue was rebuilt.
-    bool look();
+    void setInterval(int ms);
+    int interval() const;
+    // Looks at once (the window was activated), on the looking thread.
+    void lookNow();
+    // Stops looking for good and lets the attachment go; the window calls it before the database engine
+    // is shut down.
+    void stop();
+
+    // Looks done, and changes the window was told of, so far (for tests and the benchmark).
+    int looks() const { return m_looks.load(); }
+    int reports() const { return m_reports.load(); }
 
 signals:
     // The catalogue was rebuilt because another workstation changed the exam's images.
     void refreshed();
 
 private:
-    ExamSession& m_session;
+    // What the looking thread compares with: the open exam and its catalogue's fingerprint (an empty
+    // exam or fingerprint: nothing to look at).
+    void setTarget(const QString& exam, const QVariant& fingerprint);
+    void watch();
+    // On the window's thread: the exam's rows differ from `fingerprint`, the one the catalogue was read
+    // with.
+    void changed(const QString& exam, const QVariant& fingerprint);
+
+    const data::VelmoSettings m_settings;
     ExamCatalogue& m_catalogue;
     std::function<bool()> m_idle;
-    QTimer m_timer;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::chrono::milliseconds m_interval{kIntervalMs};
+    QString m_exam;
+    QVariant m_fingerprint;
+    bool m_lookNow = false;
+    bool m_stopping = false;
+    std::atomic<int> m_looks{0};
+    std::atomic<int> m_reports{0};
+    std::thread m_thread;
 };
 
 } // namespace sorvan::catalogue

@@ -282,7 +282,8 @@ void buildInput(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, ISt
 
 } // namespace
 
-Connection::Connection(const QString& database, const QString& user, const QString& password)
+Connection::Connection(const QString& database, const QString& user, const QString& password,
+                       int connectTimeoutSeconds)
     : m_secret(password) {
     StatusHolder s;
     guarded(m_secret, [&] {
@@ -294,6 +295,8 @@ Connection::Connection(const QString& database, const QString& user, const QStri
             dpb->insertString(&s.wrapper, isc_dpb_user_name, user.toUtf8().constData());
         if (!password.isEmpty())
             dpb->insertString(&s.wrapper, isc_dpb_password, password.toUtf8().constData());
+        if (connectTimeoutSeconds > 0)
+            dpb->insertInt(&s.wrapper, isc_dpb_connect_timeout, connectTimeoutSeconds);
         Released<IProvider> provider{master()->getDispatcher()};
         try {
             m_attachment =

@@ -74,8 +74,11 @@ class Transaction;
 // One attachment to a Firebird database, dialect 3, text exchanged as UTF-8.
 class Connection {
 public:
-    // `user` and `password` empty: the client's own ISC_USER / ISC_PASSWORD apply.
-    Connection(const QString& database, const QString& user, const QString& password);
+    // `user` and `password` empty: the client's own ISC_USER / ISC_PASSWORD apply. `connectTimeoutSeconds`
+    // above 0 bounds how long a server out of reach keeps the caller waiting (the client's own default
+    // otherwise).
+    Connection(const QString& database, const QString& user, const QString& password,
+               int connectTimeoutSeconds = 0);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;

@@ -33,8 +33,8 @@ private slots:
     // While this workstation shows exam 000123 with an image selected and a legend typed (not saved),
     // another files a picture into the same exam: the strip shows it without the exam being reopened,
     // through the idle look for others' rows, and the selection and the typed legend are as they were.
-    // Looking when nothing changed (also right after a filing of this workstation's own) rebuilds
-    // nothing.
+    // Looking when nothing changed (also right after a filing of this workstation's own) tells the
+    // window nothing and rebuilds nothing.
     void anotherWorkstationsFilingShowsInTheStrip() {
         test::FirebirdServer server;
         QVERIFY2(server.valid(), qPrintable(server.error()));
@@ -60,11 +60,22 @@ private slots:
         QSignalSpy rebuilt(&w.catalogue(), &catalogue::ExamCatalogue::reloaded);
         QSignalSpy refreshed(&w.examRefresh(), &catalogue::ExamRefresh::refreshed);
 
-        QVERIFY(!w.examRefresh().look());
+        // Looks with nothing changed, before and right after this workstation's own filing: the
+        // window is never told, so its thread does nothing for them.
+        catalogue::ExamRefresh& refresh = w.examRefresh();
+        const auto lookTwice = [&refresh] {
+            const int before = refresh.looks();
+            refresh.lookNow();
+            QTRY_VERIFY_WITH_TIMEOUT(refresh.looks() >= before + 1, 30000);
+            refresh.lookNow();
+            QTRY_VERIFY_WITH_TIMEOUT(refresh.looks() >= before + 2, 30000);
+        };
+        lookTwice();
         test::answerChooser(dialogs, "I", 1);
         QVERIFY(w.InserirImagemEmExame(picture));
         QCOMPARE(rebuilt.size(), 1);
-        QVERIFY(!w.examRefresh().look());
+        lookTwice();
+        QCOMPARE(refresh.reports(), 0);
         QCOMPARE(rebuilt.size(), 1);
 
         test::Filer other("outra", 1,
@@ -78,6 +89,7 @@ private slots:
         // The window's own timer finds it.
         QTRY_COMPARE_WITH_TIMEOUT(w.thumbnailStrip()->tiles().size(), size_t(6), 60000);
         QCOMPARE(refreshed.size(), 1);
+        QVERIFY(refresh.reports() >= 1);
         QCOMPARE(w.catalogue().items()[size_t(w.IndiceImagemSelecionada())].nomeArmazenado,
                  QStringLiteral("2024\\05\\000123A21.jpg"));
         QCOMPARE(memo->toPlainText(), QStringLiteral("Legenda sendo digitada"));
