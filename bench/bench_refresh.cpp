@@ -1,9 +1,10 @@
 // The look for other workstations' filings that the workstation makes every few seconds while an exam
-// is open (imageFingerprint), on an exam of 2,000 images on the private Firebird server over loopback:
-// what one look costs the client, beside the same client's emptiest query (a transaction, one
-// statement of one row from RDB$DATABASE, the commit: the floor of any look), and, for information, the
-// rebuild it saves when nothing changed (the four listings of the catalogue).
+// is open (FingerprintLook, as its looking thread runs it), on an exam of 2,000 images on the private
+// Firebird server over loopback: what one look costs, beside the same client's emptiest query (a
+// transaction, one compiled statement of one row from RDB$DATABASE, the commit: the floor of any look),
+// and, for information, the rebuild it saves when nothing changed (the four listings of the catalogue).
 #include "bench/timing.h"
+#include "catalogue/session/examrefresh.h"
 #include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "tests/support/firebirdserver.h"
@@ -64,7 +65,6 @@ int main(int argc, char** argv) {
     ScriptedDialogs dialogs;
     data::TdmVelmoImage dm(data::VelmoSettings(lab.programFolder()), dialogs);
     dm.openHeader(QStringLiteral("000123"));
-    const data::Statement look = data::sql::imageFingerprint(QStringLiteral("000123"));
     const data::Statement floor{QStringLiteral("select 1 UM from RDB$DATABASE"), {}};
     const std::vector<data::Statement> listings = data::sql::imageListing(QStringLiteral("000123"));
     const int rows =
@@ -79,15 +79,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the exam holds %d images, not %d\n", rows, kImages);
         return 1;
     }
-    // Prepared once by both sides, as the window's looks after the first.
-    dm.multiUseQuery(look);
-    dm.multiUseQuery(floor);
+    // Both sides on an attachment of their own with the statement compiled once, as the looking thread
+    // after its first look.
+    const data::VelmoSettings settings(lab.programFolder());
+    catalogue::FingerprintLook look(settings);
+    look.read(QStringLiteral("000123"));
+    data::fb::Connection floorConnection(settings.caminhoBanco(), settings.usuario(), settings.senha());
+    data::fb::Transaction floorTransaction(floorConnection);
+    data::fb::PreparedQuery floorQuery(floorTransaction, floor.text);
+    floorTransaction.commit();
     dm.multiUseQuery(listings);
 
     std::vector<double> ours, base, rebuild;
     for (int i = 0; i < kLooks; ++i) {
-        ours.push_back(millis([&] { dm.multiUseQuery(look); }));
-        base.push_back(millis([&] { dm.multiUseQuery(floor); }));
+        ours.push_back(millis([&] { look.read(QStringLiteral("000123")); }));
+        base.push_back(millis([&] {
+            floorQuery.run(floorTransaction, {});
+            floorTransaction.commit();
+        }));
         if (i % 20 == 0)
             rebuild.push_back(millis([&] { dm.multiUseQuery(listings); }));
     }

@@ -9,6 +9,48 @@
 
 namespace sorvan::catalogue {
 
+struct FingerprintLook::Attachment {
+    data::fb::Connection connection;
+    data::fb::Transaction transaction{connection};
+    std::unique_ptr<data::fb::PreparedQuery> query;
+
+    Attachment(const data::VelmoSettings& settings, int connectTimeoutSeconds)
+        : connection(settings.caminhoBanco(), settings.usuario(), settings.senha(), connectTimeoutSeconds) {}
+    ~Attachment() {
+        query.reset();
+        transaction.rollback();
+    }
+};
+
+FingerprintLook::FingerprintLook(data::VelmoSettings settings, int connectTimeoutSeconds)
+    : m_settings(std::move(settings)), m_connectTimeoutSeconds(connectTimeoutSeconds) {}
+
+FingerprintLook::~FingerprintLook() = default;
+
+void FingerprintLook::release() {
+    m_attachment.reset();
+}
+
+QVariant FingerprintLook::read(const QString& exam) {
+    try {
+        if (!m_attachment)
+            m_attachment = std::make_unique<Attachment>(m_settings, m_connectTimeoutSeconds);
+        Attachment& a = *m_attachment;
+        const data::Statement look = data::sql::imageFingerprint(exam);
+        if (!a.query)
+            a.query = std::make_unique<data::fb::PreparedQuery>(a.transaction, look.text);
+        QVariant result = a.query->run(a.transaction, look.values).value(0, QStringLiteral("IMAGENS"));
+        a.transaction.commit();
+        return result;
+    } catch (const data::DatabaseError& e) {
+        if (e.connectionLost())
+            m_attachment.reset();
+        else if (m_attachment)
+            m_attachment->transaction.rollback();
+        throw;
+    }
+}
+
 ExamRefresh::ExamRefresh(data::VelmoSettings settings, ExamCatalogue& catalogue, std::function<bool()> idle,
                          QObject* parent)
     : QObject(parent), m_settings(std::move(settings)), m_catalogue(catalogue), m_idle(std::move(idle)) {
@@ -60,7 +102,7 @@ void ExamRefresh::setTarget(const QString& exam, const QVariant& fingerprint) {
 }
 
 void ExamRefresh::watch() {
-    std::unique_ptr<data::fb::Connection> connection;
+    FingerprintLook look(m_settings, kConnectTimeoutSeconds);
     std::unique_lock lock(m_mutex);
     for (;;) {
         const auto due = std::chrono::steady_clock::now() + m_interval;
@@ -71,7 +113,7 @@ void ExamRefresh::watch() {
         m_lookNow = false;
         if (m_exam.isEmpty()) {
             // No exam open: nothing to look at, and no attachment held for nothing.
-            connection.reset();
+            look.release();
             continue;
         }
         const QString exam = m_exam;
@@ -79,21 +121,11 @@ void ExamRefresh::watch() {
         lock.unlock();
         QVariant now;
         try {
-            if (!connection)
-                connection =
-                    std::make_unique<data::fb::Connection>(m_settings.caminhoBanco(), m_settings.usuario(),
-                                                           m_settings.senha(), kConnectTimeoutSeconds);
-            data::fb::Transaction transaction(*connection);
-            transaction.start();
-            now = transaction.query(data::sql::imageFingerprint(exam)).value(0, QStringLiteral("IMAGENS"));
-            transaction.commit();
-        } catch (const data::DatabaseError& e) {
-            // The database out of reach: the strip stays as it is and the next look tries again on a fresh
-            // attachment; the user hears of it at the next action of their own.
-            if (e.connectionLost())
-                connection.reset();
+            now = look.read(exam);
         } catch (const Error&) {
-            // The settings file unreadable for a moment: the next look reads it again.
+            // The database out of reach, or the settings file unreadable for a moment: the strip stays
+            // as it is and the next look tries again; the user hears of it at the next action of their
+            // own.
         }
         ++m_looks;
         lock.lock();
@@ -105,7 +137,7 @@ void ExamRefresh::watch() {
         }
     }
     lock.unlock();
-    connection.reset();
+    look.release();
 }
 
 void ExamRefresh::changed(const QString& exam, const QVariant& fingerprint) {

@@ -9,12 +9,34 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace sorvan::catalogue {
 
 class ExamCatalogue;
+
+// One look at an exam's image rows (imageFingerprint) on an attachment of its own, made at the first look
+// and kept, with the statement compiled once: each later look is one transaction and one run of it.
+// Throws data::DatabaseError; an attachment found lost is let go, and the next look makes a new one.
+class FingerprintLook {
+public:
+    explicit FingerprintLook(data::VelmoSettings settings, int connectTimeoutSeconds = 0);
+    ~FingerprintLook();
+    FingerprintLook(const FingerprintLook&) = delete;
+    FingerprintLook& operator=(const FingerprintLook&) = delete;
+
+    QVariant read(const QString& exam);
+    // Lets the attachment go (no exam open: none is held for nothing).
+    void release();
+
+private:
+    struct Attachment;
+    const data::VelmoSettings m_settings;
+    const int m_connectTimeoutSeconds;
+    std::unique_ptr<Attachment> m_attachment;
+};
 
 // Other workstations filing into the open exam (reception and macroscopy often file into one exam at the
 // same time). While an exam is open, a thread of its own, on an attachment of its own, looks every few

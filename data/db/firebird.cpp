@@ -390,6 +390,103 @@ void Transaction::prepare(const Statement& statement) {
     });
 }
 
+namespace {
+
+// Runs a compiled statement with `values` in `tra` and reads every row. Output laid out by us: integers
+// as 64-bit, scaled and floating numbers as double, text as UTF-8, dates and times as text; blobs are
+// read whole.
+ResultSet runStatement(ThrowStatusWrapper* st, IAttachment* att, ITransaction* tra, IStatement* stmt,
+                       const QVariantList& parameters) {
+    InputMessage in;
+    buildInput(st, att, tra, stmt, parameters, in);
+
+    Released<IMessageMetadata> declared{stmt->getOutputMetadata(st)};
+    const unsigned count = declared.p->getCount(st);
+    Released<IMetadataBuilder> builder{declared.p->getBuilder(st)};
+    ResultSet result;
+    for (unsigned i = 0; i < count; ++i) {
+        result.columns << QString::fromUtf8(declared.p->getAlias(st, i)).toUpper();
+        const unsigned type = declared.p->getType(st, i) & ~1u;
+        const int scale = declared.p->getScale(st, i);
+        if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale == 0) {
+            builder.p->setType(st, i, SQL_INT64 + 1);
+            builder.p->setLength(st, i, sizeof(ISC_INT64));
+        } else if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT ||
+                   type == SQL_DOUBLE || type == SQL_D_FLOAT) {
+            builder.p->setType(st, i, SQL_DOUBLE + 1);
+            builder.p->setLength(st, i, sizeof(double));
+            builder.p->setScale(st, i, 0);
+        } else if (type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME) {
+            builder.p->setType(st, i, SQL_VARYING + 1);
+            builder.p->setLength(st, i, 64);
+            builder.p->setCharSet(st, i, kUtf8);
+        } else if (type != SQL_BLOB && type != SQL_BOOLEAN && type != SQL_TEXT && type != SQL_VARYING) {
+            builder.p->setType(st, i, SQL_VARYING + 1);
+            builder.p->setLength(st, i, 256);
+            builder.p->setCharSet(st, i, kUtf8);
+        }
+    }
+    Released<IMessageMetadata> out{builder.p->getMetadata(st)};
+    std::vector<unsigned char> row(out.p->getMessageLength(st));
+    Released<IResultSet> cursor{
+        stmt->openCursor(st, tra, in.metadata.p, in.buffer.empty() ? nullptr : in.buffer.data(), out.p, 0)};
+    while (cursor.p->fetchNext(st, row.data()) == IStatus::RESULT_OK) {
+        QVariantList values;
+        for (unsigned i = 0; i < count; ++i) {
+            const unsigned char* field = row.data() + out.p->getOffset(st, i);
+            if (*reinterpret_cast<const ISC_SHORT*>(row.data() + out.p->getNullOffset(st, i))) {
+                values << QVariant();
+                continue;
+            }
+            switch (out.p->getType(st, i) & ~1u) {
+            case SQL_INT64: {
+                ISC_INT64 n;
+                std::memcpy(&n, field, sizeof n);
+                values << QVariant(qlonglong(n));
+                break;
+            }
+            case SQL_DOUBLE: {
+                double d;
+                std::memcpy(&d, field, sizeof d);
+                values << QVariant(d);
+                break;
+            }
+            case SQL_BOOLEAN:
+                values << QVariant(*field != 0);
+                break;
+            case SQL_TEXT: { // fixed length: the database pads with blanks
+                QString text =
+                    QString::fromUtf8(reinterpret_cast<const char*>(field), int(out.p->getLength(st, i)));
+                while (text.endsWith(' '))
+                    text.chop(1);
+                values << text;
+                break;
+            }
+            case SQL_VARYING: {
+                ISC_USHORT len;
+                std::memcpy(&len, field, sizeof len);
+                values << QString::fromUtf8(reinterpret_cast<const char*>(field + sizeof len), len);
+                break;
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                std::memcpy(&id, field, sizeof id);
+                values << QString::fromUtf8(readBlob(st, att, tra, id));
+                break;
+            }
+            default:
+                values << QVariant();
+            }
+        }
+        result.rows.push_back(std::move(values));
+    }
+    cursor.p->close(st);
+    cursor.p = nullptr;
+    return result;
+}
+
+} // namespace
+
 ResultSet Transaction::query(const Statement& statement) {
     start();
     StatusHolder s;
@@ -398,94 +495,38 @@ ResultSet Transaction::query(const Statement& statement) {
         IAttachment* att = m_connection.handle();
         Released<IStatement> stmt{att->prepare(st, m_transaction, 0, statement.text.toUtf8().constData(), 3,
                                                IStatement::PREPARE_PREFETCH_METADATA)};
-        InputMessage in;
-        buildInput(st, att, m_transaction, stmt.p, statement.values, in);
+        return runStatement(st, att, m_transaction, stmt.p, statement.values);
+    });
+}
 
-        // Output laid out by us: integers as 64-bit, scaled and floating numbers as double,
-        // text as UTF-8, dates and times as text; blobs are read whole.
-        Released<IMessageMetadata> declared{stmt.p->getOutputMetadata(st)};
-        const unsigned count = declared.p->getCount(st);
-        Released<IMetadataBuilder> builder{declared.p->getBuilder(st)};
-        ResultSet result;
-        for (unsigned i = 0; i < count; ++i) {
-            result.columns << QString::fromUtf8(declared.p->getAlias(st, i)).toUpper();
-            const unsigned type = declared.p->getType(st, i) & ~1u;
-            const int scale = declared.p->getScale(st, i);
-            if ((type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64) && scale == 0) {
-                builder.p->setType(st, i, SQL_INT64 + 1);
-                builder.p->setLength(st, i, sizeof(ISC_INT64));
-            } else if (type == SQL_SHORT || type == SQL_LONG || type == SQL_INT64 || type == SQL_FLOAT ||
-                       type == SQL_DOUBLE || type == SQL_D_FLOAT) {
-                builder.p->setType(st, i, SQL_DOUBLE + 1);
-                builder.p->setLength(st, i, sizeof(double));
-                builder.p->setScale(st, i, 0);
-            } else if (type == SQL_TIMESTAMP || type == SQL_TYPE_DATE || type == SQL_TYPE_TIME) {
-                builder.p->setType(st, i, SQL_VARYING + 1);
-                builder.p->setLength(st, i, 64);
-                builder.p->setCharSet(st, i, kUtf8);
-            } else if (type != SQL_BLOB && type != SQL_BOOLEAN && type != SQL_TEXT && type != SQL_VARYING) {
-                builder.p->setType(st, i, SQL_VARYING + 1);
-                builder.p->setLength(st, i, 256);
-                builder.p->setCharSet(st, i, kUtf8);
-            }
-        }
-        Released<IMessageMetadata> out{builder.p->getMetadata(st)};
-        std::vector<unsigned char> row(out.p->getMessageLength(st));
-        Released<IResultSet> cursor{stmt.p->openCursor(
-            st, m_transaction, in.metadata.p, in.buffer.empty() ? nullptr : in.buffer.data(), out.p, 0)};
-        while (cursor.p->fetchNext(st, row.data()) == IStatus::RESULT_OK) {
-            QVariantList values;
-            for (unsigned i = 0; i < count; ++i) {
-                const unsigned char* field = row.data() + out.p->getOffset(st, i);
-                if (*reinterpret_cast<const ISC_SHORT*>(row.data() + out.p->getNullOffset(st, i))) {
-                    values << QVariant();
-                    continue;
-                }
-                switch (out.p->getType(st, i) & ~1u) {
-                case SQL_INT64: {
-                    ISC_INT64 n;
-                    std::memcpy(&n, field, sizeof n);
-                    values << QVariant(qlonglong(n));
-                    break;
-                }
-                case SQL_DOUBLE: {
-                    double d;
-                    std::memcpy(&d, field, sizeof d);
-                    values << QVariant(d);
-                    break;
-                }
-                case SQL_BOOLEAN:
-                    values << QVariant(*field != 0);
-                    break;
-                case SQL_TEXT: { // fixed length: the database pads with blanks
-                    QString text =
-                        QString::fromUtf8(reinterpret_cast<const char*>(field), int(out.p->getLength(st, i)));
-                    while (text.endsWith(' '))
-                        text.chop(1);
-                    values << text;
-                    break;
-                }
-                case SQL_VARYING: {
-                    ISC_USHORT len;
-                    std::memcpy(&len, field, sizeof len);
-                    values << QString::fromUtf8(reinterpret_cast<const char*>(field + sizeof len), len);
-                    break;
-                }
-                case SQL_BLOB: {
-                    ISC_QUAD id;
-                    std::memcpy(&id, field, sizeof id);
-                    values << QString::fromUtf8(readBlob(st, att, m_transaction, id));
-                    break;
-                }
-                default:
-                    values << QVariant();
-                }
-            }
-            result.rows.push_back(std::move(values));
-        }
-        cursor.p->close(st);
-        cursor.p = nullptr;
-        return result;
+PreparedQuery::PreparedQuery(Transaction& transaction, const QString& text)
+    : m_connection(transaction.m_connection) {
+    transaction.start();
+    StatusHolder s;
+    guarded(m_connection.secret(), [&] {
+        m_statement = m_connection.handle()->prepare(&s.wrapper, transaction.m_transaction, 0,
+                                                     text.toUtf8().constData(), 3,
+                                                     IStatement::PREPARE_PREFETCH_METADATA);
+    });
+}
+
+PreparedQuery::~PreparedQuery() {
+    if (!m_statement)
+        return;
+    StatusHolder s;
+    try {
+        m_statement->free(&s.wrapper);
+    } catch (const FbException&) {
+        m_statement->release();
+    }
+}
+
+ResultSet PreparedQuery::run(Transaction& transaction, const QVariantList& values) {
+    transaction.start();
+    StatusHolder s;
+    return guarded(m_connection.secret(), [&] {
+        return runStatement(&s.wrapper, m_connection.handle(), transaction.m_transaction, m_statement,
+                            values);
     });
 }
 

@@ -12,6 +12,7 @@
 
 namespace Firebird {
 class IAttachment;
+class IStatement;
 class ITransaction;
 } // namespace Firebird
 
@@ -70,6 +71,7 @@ struct ResultSet {
 namespace fb {
 
 class Transaction;
+class PreparedQuery;
 
 // One attachment to a Firebird database, dialect 3, text exchanged as UTF-8.
 class Connection {
@@ -112,8 +114,25 @@ public:
     void prepare(const Statement& statement);
 
 private:
+    friend class PreparedQuery;
     Connection& m_connection;
     Firebird::ITransaction* m_transaction = nullptr;
+};
+
+// A query compiled once and run again, in any transaction of its attachment: a look repeated every few
+// seconds pays the compilation once. Must go before its connection.
+class PreparedQuery {
+public:
+    PreparedQuery(Transaction& transaction, const QString& text);
+    ~PreparedQuery();
+    PreparedQuery(const PreparedQuery&) = delete;
+    PreparedQuery& operator=(const PreparedQuery&) = delete;
+
+    ResultSet run(Transaction& transaction, const QVariantList& values);
+
+private:
+    Connection& m_connection;
+    Firebird::IStatement* m_statement = nullptr;
 };
 
 } // namespace fb

@@ -59,12 +59,12 @@ Statement imageFingerprint(const QString& exam) {
     QVariantList values;
     for (const char* letter : {"A", "I", "C", "R"}) {
         const Stage& s = stageForLetter(QString::fromLatin1(letter));
-        // The hash is held under 2^31 so that the sum of a large exam never overflows.
-        parts << QStringLiteral(
-                     "(select count(*) || ':' || coalesce(sum(PECA), 0) || ':' || coalesce(sum(%1), "
-                     "0) || ':' || coalesce(sum(mod(hash(coalesce(IMAGEM, '')), 2147483647)), 0) "
-                     "from %2 where NUMEXAME=?)")
-                     .arg(s.orderColumn, s.table);
+        // RDB$RECORD_VERSION is the number of the transaction that wrote the row: a row filed since is
+        // a larger one, a row removed lowers the count, a legend saved writes a new one. Nothing but the
+        // rows' headers is read, so the look costs little even on an exam of thousands of images.
+        parts << QStringLiteral("(select count(*) || ':' || coalesce(sum(RDB$RECORD_VERSION), 0) from %1 "
+                                "where NUMEXAME=?)")
+                     .arg(s.table);
         values << exam;
     }
     return {QStringLiteral("select ") + parts.join(QStringLiteral(" || '|' || ")) +

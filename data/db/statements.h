@@ -33,9 +33,9 @@ Statement ConsultaCodigoBarra(const QString& barcode);
 // The patient of an exam (column NOME); no row when the exam has no request or patient.
 Statement patientOfExam(const QString& exam);
 // What the exam's image rows look like, in one row: for each stage table (macroscopy, microscopy,
-// conclusion, reception) the count of the exam's rows, the sums of their pieces and order numbers and
-// a sum of hashes of their stored names. Rows added or removed by another workstation change it; it
-// reads what the listings read, without the legends, in one round trip.
+// conclusion, reception) the count of the exam's rows and the sum of the numbers of the transactions
+// that wrote them. Rows added, removed or rewritten (a legend saved) by another workstation change it;
+// it reads no column of the rows, in one round trip.
 Statement imageFingerprint(const QString& exam);
 // The number of images of one stage and piece (column Qtd).
 Statement QtdImagens(const QString& stageLetter, const QString& exam, int piece);

@@ -30,6 +30,39 @@ class TestOtherStations : public QObject {
 private slots:
     void initTestCase() { data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath()); }
 
+    // The look on its attachment, with its statement compiled once, sees every change another program
+    // (isql, a process of its own) commits to the exam's rows, and nothing where there is none.
+    void lookSeesEveryChangeByAnother_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("seen");
+        QTest::newRow("nada") << QString() << false;
+        QTest::newRow("outro exame") << "INSERT INTO IMAGENSMACRO VALUES ('2024/0042', 1, 9, 'x.jpg', NULL);"
+                                     << false;
+        QTest::newRow("arquivada") << "INSERT INTO IMAGENSMICRO VALUES ('000123', 1, 1, 'y.jpg', NULL);"
+                                   << true;
+        QTest::newRow("excluída") << "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=1 AND "
+                                     "IMMA_NR_IMAGEM=2;"
+                                  << true;
+        QTest::newRow("excluída e outra no seu número")
+            << "DELETE FROM IMAGENSMACRO WHERE NUMEXAME='000123' AND PECA=2 AND IMMA_NR_IMAGEM=1;\n"
+               "INSERT INTO IMAGENSMACRO VALUES ('000123', 2, 1, '2024\\05\\000123A21.jpg', NULL);"
+            << true;
+        QTest::newRow("legenda") << "UPDATE IMAGENS SET DESCRICAO='Outra' WHERE NUMEXAME='000123';" << true;
+    }
+    void lookSeesEveryChangeByAnother() {
+        QFETCH(QString, change);
+        QFETCH(bool, seen);
+        test::Laboratory lab;
+        QVERIFY(lab.valid());
+        catalogue::FingerprintLook look{data::VelmoSettings(lab.programFolder())};
+        const QVariant before = look.read("000123");
+        QVERIFY(!before.isNull());
+        QCOMPARE(look.read("000123"), before);
+        if (!change.isEmpty())
+            lab.isql(change + "\nCOMMIT;\n");
+        QCOMPARE(look.read("000123") != before, seen);
+    }
+
     // While this workstation shows exam 000123 with an image selected and a legend typed (not saved),
     // another files a picture into the same exam: the strip shows it without the exam being reopened,
     // through the idle look for others' rows, and the selection and the typed legend are as they were.
