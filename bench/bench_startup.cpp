@@ -5,15 +5,19 @@
 // process; the workstation is this program in its second role, started exactly as the workstation's
 // program entry starts it. The two are interleaved, medians of 7 after one discarded start of each.
 // That row is information: what is ours to win is the row beside the longer of the workstation's two
-// start-up paths, which run side by side, each measured alone in the same run: the same window built
-// and painted with no exam and no database, and the attachment with the header query alone
-// (startup_probe --attach-only). Nothing is asserted.
+// start-up paths, which run side by side, each measured alone in the same run and in this same program
+// (so that both pay what the workstation's process pays before either can begin: loading its
+// libraries): the same window built and painted with no exam and no database, and the attachment with
+// the header query alone, nothing built. The same attachment in the small probe program
+// (startup_probe --attach-only) is printed for information. Nothing is asserted.
 #include "bench/paintwatch.h"
 #include "bench/timing.h"
+#include "data/db/dmvelmoimage.h"
 #include "data/db/firebird.h"
 #include "platform/app/application.h"
 #include "platform/app/termination.h"
 #include "tests/support/laboratory.h"
+#include "tests/support/scripteddialogs.h"
 #include "workstation/fmvelmosorvan.h"
 
 #include <QApplication>
@@ -64,6 +68,22 @@ int windowAlone(int argc, char** argv, const QString& programFolder) {
     return app.exec();
 }
 
+// The workstation's other path alone, in this program: the engine's environment, the attachment and the
+// header query, as its attaching thread makes them; "shown" once the header row is read.
+int attachAlone(int argc, char** argv, const QString& programFolder) {
+    QCoreApplication app(argc, argv);
+    data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
+    data::EngineLifetime engine;
+    ScriptedDialogs dialogs;
+    data::TdmVelmoImage dm{data::VelmoSettings(programFolder), dialogs};
+    dm.openHeader(kExame);
+    if (!dm.quDadosGerais())
+        return 1;
+    std::printf("shown\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 // Starts `program` with `arguments` and returns the milliseconds until it said "shown" (negative when
 // it never did within a minute).
 double startUntilShown(const QString& program, const QStringList& arguments) {
@@ -100,6 +120,8 @@ int main(int argc, char** argv) {
         return estacao(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
     if (argc == 3 && QByteArray(argv[1]) == "--window-alone")
         return windowAlone(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && QByteArray(argv[1]) == "--attach-alone")
+        return attachAlone(argc - 2, argv, QString::fromLocal8Bit(argv[2]));
 
     QCoreApplication app(argc, argv);
     data::prepareFirebirdEnvironment(QCoreApplication::applicationDirPath());
@@ -115,20 +137,23 @@ int main(int argc, char** argv) {
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/startup_probe");
     const QStringList probeArguments{folder, kExame};
     const QStringList windowArguments{QStringLiteral("--window-alone"), folder};
-    const QStringList attachArguments{folder, kExame, QStringLiteral("--attach-only")};
+    const QStringList attachArguments{QStringLiteral("--attach-alone"), folder};
+    const QStringList probeAttachArguments{folder, kExame, QStringLiteral("--attach-only")};
     // Each once, so that their files are in the system's cache.
     startUntilShown(self, selfArguments);
     startUntilShown(probe, probeArguments);
     startUntilShown(self, windowArguments);
-    startUntilShown(probe, attachArguments);
-    std::vector<double> ours, base, window, attach;
+    startUntilShown(self, attachArguments);
+    startUntilShown(probe, probeAttachArguments);
+    std::vector<double> ours, base, window, attach, probeAttach;
     for (int run = 0; run < kRuns; ++run) {
         ours.push_back(startUntilShown(self, selfArguments));
         base.push_back(startUntilShown(probe, probeArguments));
         window.push_back(startUntilShown(self, windowArguments));
-        attach.push_back(startUntilShown(probe, attachArguments));
+        attach.push_back(startUntilShown(self, attachArguments));
+        probeAttach.push_back(startUntilShown(probe, probeAttachArguments));
     }
-    for (const auto* series : {&ours, &base, &window, &attach})
+    for (const auto* series : {&ours, &base, &window, &attach, &probeAttach})
         if (*std::min_element(series->begin(), series->end()) < 0) {
             std::printf("a start did not show what it should within a minute\n");
             return 1;
@@ -139,6 +164,8 @@ int main(int argc, char** argv) {
                 "bare window + one attach + header query", b);
     std::printf("%-44s %9.1f ms\n", "  its window alone, built and painted", w);
     std::printf("%-44s %9.1f ms\n", "  the attachment and header query alone", a);
+    std::printf("%-44s %9.1f ms\n", "  (information) the same in the small probe",
+                bench::median(probeAttach));
     std::printf("(information) Sorvan against the bare window + attach + query: %.2f\n", o / b);
     std::printf("\nratio startup_longer_path %.2f goal 1.1\n", o / std::max(w, a));
     return 0;

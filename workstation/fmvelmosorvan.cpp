@@ -46,9 +46,9 @@
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QWindow>
 #include <algorithm>
 
@@ -79,10 +79,20 @@ TfmVelmoSorvan::TfmVelmoSorvan(const QStringList& arguments, const QString& prog
     setAccessibleName(QStringLiteral("Sorvan"));
     resize(1280, 800);
 
-    // Qt loads every image format plugin the first time it reads a picture whose format none of them
-    // names (the style's icons, the view's check of the formats it can read): that is done on another
-    // thread while the window is built.
-    QThreadPool::globalInstance()->start([] { QImageReader::supportedImageFormats(); });
+    // While the attachment to the database is being made (below), the engine tries several hundred
+    // names of the Unicode library, each a load through the program loader, whose lock it takes again at
+    // once: this thread, needing the same lock, would wait through all of them. What this thread needs
+    // of the loader while the window is built and shown is therefore done first: every image format
+    // plugin (the view checks the formats it can read, the style's icons are read) and Qt's animation
+    // timer of this thread (a thread-local object, registered through the loader's lock, made at the
+    // first layout otherwise).
+    QImageReader::supportedImageFormats();
+    {
+        QVariantAnimation timerOfThisThread;
+        timerOfThisThread.setDuration(1);
+        timerOfThisThread.start();
+        timerOfThisThread.stop();
+    }
 
     // The open exam's catalogue and the services around it come first: the pages below show them.
     m_session = new catalogue::ExamSession(
