@@ -1,6 +1,7 @@
 #include "platform/jpeg/jpeg.h"
 
 #include "platform/error.h"
+#include "platform/jpeg/jpegerrors.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -36,19 +37,9 @@ constexpr unsigned int kChrominanceTable[DCTSIZE2] = {
     99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
     99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99};
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char text[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    info->err->format_message(info, manager->text);
-    std::longjmp(manager->jump, 1);
-}
-
-void onMessage(j_common_ptr, int) {} // warnings are not shown to the user
+using jpegerrors::ErrorManager;
+using jpegerrors::onError;
+using jpegerrors::onMessage;
 
 int clampQuality(int q) {
     return std::clamp(q, 1, 100);

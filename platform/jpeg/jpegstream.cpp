@@ -1,6 +1,7 @@
 #include "platform/jpeg/jpegstream.h"
 
 #include "platform/error.h"
+#include "platform/jpeg/jpegerrors.h"
 
 #include <QString>
 #include <csetjmp>
@@ -70,19 +71,9 @@ std::optional<JpegHeader> readJpegHeader(const QByteArray& jpeg) {
 
 namespace {
 
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-    char text[JMSG_LENGTH_MAX];
-};
-
-void onError(j_common_ptr info) {
-    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
-    info->err->format_message(info, manager->text);
-    std::longjmp(manager->jump, 1);
-}
-
-void onMessage(j_common_ptr, int) {} // warnings are not shown to the user
+using jpegerrors::ErrorManager;
+using jpegerrors::onError;
+using jpegerrors::onMessage;
 
 // The rewrite's libjpeg state on the heap: nothing that a failure's long jump leaves behind lives in the
 // frame of the function that set the jump.
