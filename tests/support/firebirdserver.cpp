@@ -1,16 +1,13 @@
 #include "tests/support/firebirdserver.h"
 
+#include "tests/support/loopback.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTest>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace sorvan::test {
 
@@ -22,24 +19,6 @@ constexpr int kStopMs = 60000;
 constexpr int kOrderlyStopMs = 10000;
 
 const char* const kPassword = "tulipbook";
-
-// A port on 127.0.0.1 that nothing listens on right now (the kernel's choice of a free one).
-int freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    ::close(s);
-    return port;
-}
 
 bool linkOrCopy(const QString& from, const QString& to) {
     const QFileInfo info(from);
@@ -67,7 +46,7 @@ FirebirdServer::FirebirdServer() {
             QStringLiteral("the Firebird server binary was not found (Debian package firebird3.0-server)");
         return;
     }
-    m_port = freePort();
+    m_port = freeLoopbackPort();
     if (!m_root.isValid() || m_port == 0) {
         m_error = QStringLiteral("no temporary folder or free port for the Firebird server");
         return;
@@ -150,16 +129,7 @@ QString FirebirdServer::ini(const QString& databasePath, const QString& imageRoo
 }
 
 bool FirebirdServer::accepting() const {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(quint16(m_port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
+    return loopbackAnswers(m_port);
 }
 
 bool FirebirdServer::start() {

@@ -1,5 +1,7 @@
 #include "tests/support/orthancserver.h"
 
+#include "tests/support/loopback.h"
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -12,11 +14,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 namespace sorvan::test {
 
 namespace {
@@ -27,27 +24,6 @@ constexpr int kStopMs = 60000;
 constexpr int kOrderlyStopMs = 10000;
 constexpr int kRequestMs = 60000;
 
-// A port on 127.0.0.1 that nothing listens on right now; `other` is not taken twice.
-int freePort(int other = 0) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (s < 0)
-            return 0;
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        int port = 0;
-        if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-            ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-            port = ntohs(a.sin_port);
-        ::close(s);
-        if (port != other)
-            return port;
-    }
-    return 0;
-}
-
 } // namespace
 
 OrthancServer::OrthancServer() {
@@ -57,8 +33,8 @@ OrthancServer::OrthancServer() {
         m_error = QStringLiteral("Orthanc was not found (Debian package orthanc)");
         return;
     }
-    m_dicomPort = freePort();
-    m_httpPort = freePort(m_dicomPort);
+    m_dicomPort = freeLoopbackPort();
+    m_httpPort = freeLoopbackPort(m_dicomPort);
     if (!m_root.isValid() || m_dicomPort == 0 || m_httpPort == 0) {
         m_error = QStringLiteral("no temporary folder or free ports for Orthanc");
         return;
@@ -103,16 +79,7 @@ QString OrthancServer::iniSection(bool automatico, const QString& raizUid, const
 }
 
 bool OrthancServer::answers(int port) const {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(quint16(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
+    return loopbackAnswers(port);
 }
 
 bool OrthancServer::start() {
