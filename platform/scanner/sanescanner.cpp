@@ -4,16 +4,21 @@
 #include <QMutex>
 #include <QtDebug>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <dlfcn.h>
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 namespace sorvan::scanner {
 
 namespace {
+
+// How long a scan that ends early waits before it cancels (see scanFirstPage).
+constexpr int kSettleBeforeCancelMs = 50;
 
 // SANE and what its backends bring (USB, XML, device enumeration) are loaded when a scanner is first
 // asked for, not when the program starts: only the scanner method needs them. The library of the
@@ -262,14 +267,23 @@ Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(
     // The scan ends here whatever happens: a document feeder stops after its first page. From
     // here on a cancel from another thread leaves SANE alone: this is the scan's last call, and
     // if the backend never comes back from it, only this thread waits.
+    //
+    // A scan that ends before its page is complete (an error, an empty page, a cancel) waits a moment
+    // first. Backends built on SANE's thread helper read the page on a thread of their own, which
+    // sane_cancel ends asynchronously, at whatever instruction it is: caught inside the memory
+    // allocator, just after sane_start, it would leave the allocator's lock held for good, and a later
+    // thread of this program would wait on it forever. The moment lets that thread get past its start.
     struct EndScan {
         Scanner* scanner;
         SANE_Handle h;
+        bool complete = false;
         ~EndScan() {
             {
                 const std::lock_guard lock(scanner->m_activeGuard);
                 scanner->m_active = false;
             }
+            if (!complete)
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSettleBeforeCancelMs));
             sane().cancel(h);
         }
     } endScan{this, handle};
@@ -306,6 +320,7 @@ Scanner::Result Scanner::scanFirstPage(PageSink& sink, const std::function<void(
             progress(lastPercent = page.percent());
     }
     page.end();
+    endScan.complete = true;
     if (progress)
         progress(100);
     return Result::Page;
